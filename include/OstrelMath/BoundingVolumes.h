@@ -1,0 +1,139 @@
+// Bounding volumes: one interface, a sphere volume and a box volume. All in
+// single precision; plain value objects that share no state.
+#pragma once
+
+#include <array>
+
+#include "OstrelMath/Export.h"
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Vectors.h"
+
+namespace QTR {
+
+/// A region of 3D space enclosing some geometry, whatever its kind.
+/// Nothing validates its values: infinities and NaN flow through the
+/// arithmetic by the rules of IEEE 754.
+class OSTREL_MATH_API vBoundingVolume {
+ public:
+  /// The kind of a volume.
+  enum EBVType { eSphere = 0, eBox = 1 };
+
+  vBoundingVolume() = default;
+  /// Destroys the volume; clones are destroyed through this.
+  virtual ~vBoundingVolume();
+  /// Copies nothing; returns the object assigned to.
+  vBoundingVolume& operator=(const vBoundingVolume&);
+
+  /// The kind of this volume.
+  virtual EBVType GetBVType() const = 0;
+  /// Writes a sphere derived from the volume into `sphere` (all four values).
+  virtual void ComputeSphere(vTSphere<float>& sphere) const = 0;
+  /// A value whose sign places the volume against `plane`: negative when the
+  /// whole volume lies on the side away from which the normal points.
+  virtual float ClassifyBy(const vTPlane<float>& plane) const = 0;
+  /// A new heap object of the same class holding the same values, owned by
+  /// the caller. Throws std::bad_alloc when memory runs out.
+  virtual vBoundingVolume* Clone() const = 0;
+  /// Whether the volume has zero size.
+  virtual bool IsNull() const = 0;
+
+ protected:
+  vBoundingVolume(const vBoundingVolume&) = default;
+};
+
+/// A volume held as one sphere.
+class OSTREL_MATH_API vSphereVolume : public vBoundingVolume {
+ public:
+  /// The sphere: centre x, y, z, then the radius. Any radius is kept as it is.
+  vTSphere<float> sphere;
+
+  /// Centre (0, 0, 0), radius 0.
+  vSphereVolume();
+  /// Copies the four values of `s`.
+  explicit vSphereVolume(const vTSphere<float>& s);
+  vSphereVolume(const vSphereVolume& other);
+  ~vSphereVolume() override;
+  /// Copies the four values of the source's sphere; returns this volume.
+  vSphereVolume& operator=(const vSphereVolume& other);
+
+  /// Replaces the sphere by a copy of `s`.
+  void Create(const vTSphere<float>& s);
+
+  /// eSphere.
+  EBVType GetBVType() const override;
+  /// Writes the sphere unchanged, bit for bit.
+  void ComputeSphere(vTSphere<float>& s) const override;
+  /// The greatest value of n.p + d over the sphere, in float with every step
+  /// rounded: ((((cx*nx + cy*ny) + cz*nz) + d) + r). The normal is not
+  /// normalised.
+  float ClassifyBy(const vTPlane<float>& plane) const override;
+  /// A new vSphereVolume with the same sphere.
+  vBoundingVolume* Clone() const override;
+  /// True when the radius compares equal to 0 (+0 or -0); the centre is not
+  /// looked at.
+  bool IsNull() const override;
+};
+
+/// An axis-aligned box held as a centre and half extents: on each axis it
+/// spans from center - dimensions to center + dimensions. There is no empty
+/// box; every box covers at least its centre.
+class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
+ public:
+  /// Centre x, y, z.
+  vTPoint3<float> center;
+  /// Half extents along x, y, z; meant to be >= 0, kept as given.
+  vTPoint3<float> dimensions;
+
+  /// Centre (0, 0, 0), half extents (0, 0, 0).
+  vBoxVolume();
+  vBoxVolume(const vBoxVolume& other);
+  /// Centre `c` and half extents `h`, stored unchanged.
+  vBoxVolume(const vTPoint3<float>& c, const vTPoint3<float>& h);
+  /// The same from three consecutive floats each (x, y, z).
+  vBoxVolume(const float* c, const float* h);
+  /// The smallest box around eight points: point 0 with zero extents, grown
+  /// by points 1 to 7 in order.
+  explicit vBoxVolume(const std::array<vTPoint3<float>, 8>& points);
+  ~vBoxVolume() override;
+  /// Copies centre and half extents; returns this box.
+  vBoxVolume& operator=(const vBoxVolume& other);
+
+  /// Grows the box to include `p`. Per axis: lo = c - h, hi = c + h; p < lo
+  /// gives lo = p, p > hi gives hi = p (a NaN coordinate changes neither);
+  /// then h = (hi - lo) * 0.5 and c = h + lo, also when p was inside.
+  vBoxVolume& operator+=(const vTPoint3<float>& p);
+  /// Grows the box by the eight points, in index order.
+  vBoxVolume& operator+=(const std::array<vTPoint3<float>, 8>& points);
+  /// Grows the box to include `other`: per axis lo = min(lo, lo'), hi =
+  /// max(hi, hi') by the comparisons lo' < lo and hi' > hi, then h and c as
+  /// for a point. `other` may be this box.
+  vBoxVolume& operator+=(const vBoxVolume& other);
+  /// Replaces the box by the tight axis-aligned box around its image under
+  /// the affine transform `M` (see the definition for the order of steps).
+  vBoxVolume& operator*=(const vTMatrix44<float, false>& M);
+
+  /// The eight corners: corner i takes c + h on an axis whose bit of i is set
+  /// (x: 4, y: 2, z: 1) and c - h where it is clear.
+  std::array<vTPoint3<float>, 8> GetCorners() const;
+  /// A copy of the centre.
+  vTPoint3<float> getCenter() const;
+  /// A copy of the half extents.
+  vTPoint3<float> getDimensions() const;
+
+  /// eBox.
+  EBVType GetBVType() const override;
+  /// The box's centre and its largest half extent as the radius (not the
+  /// half diagonal): hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz).
+  void ComputeSphere(vTSphere<float>& s) const override;
+  /// The greatest value of n.p + d over the box (see the definition for the
+  /// order of steps): negative exactly when the whole box lies on the side
+  /// away from which the normal points.
+  float ClassifyBy(const vTPlane<float>& plane) const override;
+  /// A new vBoxVolume with the same centre and half extents.
+  vBoundingVolume* Clone() const override;
+  /// True when all three half extents compare equal to 0; the centre is not
+  /// looked at.
+  bool IsNull() const override;
+};
+
+}  // namespace QTR

@@ -1,0 +1,201 @@
+// Scalar constants of float and double.
+#pragma once
+
+#include "OstrelMath/Export.h"
+
+namespace QTR {
+
+/// Named scalar constants of T (float or double). Each is an exported
+/// object of its own, also where several share a value. All but five hold
+/// their values from the moment the library is mapped; kLog2, kInvLog2,
+/// kSqrt3, kSqrt3On2 and kInvSqrt3 are computed when the library is loaded,
+/// before any of its functions can be called.
+template <typename T>
+struct OSTREL_MATH_API vTConstants {
+  static const T kEpsilon;  ///< general tolerance (not the machine epsilon): 1e-6 / 1e-15
+  static const T kZeroTolerance;  ///< tolerance below which a value counts as zero: 1e-12 / 1e-30
+  static const T kMin;  ///< smallest positive normal value of T (not the most negative value)
+  static const T kMax;  ///< largest finite value of T
+  static const T kExp;  ///< e
+  static const T kLog2Exp;  ///< log2(e) = 1/ln 2
+  static const T kLog10Exp;  ///< log10(e) = 1/ln 10
+  static const T kLn2;  ///< ln 2
+  static const T kLn10;  ///< ln 10
+  static const T kSqrt2;  ///< sqrt(2)
+  static const T kInvSqrt2;  ///< 1/sqrt(2)
+  static const T kPI;  ///< pi
+  static const T k2PI;  ///< 2 pi
+  static const T k2OnPI;  ///< 2/pi
+  static const T kPIOn2;  ///< pi/2
+  static const T kInvPI;  ///< 1/pi
+  static const T kInv2PI;  ///< 1/(2 pi)
+  static const T k4PI;  ///< 4 pi
+  static const T kPIOn4;  ///< pi/4
+  static const T k2OnSqrtPI;  ///< 2/sqrt(pi)
+  static const T k4PIOn3;  ///< 4 pi/3; for double 4*kPI/3 in double arithmetic, one ulp below the nearest
+  static const T kPIOn180;  ///< pi/180: degrees to radians
+  static const T k180OnPI;  ///< 180/pi: radians to degrees; for float 180/kPI in float arithmetic, one ulp below the nearest
+  static const T kDeg2Rad;  ///< same value as kPIOn180
+  static const T kRad2Deg;  ///< same value as k180OnPI
+  static const T kDegToRad;  ///< same value as kPIOn180
+  static const T kRadToDeg;  ///< same value as k180OnPI
+  static const T kAngleToFullFrameFocalLength;  ///< the decimal 21.609697063 rounded to T
+  static const T kLog2;  ///< computed at load: logf(2) / log(2), the natural logarithm of 2
+  static const T kInvLog2;  ///< computed at load: 1 / kLog2
+  static const T kSqrt3;  ///< computed at load: sqrt(3)
+  static const T kSqrt3On2;  ///< computed at load: kSqrt3 * 0.5
+  static const T kInvSqrt3;  ///< computed at load: 1 / kSqrt3
+};
+
+template <>
+const float vTConstants<float>::kEpsilon;
+template <>
+const float vTConstants<float>::kZeroTolerance;
+template <>
+const float vTConstants<float>::kMin;
+template <>
+const float vTConstants<float>::kMax;
+template <>
+const float vTConstants<float>::kExp;
+template <>
+const float vTConstants<float>::kLog2Exp;
+template <>
+const float vTConstants<float>::kLog10Exp;
+template <>
+const float vTConstants<float>::kLn2;
+template <>
+const float vTConstants<float>::kLn10;
+template <>
+const float vTConstants<float>::kSqrt2;
+template <>
+const float vTConstants<float>::kInvSqrt2;
+template <>
+const float vTConstants<float>::kPI;
+template <>
+const float vTConstants<float>::k2PI;
+template <>
+const float vTConstants<float>::k2OnPI;
+template <>
+const float vTConstants<float>::kPIOn2;
+template <>
+const float vTConstants<float>::kInvPI;
+template <>
+const float vTConstants<float>::kInv2PI;
+template <>
+const float vTConstants<float>::k4PI;
+template <>
+const float vTConstants<float>::kPIOn4;
+template <>
+const float vTConstants<float>::k2OnSqrtPI;
+template <>
+const float vTConstants<float>::k4PIOn3;
+template <>
+const float vTConstants<float>::kPIOn180;
+template <>
+const float vTConstants<float>::k180OnPI;
+template <>
+const float vTConstants<float>::kDeg2Rad;
+template <>
+const float vTConstants<float>::kRad2Deg;
+template <>
+const float vTConstants<float>::kDegToRad;
+template <>
+const float vTConstants<float>::kRadToDeg;
+template <>
+const float vTConstants<float>::kAngleToFullFrameFocalLength;
+template <>
+const float vTConstants<float>::kLog2;
+template <>
+const float vTConstants<float>::kInvLog2;
+template <>
+const float vTConstants<float>::kSqrt3;
+template <>
+const float vTConstants<float>::kSqrt3On2;
+template <>
+const float vTConstants<float>::kInvSqrt3;
+template <>
+const double vTConstants<double>::kEpsilon;
+template <>
+const double vTConstants<double>::kZeroTolerance;
+template <>
+const double vTConstants<double>::kMin;
+template <>
+const double vTConstants<double>::kMax;
+template <>
+const double vTConstants<double>::kExp;
+template <>
+const double vTConstants<double>::kLog2Exp;
+template <>
+const double vTConstants<double>::kLog10Exp;
+template <>
+const double vTConstants<double>::kLn2;
+template <>
+const double vTConstants<double>::kLn10;
+template <>
+const double vTConstants<double>::kSqrt2;
+template <>
+const double vTConstants<double>::kInvSqrt2;
+template <>
+const double vTConstants<double>::kPI;
+template <>
+const double vTConstants<double>::k2PI;
+template <>
+const double vTConstants<double>::k2OnPI;
+template <>
+const double vTConstants<double>::kPIOn2;
+template <>
+const double vTConstants<double>::kInvPI;
+template <>
+const double vTConstants<double>::kInv2PI;
+template <>
+const double vTConstants<double>::k4PI;
+template <>
+const double vTConstants<double>::kPIOn4;
+template <>
+const double vTConstants<double>::k2OnSqrtPI;
+template <>
+const double vTConstants<double>::k4PIOn3;
+template <>
+const double vTConstants<double>::kPIOn180;
+template <>
+const double vTConstants<double>::k180OnPI;
+template <>
+const double vTConstants<double>::kDeg2Rad;
+template <>
+const double vTConstants<double>::kRad2Deg;
+template <>
+const double vTConstants<double>::kDegToRad;
+template <>
+const double vTConstants<double>::kRadToDeg;
+template <>
+const double vTConstants<double>::kAngleToFullFrameFocalLength;
+template <>
+const double vTConstants<double>::kLog2;
+template <>
+const double vTConstants<double>::kInvLog2;
+template <>
+const double vTConstants<double>::kSqrt3;
+template <>
+const double vTConstants<double>::kSqrt3On2;
+template <>
+const double vTConstants<double>::kInvSqrt3;
+
+}  // namespace QTR
+
+/// A short set of float constants, outside the namespace. Each has the bits
+/// of the vTConstants<float> member of the same name and is an object of its
+/// own.
+struct OSTREL_MATH_API vConstants {
+  static const float kPI;        ///< pi
+  static const float kDegToRad;  ///< pi/180
+  static const float kRadToDeg;  ///< 180/kPI in float arithmetic
+  static const float kEpsilon;   ///< 1e-6
+
+  vConstants() = default;
+  vConstants(const vConstants&) = default;
+  vConstants(vConstants&&) = default;
+  /// Copies nothing; returns the object assigned to.
+  vConstants& operator=(const vConstants&);
+  /// Copies nothing; returns the object assigned to.
+  vConstants& operator=(vConstants&&);
+};

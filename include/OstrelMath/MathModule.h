@@ -1,0 +1,59 @@
+// vMathModule: the library's module in the kernel library's framework.
+#pragma once
+
+#include "OstrelKernel/Module.h"
+#include "OstrelKernel/Result.h"
+#include "OstrelMath/Export.h"
+
+/// Identifies the library to its host: returns 1.
+extern "C" OSTREL_MATH_API int HALVORA_TARN_INTERNAL_OstrelMath();
+
+namespace QTR {
+
+/// The module singleton. The library works without it (constants, kernels and
+/// volumes need no initialisation); hosts drive it through the framework.
+/// The lifecycle calls are not safe against each other: make them one at a
+/// time, as part of start-up and shut-down.
+class OSTREL_MATH_API vMathModule : public vModule {
+ public:
+  /// Creates the module and initialises it through the framework.
+  /// Returns 0 on success; ERROR_ALREADY_INITIALIZED (1247, positive) when
+  /// the module is initialised already; E_POINTER when a failed
+  /// initialisation left a module behind (that state is final);
+  /// E_OUTOFMEMORY when the module cannot be allocated; or the framework's
+  /// negative code unchanged.
+  static vResult Initialize(const vModule::ModuleContext& context);
+  /// Terminates the module through the framework and deletes it. Returns 0,
+  /// E_UNEXPECTED when not initialised, E_POINTER when the record holds no
+  /// module, or the framework's negative code (the module then stays).
+  static vResult Terminate();
+  /// Passes the framework's cleaning on. Returns 0, E_UNEXPECTED, E_POINTER
+  /// or the framework's negative code.
+  static vResult Clean();
+  /// True from a successful Initialize to the next successful Terminate.
+  static bool IsInitialized();
+
+  vMathModule(const vMathModule&) = default;
+  vMathModule& operator=(const vMathModule&) = default;
+
+ protected:
+  vMathModule();
+  ~vMathModule() override;
+
+  vResult _LoadStatic() override;
+  vResult _CreateSingletons() override;
+  vResult _CreateDefaultResources() override;
+  vResult _DestroySingletons() override;
+  vResult _DestroyDefaultResources() override;
+  /// Binds the default products of vTMatrix44<float, false> and then of
+  /// vTMatrix44<double, false>; returns 0.
+  vResult _EnableStreamedImplementation() override;
+  vResult _Clean() override;
+
+ private:
+  static vModule::StaticData& _GetStaticData();
+
+  static vModule::StaticData s_Data;
+};
+
+}  // namespace QTR

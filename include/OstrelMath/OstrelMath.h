@@ -1,0 +1,12 @@
+// Umbrella header: every public declaration of OstrelMath and of the kernel
+// library it builds on.
+#pragma once
+
+#include "OstrelKernel/OstrelKernel.h"
+#include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Constants.h"
+#include "OstrelMath/Export.h"
+#include "OstrelMath/MathModule.h"
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/StreamedActivation.h"
+#include "OstrelMath/Vectors.h"

@@ -1,0 +1,40 @@
+// Processor features as the kernel library reports them.
+#pragma once
+
+#include <cstdint>
+
+#include "OstrelKernel/Export.h"
+
+namespace QTR {
+
+/// Processor features. The first byte is a set of flags; each flag is set only
+/// when the processor has the feature and the operating system lets it run.
+struct vCPUInfos {
+  /// Bit 0: SSE, 1: SSE2, 2: SSE3, 3: SSSE3, 4: SSE4.1, 5: AVX (with the YMM
+  /// state saved by the operating system), 6: SSE4.2, 7: AVX2.
+  std::uint8_t uFeatures;
+  /// Reserved, always 0.
+  std::uint8_t uReserved[3];
+  /// Highest standard CPUID leaf.
+  std::uint32_t uMaxLeaf;
+  /// Vendor string, NUL-terminated.
+  char szVendor[16];
+};
+
+/// Bits of vCPUInfos::uFeatures.
+enum : std::uint8_t {
+  kCPUFeatureSSE = 0x01,
+  kCPUFeatureSSE2 = 0x02,
+  kCPUFeatureSSE3 = 0x04,
+  kCPUFeatureSSSE3 = 0x08,
+  kCPUFeatureSSE41 = 0x10,
+  kCPUFeatureAVX = 0x20,
+  kCPUFeatureSSE42 = 0x40,
+  kCPUFeatureAVX2 = 0x80,
+};
+
+/// Fills every field of `infos` from CPUID (and XGETBV for the state that the
+/// operating system saves). Thread-safe; asks the processor on every call.
+OSTREL_KERNEL_API void GetCPUInfos(vCPUInfos& infos);
+
+}  // namespace QTR

@@ -1,0 +1,71 @@
+// Base class of every module of the kernel library's module framework.
+#pragma once
+
+#include <cstdint>
+
+#include "OstrelKernel/Export.h"
+#include "OstrelKernel/Result.h"
+
+namespace QTR {
+
+/// A module of the framework. A module derives from vModule, overrides the
+/// seven hooks and drives its own lifecycle through the protected
+/// _Initialize, _OnClean and _Terminate, which call the hooks.
+///
+/// Hook order:
+/// - _Initialize: _LoadStatic, _CreateSingletons, _CreateDefaultResources,
+///   _EnableStreamedImplementation; it stops at the first hook that fails
+///   and returns that hook's code.
+/// - _OnClean: _Clean.
+/// - _Terminate: _DestroyDefaultResources, _DestroySingletons; it stops at
+///   the first hook that fails and returns that hook's code.
+/// When every hook succeeds, each of the three returns 0.
+class OSTREL_KERNEL_API vModule {
+ public:
+  /// What the host asks of a module when it initialises it.
+  struct ModuleContext {
+    /// Name of the host, for the host's own records; may be null.
+    const char* pszHostName;
+    /// Flags of the host; the framework defines none yet.
+    std::uint32_t uFlags;
+  };
+
+  /// The record that each module keeps of its singleton.
+  struct StaticData {
+    /// The module object; null while there is none.
+    vModule* pModule;
+    /// True from a successful initialisation to the next successful
+    /// termination.
+    bool bInitialized;
+  };
+
+  virtual ~vModule();
+
+ protected:
+  vModule();
+  vModule(const vModule&) = default;
+  vModule& operator=(const vModule&) = default;
+
+  // The hooks, in the order of their virtual slots.
+  virtual vResult _LoadStatic() = 0;
+  virtual vResult _CreateSingletons() = 0;
+  virtual vResult _CreateDefaultResources() = 0;
+  virtual vResult _DestroySingletons() = 0;
+  virtual vResult _DestroyDefaultResources() = 0;
+  virtual vResult _EnableStreamedImplementation() = 0;
+  virtual vResult _Clean() = 0;
+
+  /// Initialises the module: calls the initialisation hooks (see above).
+  vResult _Initialize(const ModuleContext& context);
+  /// Terminates the module: calls the termination hooks (see above).
+  vResult _Terminate();
+  /// Cleans the module: calls _Clean.
+  vResult _OnClean();
+
+ private:
+  /// Lifecycle stage that the framework last took the module through:
+  /// 0 constructed, 1 initialised, 2 cleaned, 3 terminated.
+  std::uint8_t m_uStage;
+};
+
+}  // namespace QTR

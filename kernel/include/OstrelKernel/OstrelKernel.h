@@ -1,0 +1,6 @@
+// Umbrella header of the kernel library.
+#pragma once
+
+#include "OstrelKernel/CPUInfos.h"
+#include "OstrelKernel/Module.h"
+#include "OstrelKernel/Result.h"

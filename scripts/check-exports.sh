@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# Filled in by its family's work.
+exit 0
