@@ -21,19 +21,27 @@ class OSTREL_MATH_API vMathModule : public vModule {
   /// the module is initialised already; E_POINTER when a failed
   /// initialisation left a module behind (that state is final);
   /// E_OUTOFMEMORY when the module cannot be allocated; or the framework's
-  /// negative code unchanged.
+  /// negative code unchanged. A positive result of the framework becomes 0.
+  /// The module is recorded before the framework runs its hooks; after a
+  /// framework failure it stays recorded (the framework may still hold it)
+  /// and is never freed. Raises no exception, not even for lack of memory.
+  /// `context` goes to the framework unread.
   static vResult Initialize(const vModule::ModuleContext& context);
   /// Terminates the module through the framework and deletes it. Returns 0,
   /// E_UNEXPECTED when not initialised, E_POINTER when the record holds no
   /// module, or the framework's negative code (the module then stays).
   static vResult Terminate();
-  /// Passes the framework's cleaning on. Returns 0, E_UNEXPECTED, E_POINTER
-  /// or the framework's negative code.
+  /// Passes the framework's cleaning on. Returns 0, E_UNEXPECTED when not
+  /// initialised, E_POINTER when the record holds no module, or the
+  /// framework's negative code. Leaves the record as it is.
   static vResult Clean();
   /// True from a successful Initialize to the next successful Terminate.
+  /// Reads the flag only; may be called at any time.
   static bool IsInitialized();
 
+  /// Copies the base's byte-sized member; creates no second singleton record.
   vMathModule(const vMathModule&) = default;
+  /// Copies the base's byte-sized member; returns this object.
   vMathModule& operator=(const vMathModule&) = default;
 
  protected:
