@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the library and runs the demo host.
+# Builds the library and runs the demo host (arguments go to it; --help lists
+# them). Writes demo-scene.svg into the current directory unless --svg says
+# otherwise.
 set -euo pipefail
+here=$(pwd)
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
-if [ -x build/default/examples/demo/ostrel-demo ]; then
-  build/default/examples/demo/ostrel-demo "$@"
-else
-  cmake --install build/default --prefix build/default/install
-  echo "Installed into build/default/install (the demo host comes later)."
-fi
+cmake --build --preset default -j "$(nproc)" --target ostrel-demo
+cd "$here"
+exec "$root/build/default/examples/demo/ostrel-demo" "$@"

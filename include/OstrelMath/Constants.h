@@ -47,6 +47,8 @@ struct OSTREL_MATH_API vTConstants {
   static const T kInvSqrt3;  ///< computed at load: 1 / kSqrt3
 };
 
+// Defined once, in the library: callers read the exported objects.
+/// \cond
 template <>
 const float vTConstants<float>::kEpsilon;
 template <>
@@ -179,6 +181,7 @@ template <>
 const double vTConstants<double>::kSqrt3On2;
 template <>
 const double vTConstants<double>::kInvSqrt3;
+/// \endcond
 
 }  // namespace QTR
 
@@ -192,7 +195,9 @@ struct OSTREL_MATH_API vConstants {
   static const float kEpsilon;   ///< 1e-6
 
   vConstants() = default;
+  /// Copies nothing: there is no instance data.
   vConstants(const vConstants&) = default;
+  /// Moves nothing: there is no instance data.
   vConstants(vConstants&&) = default;
   /// Copies nothing; returns the object assigned to.
   vConstants& operator=(const vConstants&);

@@ -39,7 +39,7 @@ class OSTREL_MATH_API vMathModule : public vModule {
   /// Reads the flag only; may be called at any time.
   static bool IsInitialized();
 
-  /// Copies the base's byte-sized member; creates no second singleton record.
+  /// Copies the base's byte-sized member and nothing else; s_Data is untouched.
   vMathModule(const vMathModule&) = default;
   /// Copies the base's byte-sized member; returns this object.
   vMathModule& operator=(const vMathModule&) = default;

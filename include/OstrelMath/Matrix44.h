@@ -43,6 +43,7 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
                 "vTMatrix44 holds float or double");
 
  public:
+  /// The element type, float or double.
   using value_type = T;
   /// Signature of the product: out = A * B.
   using MultiplyFunction = void (*)(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B);
@@ -59,15 +60,21 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
                        T e13, T e14, T e15)
       : m{e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15} {}
 
-  /// Element (row, column).
+  ///@{
+  /// Element (row, column), at index 4 * column + row; not checked.
   constexpr T& operator()(unsigned row, unsigned column) { return m[4 * column + row]; }
   constexpr const T& operator()(unsigned row, unsigned column) const { return m[4 * column + row]; }
-  /// Element at storage index i (column-major).
+  ///@}
+  ///@{
+  /// Element at storage index i (column-major); not checked.
   constexpr T& operator[](unsigned i) { return m[i]; }
   constexpr const T& operator[](unsigned i) const { return m[i]; }
-  /// Pointer to the sixteen elements.
+  ///@}
+  ///@{
+  /// Pointer to the sixteen elements, column-major.
   T* Data() { return m; }
   const T* Data() const { return m; }
+  ///@}
 
   /// True when both matrices hold the same bits in all sixteen elements
   /// (so +0 and -0 differ and a NaN equals the same NaN).
@@ -126,6 +133,7 @@ using vMatrix44dA = vTMatrix44<double, true>;
 
 // The static members are defined once, in the library; these declarations
 // keep callers on the exported objects.
+/// \cond
 template <>
 const vTMatrix44<float, false> vTMatrix44<float, false>::kIdentity;
 template <>
@@ -166,6 +174,7 @@ template <>
 void vTMatrix44<double, true>::_ComputeInverseTransposeTransformAVX(vTMatrix44<double, true>& out, const vTMatrix44<double, true>& M);
 template <>
 void vTMatrix44<double, true>::EnableAVXImplementation();
+/// \endcond
 
 static_assert(sizeof(vTMatrix44<float, false>) == 64 && alignof(vTMatrix44<float, false>) == 4, "layout");
 static_assert(sizeof(vTMatrix44<float, true>) == 64 && alignof(vTMatrix44<float, true>) == 16, "layout");

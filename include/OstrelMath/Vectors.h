@@ -11,12 +11,19 @@ namespace QTR {
 /// Two components x, y; aligned as T.
 template <typename T>
 struct OSTREL_MATH_API vTVec2 {
+  ///@{
+  /// The components, in storage order.
   T x, y;
+  ///@}
 
   vTVec2() = default;
+  /// The components in order.
   constexpr vTVec2(T x_, T y_) : x(x_), y(y_) {}
+  ///@{
+  /// Component i (0 is x, 1 is y, ...); i is not checked.
   constexpr T& operator[](unsigned i) { return (&x)[i]; }
   constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  ///@}
   friend constexpr bool operator==(const vTVec2& a, const vTVec2& b) { return a.x == b.x && a.y == b.y; }
   friend constexpr bool operator!=(const vTVec2& a, const vTVec2& b) { return !(a == b); }
 
@@ -29,12 +36,19 @@ struct OSTREL_MATH_API vTVec2 {
 /// Three components x, y, z and nothing else; aligned as T.
 template <typename T>
 struct OSTREL_MATH_API vTVec3 {
+  ///@{
+  /// The components, in storage order.
   T x, y, z;
+  ///@}
 
   vTVec3() = default;
+  /// The components in order.
   constexpr vTVec3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+  ///@{
+  /// Component i (0 is x, 1 is y, ...); i is not checked.
   constexpr T& operator[](unsigned i) { return (&x)[i]; }
   constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  ///@}
   friend constexpr bool operator==(const vTVec3& a, const vTVec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
   friend constexpr bool operator!=(const vTVec3& a, const vTVec3& b) { return !(a == b); }
 
@@ -55,12 +69,19 @@ constexpr unsigned kVec4Alignment = Aligned ? 4 * sizeof(T) : alignof(T);
 /// vTVec4<double, true> to 32 bytes; otherwise as T.
 template <typename T, bool Aligned>
 struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
+  ///@{
+  /// The components, in storage order.
   T x, y, z, w;
+  ///@}
 
   vTVec4() = default;
+  /// The components in order.
   constexpr vTVec4(T x_, T y_, T z_, T w_) : x(x_), y(y_), z(z_), w(w_) {}
+  ///@{
+  /// Component i (0 is x, 1 is y, ...); i is not checked.
   constexpr T& operator[](unsigned i) { return (&x)[i]; }
   constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  ///@}
   friend constexpr bool operator==(const vTVec4& a, const vTVec4& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
   }
@@ -79,12 +100,19 @@ struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
 /// A position in 3D space: x, y, z, three consecutive T.
 template <typename T>
 struct OSTREL_MATH_API vTPoint3 {
+  ///@{
+  /// The components, in storage order.
   T x, y, z;
+  ///@}
 
   vTPoint3() = default;
+  /// The components in order.
   constexpr vTPoint3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+  ///@{
+  /// Component i (0 is x, 1 is y, ...); i is not checked.
   constexpr T& operator[](unsigned i) { return (&x)[i]; }
   constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  ///@}
   friend constexpr bool operator==(const vTPoint3& a, const vTPoint3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
   friend constexpr bool operator!=(const vTPoint3& a, const vTPoint3& b) { return !(a == b); }
 
@@ -98,12 +126,19 @@ struct OSTREL_MATH_API vTPoint3 {
 /// A direction or displacement in 3D space: x, y, z, three consecutive T.
 template <typename T>
 struct OSTREL_MATH_API vTVector3 {
+  ///@{
+  /// The components, in storage order.
   T x, y, z;
+  ///@}
 
   vTVector3() = default;
+  /// The components in order.
   constexpr vTVector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+  ///@{
+  /// Component i (0 is x, 1 is y, ...); i is not checked.
   constexpr T& operator[](unsigned i) { return (&x)[i]; }
   constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  ///@}
   friend constexpr bool operator==(const vTVector3& a, const vTVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
   friend constexpr bool operator!=(const vTVector3& a, const vTVector3& b) { return !(a == b); }
 
@@ -117,10 +152,11 @@ struct OSTREL_MATH_API vTVector3 {
 /// A sphere: centre x, y, z, then the radius; four consecutive T.
 template <typename T>
 struct vTSphere {
-  vTPoint3<T> center;
-  T radius;
+  vTPoint3<T> center;  ///< Centre x, y, z.
+  T radius;            ///< Radius; any value is kept as it is.
 
   vTSphere() = default;
+  /// Centre and radius as given.
   constexpr vTSphere(const vTPoint3<T>& center_, T radius_) : center(center_), radius(radius_) {}
 };
 
@@ -129,10 +165,11 @@ struct vTSphere {
 /// side to which the normal points. The normal need not have unit length.
 template <typename T>
 struct vTPlane {
-  vTVector3<T> normal;
-  T d;
+  vTVector3<T> normal;  ///< Normal x, y, z; need not have unit length.
+  T d;                  ///< Constant term: normal . p + d is 0 on the plane.
 
   vTPlane() = default;
+  /// Normal and constant term as given.
   constexpr vTPlane(const vTVector3<T>& normal_, T d_) : normal(normal_), d(d_) {}
 };
 
@@ -154,6 +191,7 @@ using vPlanef = vTPlane<float>;
 
 // The constant objects are defined once, in the library; these declarations
 // keep callers on the exported objects.
+/// \cond
 template <>
 const vTVec2<float> vTVec2<float>::kAxis0;
 template <>
@@ -295,6 +333,7 @@ const vTVector3<double> vTVector3<double>::kAxisY;
 template <>
 const vTVector3<double> vTVector3<double>::kAxisZ;
 
+/// \endcond
 static_assert(sizeof(vTVec2<float>) == 8 && sizeof(vTVec2<double>) == 16, "layout");
 static_assert(sizeof(vTVec3<float>) == 12 && sizeof(vTVec3<double>) == 24 && sizeof(vTVec3<unsigned int>) == 12, "layout");
 static_assert(sizeof(vTVec4<float, false>) == 16 && alignof(vTVec4<float, false>) == 4, "layout");

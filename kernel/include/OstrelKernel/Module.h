@@ -43,16 +43,25 @@ class OSTREL_KERNEL_API vModule {
 
  protected:
   vModule();
+  /// Copies the lifecycle stage.
   vModule(const vModule&) = default;
+  /// Copies the lifecycle stage; returns this module.
   vModule& operator=(const vModule&) = default;
 
   // The hooks, in the order of their virtual slots.
+  /// Sets up the module's static data. First hook of _Initialize.
   virtual vResult _LoadStatic() = 0;
+  /// Creates the module's singletons. Second hook of _Initialize.
   virtual vResult _CreateSingletons() = 0;
+  /// Creates the module's default resources. Third hook of _Initialize.
   virtual vResult _CreateDefaultResources() = 0;
+  /// Destroys the module's singletons. Second hook of _Terminate.
   virtual vResult _DestroySingletons() = 0;
+  /// Destroys the module's default resources. First hook of _Terminate.
   virtual vResult _DestroyDefaultResources() = 0;
+  /// Binds the module's streamed (vectorised) code. Last hook of _Initialize.
   virtual vResult _EnableStreamedImplementation() = 0;
+  /// Releases what the module can rebuild. The hook of _OnClean.
   virtual vResult _Clean() = 0;
 
   /// Initialises the module: calls the initialisation hooks (see above).

@@ -1,0 +1,26 @@
+// Command line of the demo host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ostrel_demo {
+
+struct DemoOptions {
+  std::size_t boxes = 100000;
+  std::uint64_t seed = 20240601;
+  std::string svgPath = "demo-scene.svg";
+  bool help = false;
+};
+
+constexpr std::size_t kMaxBoxes = 10000000;
+
+/// Fills `options` from argv. On a bad argument returns false and says why in
+/// `problem`.
+bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& problem);
+
+/// The one-line usage text (no newline).
+const char* UsageLine();
+
+}  // namespace ostrel_demo

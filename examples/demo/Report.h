@@ -1,0 +1,32 @@
+// The demo's printed report.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "KernelReport.h"
+#include "Pipeline.h"
+
+namespace ostrel_demo {
+
+/// The kernel table before and after EnableStreamedVersion, side by side.
+void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::array<KernelBinding, 8>& after);
+
+/// How many volumes came out visible, intersecting and culled.
+struct VisibilityCounts {
+  std::size_t visible = 0, intersecting = 0, culled = 0;
+};
+VisibilityCounts Count(const std::vector<Visibility>& visibility);
+
+void PrintVisibility(const PipelineOutput& run);
+
+/// Throughput of each stage: through the default kernels and, when the
+/// processor has AVX, through the AVX double kernels.
+void PrintThroughput(std::size_t boxes, const PipelineOutput& byDefault, const PipelineOutput* byAVX);
+
+/// How the two runs compare: products bit for bit, inverse transposes in
+/// units in the last place. Returns false when the products differ.
+bool PrintKernelAgreement(const PipelineOutput& byDefault, const PipelineOutput& byAVX);
+
+}  // namespace ostrel_demo

@@ -1,0 +1,48 @@
+// The demo's scene: boxes under translation-rotation-scale transforms, and the
+// view frustum of a camera looking over them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "OstrelMath/OstrelMath.h"
+
+namespace ostrel_demo {
+
+using Matrix = QTR::vTMatrix44<double, true>;
+
+/// Struct of arrays: element i of every vector belongs to box i. The world
+/// transform of box i is translation[i] * rotation[i] * scale[i]; the scale is
+/// uniform, so the 3x3 block of the product has orthogonal rows and its
+/// affine inverse transpose is exact up to rounding.
+struct Scene {
+  std::vector<Matrix> translation;
+  std::vector<Matrix> rotation;
+  std::vector<Matrix> scale;
+  std::vector<QTR::vBoxVolume> localBox;
+
+  std::size_t Size() const { return localBox.size(); }
+};
+
+/// `count` boxes spread over a square of ground, the same for the same seed.
+Scene BuildScene(std::size_t count, std::uint64_t seed);
+
+/// Extent of the ground the boxes stand on, in x and y (z is up).
+constexpr double kGroundHalfWidth = 400.0;
+
+/// The six planes of the view frustum with normals pointing into it, so that
+/// n.p + d is positive inside; and its eight corners for the picture (near
+/// plane 0-3, far plane 4-7, each left-bottom, right-bottom, right-top,
+/// left-top).
+struct Frustum {
+  std::array<QTR::vTPlane<float>, 6> planes;
+  std::array<QTR::vTPoint3<double>, 8> corners;
+  QTR::vTPoint3<double> eye;
+};
+
+/// The camera of the demo: on the ground's near edge, looking along +y.
+Frustum BuildFrustum();
+
+}  // namespace ostrel_demo

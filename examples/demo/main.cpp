@@ -1,0 +1,87 @@
+// ostrel-demo: a host that uses OstrelMath the way a kernel module would.
+// It initialises the module, switches the double kernels to AVX where the
+// processor has it, transforms and classifies a scene of boxes against a view
+// frustum, prints what it found and how fast, and draws the scene.
+#include <cstdio>
+#include <string>
+
+#include "KernelReport.h"
+#include "Options.h"
+#include "OstrelMath/OstrelMath.h"
+#include "Pipeline.h"
+#include "Report.h"
+#include "Scene.h"
+#include "SceneSvg.h"
+
+namespace {
+
+constexpr int kRepetitions = 5;
+
+bool Check(QTR::vResult result, const char* what) {
+  std::printf("%-38s %s (%d)\n", what, QTR::Succeeded(result) ? "ok" : "FAILED", static_cast<int>(result));
+  return QTR::Succeeded(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace ostrel_demo;
+  DemoOptions options;
+  std::string problem;
+  if (!ParseOptions(argc, argv, options, problem)) {
+    std::fprintf(stderr, "ostrel-demo: %s; %s\n", problem.c_str(), UsageLine());
+    return 2;
+  }
+  if (options.help) {
+    std::printf("%s\n", UsageLine());
+    std::printf("  --boxes N    boxes in the scene, 1 to %zu (default 100000)\n", kMaxBoxes);
+    std::printf("  --seed N     seed of the scene (default 20240601)\n");
+    std::printf("  --svg PATH   where the picture goes (default demo-scene.svg)\n");
+    return 0;
+  }
+
+  std::printf("OstrelMath demo host: %zu boxes, seed %llu\n", options.boxes,
+              static_cast<unsigned long long>(options.seed));
+  std::printf("Processor: %s\n\n", DescribeProcessor().c_str());
+
+  // The module first, as a host of the framework does at start-up.
+  QTR::vModule::ModuleContext context{"ostrel-demo", 0};
+  if (!Check(QTR::vMathModule::Initialize(context), "vMathModule::Initialize")) return 1;
+
+  QTR::vStreamedActivation::DisableStreamedVersion();
+  const auto defaultTable = ReadKernelTable();
+  QTR::vStreamedActivation::EnableStreamedVersion();
+  const auto streamedTable = ReadKernelTable();
+  const bool avx = ProcessorHasAVX();
+  PrintKernelTables(defaultTable, streamedTable);
+
+  const Scene scene = BuildScene(options.boxes, options.seed);
+  const Frustum frustum = BuildFrustum();
+  const ClassificationPlanes planes = MakeClassificationPlanes(frustum.planes);
+
+  // Switches happen here, between runs, while nothing else calls the kernels.
+  PipelineOutput byDefault, byAVX;
+  QTR::vStreamedActivation::DisableStreamedVersion();
+  RunPipeline(scene, planes, kRepetitions, byDefault);
+  bool agree = true;
+  if (avx) {
+    QTR::vStreamedActivation::EnableStreamedVersion();
+    RunPipeline(scene, planes, kRepetitions, byAVX);
+  }
+
+  PrintVisibility(avx ? byAVX : byDefault);
+  PrintThroughput(options.boxes, byDefault, avx ? &byAVX : nullptr);
+  if (avx)
+    agree = PrintKernelAgreement(byDefault, byAVX);
+  else
+    std::printf("\nNo AVX on this processor: the double pointers stay on the default kernels.\n");
+
+  bool pictured = WriteSceneSvg(options.svgPath, frustum, avx ? byAVX : byDefault, problem);
+  if (pictured)
+    std::printf("\nPicture: %s\n\n", options.svgPath.c_str());
+  else
+    std::fprintf(stderr, "\nostrel-demo: %s\n\n", problem.c_str());
+
+  const bool terminated = Check(QTR::vMathModule::Terminate(), "vMathModule::Terminate");
+  return agree && pictured && terminated ? 0 : 1;
+}
