@@ -1,30 +1,176 @@
-// Default (baseline) kernels: a first, plain scalar version.
+// Default kernels: SSE (float) and SSE2 (double) only, so they run on every
+// x86-64 processor. Each vector lane computes exactly the stated sum for one
+// element, so the bits are those of scalar code in the same order.
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include "OstrelMath/Matrix44.h"
 
 namespace QTR {
+namespace {
+
+// ---- product ------------------------------------------------------------------
+
+// One column of A*B in float: ((a0*b[0] + a1*b[1]) + a2*b[2]) + a3*b[3], lane r
+// being row r. B's elements are read one at a time and broadcast.
+inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, const float* b) {
+  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[0])), _mm_mul_ps(a1, _mm_set1_ps(b[1])));
+  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, _mm_set1_ps(b[2]))), _mm_mul_ps(a3, _mm_set1_ps(b[3])));
+}
+
+template <bool Aligned>
+inline void StoreColumn(float* p, __m128 v) {
+  if (Aligned)
+    _mm_store_ps(p, v);
+  else
+    _mm_storeu_ps(p, v);
+}
+
+template <bool Aligned>
+inline void StoreHalfColumn(double* p, __m128d v) {
+  if (Aligned)
+    _mm_store_pd(p, v);
+  else
+    _mm_storeu_pd(p, v);
+}
+
+template <bool Aligned>
+inline void Product(float* out, const float* A, const float* B) {
+  const __m128 a0 = _mm_loadu_ps(A), a1 = _mm_loadu_ps(A + 4), a2 = _mm_loadu_ps(A + 8), a3 = _mm_loadu_ps(A + 12);
+  const __m128 c0 = ProductColumn(a0, a1, a2, a3, B);
+  const __m128 c1 = ProductColumn(a0, a1, a2, a3, B + 4);
+  const __m128 c2 = ProductColumn(a0, a1, a2, a3, B + 8);
+  const __m128 c3 = ProductColumn(a0, a1, a2, a3, B + 12);
+  // Every read of A and B is above: out may be A or B.
+  StoreColumn<Aligned>(out, c0);
+  StoreColumn<Aligned>(out + 4, c1);
+  StoreColumn<Aligned>(out + 8, c2);
+  StoreColumn<Aligned>(out + 12, c3);
+}
+
+// Half a column of A*B in double (rows 0-1 or rows 2-3), from the matching
+// halves of A's columns and the four broadcast elements of B's column.
+inline __m128d ProductHalf(__m128d a0, __m128d a1, __m128d a2, __m128d a3, __m128d b0, __m128d b1, __m128d b2,
+                           __m128d b3) {
+  return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a0, b0), _mm_mul_pd(a1, b1)), _mm_mul_pd(a2, b2)),
+                    _mm_mul_pd(a3, b3));
+}
+
+struct DoubleColumns {
+  __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
+};
+
+inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
+  const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
+  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3);
+  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3);
+}
+
+template <bool Aligned>
+inline void Product(double* out, const double* A, const double* B) {
+  const DoubleColumns a{_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
+                        _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
+  __m128d c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
+  ProductColumn(a, B, c0l, c0h);
+  ProductColumn(a, B + 4, c1l, c1h);
+  ProductColumn(a, B + 8, c2l, c2h);
+  ProductColumn(a, B + 12, c3l, c3h);
+  // Every read of A and B is above: out may be A or B.
+  StoreHalfColumn<Aligned>(out, c0l);
+  StoreHalfColumn<Aligned>(out + 2, c0h);
+  StoreHalfColumn<Aligned>(out + 4, c1l);
+  StoreHalfColumn<Aligned>(out + 6, c1h);
+  StoreHalfColumn<Aligned>(out + 8, c2l);
+  StoreHalfColumn<Aligned>(out + 10, c2h);
+  StoreHalfColumn<Aligned>(out + 12, c3l);
+  StoreHalfColumn<Aligned>(out + 14, c3h);
+}
+
+// ---- affine inverse transpose ----------------------------------------------------
+
+// float: one column per vector, lane r = row r. Lane 3 (M's bottom row) is
+// masked so that it never raises a floating-point exception or reaches a
+// result: it becomes 1 in column 0 and 0 elsewhere, so lane 3 of the squared
+// lengths is 1 and its divisions are 1/1 and 0/1.
+inline void InverseTranspose(float* out, const float* M) {
+  const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 e = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+  const __m128 m0 = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(M), rows012), e);
+  const __m128 m1 = _mm_and_ps(_mm_loadu_ps(M + 4), rows012);
+  const __m128 m2 = _mm_and_ps(_mm_loadu_ps(M + 8), rows012);
+  const __m128 t = _mm_and_ps(_mm_loadu_ps(M + 12), rows012);  // translation read before any write: out may be M
+
+  // s_r = (M(r,0)^2 + M(r,1)^2) + M(r,2)^2 in lane r.
+  const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, m0), _mm_mul_ps(m1, m1)), _mm_mul_ps(m2, m2));
+  // The nine true divisions in three packed divisions.
+  const __m128 q0 = _mm_div_ps(m0, s), q1 = _mm_div_ps(m1, s), q2 = _mm_div_ps(m2, s);
+
+  // Lane r of p_j: out(r,j)*t_r; lane 3 is 0. Transposed, the three sums
+  // d_j = (p_j0 + p_j1) + p_j2 become lane-wise additions.
+  const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 lo01 = _mm_unpacklo_ps(p0, p1), hi01 = _mm_unpackhi_ps(p0, p1);
+  const __m128 lo2 = _mm_unpacklo_ps(p2, zero), hi2 = _mm_unpackhi_ps(p2, zero);
+  const __m128 row0 = _mm_movelh_ps(lo01, lo2), row1 = _mm_movehl_ps(lo2, lo01), row2 = _mm_movelh_ps(hi01, hi2);
+  const __m128 d = _mm_add_ps(_mm_add_ps(row0, row1), row2);
+  const __m128 negd = _mm_xor_ps(d, _mm_set1_ps(-0.0f));  // sign flip, so +0 gives -0
+
+  // Column j = (q_j0, q_j1, q_j2, -d_j).
+  const __m128 x0 = _mm_shuffle_ps(q0, negd, _MM_SHUFFLE(0, 0, 2, 2));
+  const __m128 x1 = _mm_shuffle_ps(q1, negd, _MM_SHUFFLE(1, 1, 2, 2));
+  const __m128 x2 = _mm_shuffle_ps(q2, negd, _MM_SHUFFLE(2, 2, 2, 2));
+  _mm_storeu_ps(out, _mm_shuffle_ps(q0, x0, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 4, _mm_shuffle_ps(q1, x1, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 8, _mm_shuffle_ps(q2, x2, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 12, e);
+}
+
+// double: rows 0-1 of a column in one vector; row 2 is loaded on its own, so
+// M's bottom row is never read. The nine divisions are three packed ones for
+// rows 0-1, one packed for M(2,0), M(2,1) and one scalar for M(2,2).
+inline void InverseTranspose(double* out, const double* M) {
+  const __m128d lo0 = _mm_loadu_pd(M), lo1 = _mm_loadu_pd(M + 4), lo2 = _mm_loadu_pd(M + 8);
+  const __m128d m20 = _mm_load_sd(M + 2), m21 = _mm_load_sd(M + 6), m22 = _mm_load_sd(M + 10);
+  const __m128d t01 = _mm_loadu_pd(M + 12), t2 = _mm_load_sd(M + 14);  // read before any write: out may be M
+
+  // (s_0, s_1) and s_2, each (M(r,0)^2 + M(r,1)^2) + M(r,2)^2.
+  const __m128d s01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(lo0, lo0), _mm_mul_pd(lo1, lo1)), _mm_mul_pd(lo2, lo2));
+  const __m128d s2 = _mm_add_sd(_mm_add_sd(_mm_mul_sd(m20, m20), _mm_mul_sd(m21, m21)), _mm_mul_sd(m22, m22));
+
+  const __m128d q0 = _mm_div_pd(lo0, s01), q1 = _mm_div_pd(lo1, s01), q2 = _mm_div_pd(lo2, s01);
+  const __m128d r2 = _mm_div_pd(_mm_unpacklo_pd(m20, m21), _mm_unpacklo_pd(s2, s2));  // (out(2,0), out(2,1))
+  const __m128d r22 = _mm_div_sd(m22, s2);                                            // (out(2,2), 0)
+
+  // (d_0, d_1) lane-wise from the rows of out, d_2 on its own; each is
+  // (out(0,c)*t_0 + out(1,c)*t_1) + out(2,c)*t_2.
+  const __m128d t0b = _mm_unpacklo_pd(t01, t01), t1b = _mm_unpackhi_pd(t01, t01), t2b = _mm_unpacklo_pd(t2, t2);
+  const __m128d row0 = _mm_unpacklo_pd(q0, q1), row1 = _mm_unpackhi_pd(q0, q1);
+  const __m128d d01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(row0, t0b), _mm_mul_pd(row1, t1b)), _mm_mul_pd(r2, t2b));
+  const __m128d p2 = _mm_mul_pd(q2, t01);
+  const __m128d d2 = _mm_add_sd(_mm_add_sd(p2, _mm_unpackhi_pd(p2, p2)), _mm_mul_sd(r22, t2));
+  const __m128d sign = _mm_set1_pd(-0.0);  // sign flip, so +0 gives -0
+  const __m128d negd01 = _mm_xor_pd(d01, sign), negd2 = _mm_xor_pd(d2, sign);
+
+  _mm_storeu_pd(out, q0);
+  _mm_storeu_pd(out + 2, _mm_unpacklo_pd(r2, negd01));
+  _mm_storeu_pd(out + 4, q1);
+  _mm_storeu_pd(out + 6, _mm_unpackhi_pd(r2, negd01));
+  _mm_storeu_pd(out + 8, q2);
+  _mm_storeu_pd(out + 10, _mm_unpacklo_pd(r22, negd2));
+  _mm_storeu_pd(out + 12, _mm_setzero_pd());
+  _mm_storeu_pd(out + 14, _mm_set_pd(1.0, 0.0));
+}
+
+}  // namespace
 
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_MultiplyABDefault(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
-  T r[16];
-  for (int c = 0; c < 4; ++c)
-    for (int i = 0; i < 4; ++i)
-      r[4 * c + i] = ((A.m[i] * B.m[4 * c] + A.m[4 + i] * B.m[4 * c + 1]) + A.m[8 + i] * B.m[4 * c + 2]) +
-                     A.m[12 + i] * B.m[4 * c + 3];
-  for (int i = 0; i < 16; ++i) out.m[i] = r[i];
+  Product<Aligned>(out.m, A.m, B.m);
 }
 
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_ComputeInverseTransposeTransformDefault(vTMatrix44& out, const vTMatrix44& M) {
-  const T t0 = M.m[12], t1 = M.m[13], t2 = M.m[14];
-  T s[3];
-  for (int r = 0; r < 3; ++r) s[r] = (M.m[r] * M.m[r] + M.m[4 + r] * M.m[4 + r]) + M.m[8 + r] * M.m[8 + r];
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) out.m[4 * c + r] = M.m[4 * c + r] / s[r];
-  out.m[12] = 0;
-  out.m[13] = 0;
-  out.m[14] = 0;
-  out.m[15] = 1;
-  for (int c = 0; c < 3; ++c) out.m[4 * c + 3] = -((out.m[4 * c] * t0 + out.m[4 * c + 1] * t1) + out.m[4 * c + 2] * t2);
+  InverseTranspose(out.m, M.m);
 }
 
 template void vTMatrix44<float, false>::_MultiplyABDefault(vTMatrix44&, const vTMatrix44&, const vTMatrix44&);

@@ -1,33 +1,51 @@
-// The kernel table: the eight pointers, their bindings at load, and the
-// switches between the default and the AVX kernels. A first version.
+// The kernel table: the eight pointers with their bindings at load, the AVX
+// entries, and the switches between the default and the AVX kernels.
+// Baseline code: nothing here may execute an AVX instruction.
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
 
 namespace QTR {
+namespace {
+
+// The bindings at load as constant expressions, so that the pointers below are
+// constant-initialised: static data, in place when the library is mapped,
+// before any load-time code runs.
+template <typename T, bool Aligned>
+constexpr typename vTMatrix44<T, Aligned>::MultiplyFunction kDefaultProduct =
+    &vTMatrix44<T, Aligned>::_MultiplyABDefault;
+
+template <typename T, bool Aligned>
+constexpr typename vTMatrix44<T, Aligned>::InverseTransposeFunction kDefaultInverseTranspose =
+    &vTMatrix44<T, Aligned>::_ComputeInverseTransposeTransformDefault;
+
+}  // namespace
 
 template <>
-vTMatrix44<float, false>::MultiplyFunction vTMatrix44<float, false>::MultiplyAB = &vTMatrix44<float, false>::_MultiplyABDefault;
+vTMatrix44<float, false>::MultiplyFunction vTMatrix44<float, false>::MultiplyAB = kDefaultProduct<float, false>;
 template <>
-vTMatrix44<float, true>::MultiplyFunction vTMatrix44<float, true>::MultiplyAB = &vTMatrix44<float, true>::_MultiplyABDefault;
+vTMatrix44<float, true>::MultiplyFunction vTMatrix44<float, true>::MultiplyAB = kDefaultProduct<float, true>;
 template <>
-vTMatrix44<double, false>::MultiplyFunction vTMatrix44<double, false>::MultiplyAB = &vTMatrix44<double, false>::_MultiplyABDefault;
+vTMatrix44<double, false>::MultiplyFunction vTMatrix44<double, false>::MultiplyAB = kDefaultProduct<double, false>;
 template <>
-vTMatrix44<double, true>::MultiplyFunction vTMatrix44<double, true>::MultiplyAB = &vTMatrix44<double, true>::_MultiplyABDefault;
+vTMatrix44<double, true>::MultiplyFunction vTMatrix44<double, true>::MultiplyAB = kDefaultProduct<double, true>;
 
 template <>
 vTMatrix44<float, false>::InverseTransposeFunction vTMatrix44<float, false>::_ComputeInverseTransposeTransform =
-    &vTMatrix44<float, false>::_ComputeInverseTransposeTransformDefault;
+    kDefaultInverseTranspose<float, false>;
 template <>
 vTMatrix44<float, true>::InverseTransposeFunction vTMatrix44<float, true>::_ComputeInverseTransposeTransform =
-    &vTMatrix44<float, true>::_ComputeInverseTransposeTransformDefault;
+    kDefaultInverseTranspose<float, true>;
 template <>
 vTMatrix44<double, false>::InverseTransposeFunction vTMatrix44<double, false>::_ComputeInverseTransposeTransform =
-    &vTMatrix44<double, false>::_ComputeInverseTransposeTransformDefault;
+    kDefaultInverseTranspose<double, false>;
 template <>
 vTMatrix44<double, true>::InverseTransposeFunction vTMatrix44<double, true>::_ComputeInverseTransposeTransform =
-    &vTMatrix44<double, true>::_ComputeInverseTransposeTransformDefault;
+    kDefaultInverseTranspose<double, true>;
 
+// The entries only reorder (out, A, B) into (A, B, out) and jump to the
+// kernel, which returns straight to the caller. The kernel lives in another
+// unit, so it cannot be inlined here and no AVX instruction lands in this one.
 template <>
 void vTMatrix44<double, false>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
   _MultiplyABAVX(A, B, out);
@@ -49,7 +67,7 @@ void vTMatrix44<double, true>::EnableAVXImplementation() {
 }
 
 void vStreamedActivation::EnableStreamedVersion() {
-  vCPUInfos infos;
+  vCPUInfos infos;  // filled by GetCPUInfos; the answer is not kept
   GetCPUInfos(infos);
   if (infos.uFeatures & kCPUFeatureAVX) {
     vTMatrix44<double, false>::EnableAVXImplementation();
@@ -58,10 +76,10 @@ void vStreamedActivation::EnableStreamedVersion() {
 }
 
 void vStreamedActivation::DisableStreamedVersion() {
-  vTMatrix44<double, false>::MultiplyAB = &vTMatrix44<double, false>::_MultiplyABDefault;
-  vTMatrix44<double, false>::_ComputeInverseTransposeTransform = &vTMatrix44<double, false>::_ComputeInverseTransposeTransformDefault;
-  vTMatrix44<double, true>::MultiplyAB = &vTMatrix44<double, true>::_MultiplyABDefault;
-  vTMatrix44<double, true>::_ComputeInverseTransposeTransform = &vTMatrix44<double, true>::_ComputeInverseTransposeTransformDefault;
+  vTMatrix44<double, false>::MultiplyAB = kDefaultProduct<double, false>;
+  vTMatrix44<double, false>::_ComputeInverseTransposeTransform = kDefaultInverseTranspose<double, false>;
+  vTMatrix44<double, true>::MultiplyAB = kDefaultProduct<double, true>;
+  vTMatrix44<double, true>::_ComputeInverseTransposeTransform = kDefaultInverseTranspose<double, true>;
 }
 
 }  // namespace QTR

@@ -1,0 +1,310 @@
+// The affine inverse-transpose kernels against the plain references, bit for
+// bit, against each other (a measured ulp bound) and against Eigen.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "OstrelMath/Matrix44.h"
+#include "reference/MatrixReference.h"
+#include "reference/RandomOperands.h"
+
+#ifdef OSTREL_HAVE_EIGEN
+#include <Eigen/Geometry>
+#endif
+
+namespace QTR {
+namespace {
+
+using reference::FirstMismatch;
+
+enum class Family { kDefault, kAVX };
+
+template <typename M>
+struct InverseTransposeKernel {
+  const char* name;
+  typename M::InverseTransposeFunction run;
+  Family family;
+};
+
+template <typename M>
+std::vector<InverseTransposeKernel<M>> DefaultKernels() {
+  return {{"_ComputeInverseTransposeTransformDefault", &M::_ComputeInverseTransposeTransformDefault, Family::kDefault}};
+}
+template <typename M>
+std::vector<InverseTransposeKernel<M>> AVXKernels() {
+  return {{"_ComputeInverseTransposeTransformAVX", &M::_ComputeInverseTransposeTransformAVX, Family::kAVX}};
+}
+
+template <typename M>
+M Reference(Family family, const M& in) {
+  M out;
+  if (family == Family::kDefault)
+    reference::InverseTransposeDefault(in.m, out.m);
+  else
+    reference::InverseTransposeAVX(in.m, out.m);
+  return out;
+}
+
+template <typename M>
+M Affine(std::initializer_list<typename M::value_type> rowMajor3x4) {
+  // Rows of the 3x3 block followed by the translation, written as three rows
+  // of four; bottom row (0, 0, 0, 1).
+  M m;
+  const auto* v = rowMajor3x4.begin();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) m(r, c) = v[4 * r + c];
+  m(3, 0) = m(3, 1) = m(3, 2) = 0;
+  m(3, 3) = 1;
+  return m;
+}
+
+template <typename M>
+void ExpectMatchesReference(const InverseTransposeKernel<M>& kernel, const M& in, const M& got) {
+  const M expected = Reference(kernel.family, in);
+  const int index = FirstMismatch(got.m, expected.m);
+  ASSERT_EQ(index, -1) << kernel.name << ": element " << index << " got " << got.m[index] << " expected "
+                       << expected.m[index];
+}
+
+template <typename M>
+void CheckRandomOperands(const InverseTransposeKernel<M>& kernel) {
+  using T = typename M::value_type;
+  reference::RandomOperands<T> random(424242);
+  for (int i = 0; i < 4000; ++i) {
+    M in, out;
+    if (i % 4 == 0)
+      random.OrthogonalAffine(in.m, T(0.001), T(1000));
+    else
+      random.Matrix(in.m);
+    kernel.run(out, in);
+    ExpectMatchesReference(kernel, in, out);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+template <typename M>
+void CheckAliasing(const InverseTransposeKernel<M>& kernel) {
+  using T = typename M::value_type;
+  reference::RandomOperands<T> random(5150);
+  for (int i = 0; i < 300; ++i) {
+    M in;
+    if (i % 2 == 0)
+      random.OrthogonalAffine(in.m, T(0.1), T(10));
+    else
+      random.Matrix(in.m);
+    M inOut = in;
+    kernel.run(inOut, inOut);
+    ExpectMatchesReference(kernel, in, inOut);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The edge cases, with what each kernel family gives. NaN in `expected`
+// stands for "a NaN".
+template <typename T>
+struct EdgeCase {
+  const char* name;
+  std::vector<T> matrix;           // rows of R with the translation, 3 x 4
+  T bottomRight;                   // M(3,3)
+  std::vector<T> expectedDefault;  // all sixteen elements, row-major
+  std::vector<T> expectedAVX;
+};
+
+template <typename T>
+std::vector<EdgeCase<T>> EdgeCases() {
+  const T nan = std::numeric_limits<T>::quiet_NaN(), inf = std::numeric_limits<T>::infinity(), z = -T(0);
+  const std::vector<T> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, z, z, z, 1};
+  const std::vector<T> translated = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -5, 2, T(-0.5), 1};
+  const std::vector<T> scaled = {T(0.5), 0, 0, 0, 0, T(0.5), 0, 0, 0, 0, T(0.5), 0, -2, -3, 4, 1};
+  const std::vector<T> zeroRow = {1, 0, 0, 0, nan, nan, nan, 0, 0, 0, 1, 0, nan, nan, nan, 1};
+  const std::vector<T> infiniteCornerDefault = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1};
+  const std::vector<T> infiniteCornerAVX = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nan, nan, nan, 1};
+  return {
+      {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, 1, identity, identity},
+      {"identity with translation", {1, 0, 0, 5, 0, 1, 0, -2, 0, 0, 1, T(0.5)}, 1, translated, translated},
+      {"twice identity with translation", {2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8}, 1, scaled, scaled},
+      {"zero row", {1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 3}, 1, zeroRow, zeroRow},
+      {"infinite M(3,3)", {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3}, inf, infiniteCornerDefault, infiniteCornerAVX},
+  };
+}
+
+template <typename M>
+void CheckEdgeCases(const InverseTransposeKernel<M>& kernel) {
+  using T = typename M::value_type;
+  for (const EdgeCase<T>& edge : EdgeCases<T>()) {
+    M in =
+        Affine<M>({edge.matrix[0], edge.matrix[1], edge.matrix[2], edge.matrix[3], edge.matrix[4], edge.matrix[5],
+                   edge.matrix[6], edge.matrix[7], edge.matrix[8], edge.matrix[9], edge.matrix[10], edge.matrix[11]});
+    in(3, 3) = edge.bottomRight;
+    M out;
+    kernel.run(out, in);
+    const std::vector<T>& expected = kernel.family == Family::kDefault ? edge.expectedDefault : edge.expectedAVX;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(reference::SameBitsOrBothNaN(out(r, c), expected[4 * r + c]))
+            << kernel.name << ", " << edge.name << ": (" << r << ", " << c << ") is " << out(r, c) << ", expected "
+            << expected[4 * r + c];
+  }
+}
+
+using AllMatrixTypes = ::testing::Types<vTMatrix44<float, false>, vTMatrix44<float, true>, vTMatrix44<double, false>,
+                                        vTMatrix44<double, true>>;
+using DoubleMatrixTypes = ::testing::Types<vTMatrix44<double, false>, vTMatrix44<double, true>>;
+
+struct MatrixTypeNames {
+  template <typename M>
+  static std::string GetName(int) {
+    return std::string(std::is_same<typename M::value_type, float>::value ? "float" : "double") +
+           (alignof(M) > sizeof(typename M::value_type) ? "Aligned" : "");
+  }
+};
+
+template <typename M>
+class DefaultInverseTranspose : public ::testing::Test {};
+TYPED_TEST_SUITE(DefaultInverseTranspose, AllMatrixTypes, MatrixTypeNames);
+
+// Tests of this fixture execute AVX: they skip on a processor without it.
+template <typename M>
+class AVXInverseTranspose : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "the processor has no AVX";
+  }
+};
+TYPED_TEST_SUITE(AVXInverseTranspose, DoubleMatrixTypes, MatrixTypeNames);
+
+TYPED_TEST(DefaultInverseTranspose, MatchesReferenceBitForBit) {
+  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckRandomOperands(kernel);
+}
+TYPED_TEST(DefaultInverseTranspose, EdgeCases) {
+  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckEdgeCases(kernel);
+}
+TYPED_TEST(DefaultInverseTranspose, OutMayBeM) {
+  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckAliasing(kernel);
+}
+
+// M's bottom row is ignored: its NaNs, infinities and huge values raise no
+// floating-point exception (the vector lanes that hold it are masked). With
+// R = 2*identity every other operation is exact, so no flag may be set.
+TYPED_TEST(DefaultInverseTranspose, BottomRowRaisesNoException) {
+  using T = typename TypeParam::value_type;
+  TypeParam in = Affine<TypeParam>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
+  in(3, 0) = std::numeric_limits<T>::signaling_NaN();
+  in(3, 1) = std::numeric_limits<T>::max();
+  in(3, 2) = -std::numeric_limits<T>::infinity();
+  in(3, 3) = std::numeric_limits<T>::signaling_NaN();
+  TypeParam out;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  TypeParam::_ComputeInverseTransposeTransformDefault(out, in);
+  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(raised, 0);
+  EXPECT_EQ(out(3, 0), T(-2));
+  EXPECT_EQ(out(3, 1), T(-3));
+  EXPECT_EQ(out(3, 2), T(4));
+}
+
+TYPED_TEST(AVXInverseTranspose, MatchesReferenceBitForBit) {
+  for (const auto& kernel : AVXKernels<TypeParam>()) CheckRandomOperands(kernel);
+}
+TYPED_TEST(AVXInverseTranspose, EdgeCases) {
+  for (const auto& kernel : AVXKernels<TypeParam>()) CheckEdgeCases(kernel);
+}
+TYPED_TEST(AVXInverseTranspose, OutMayBeM) {
+  for (const auto& kernel : AVXKernels<TypeParam>()) CheckAliasing(kernel);
+}
+
+// Rows (0, 1, 3), (0, 3, -1), (1, 0, 0): the default divides 3 by 10 and gets
+// the double nearest 0.3; the AVX kernel multiplies 3 by the rounded 1/10 and
+// gets the next double above it.
+TYPED_TEST(AVXInverseTranspose, DiffersFromDefaultInTheLastPlace) {
+  const TypeParam in = Affine<TypeParam>({0, 1, 3, 0, 0, 3, -1, 0, 1, 0, 0, 0});
+  TypeParam byDefault, byAVX;
+  TypeParam::_ComputeInverseTransposeTransformDefault(byDefault, in);
+  TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, in);
+  const double above = std::nextafter(0.3, 1.0);
+  const double expectedDefault[3][3] = {{0, 0.1, 0.3}, {0, 0.3, -0.1}, {1, 0, 0}};
+  const double expectedAVX[3][3] = {{0, 0.1, above}, {0, above, -0.1}, {1, 0, 0}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(byDefault(r, c), expectedDefault[r][c]) << "default (" << r << ", " << c << ")";
+      EXPECT_EQ(byAVX(r, c), expectedAVX[r][c]) << "AVX (" << r << ", " << c << ")";
+    }
+}
+
+// The AVX kernels round twice (reciprocal, then product) where the default
+// rounds once, and sum the bottom row in another grouping. Over three million
+// well-conditioned transforms with orthogonal rows (row scales 0.25 to 4) the
+// 3x3 part never differed by more than 1 ulp, and the bottom row by at most
+// 2.55 ulps of the magnitude of its terms (sum of |out(r,c) t_r|). The bound
+// for the bottom row is the worst case of the error analysis: 1 ulp carried
+// from the elements, half an ulp per product in each kernel, and two
+// roundings per sum in each.
+constexpr unsigned kRowUlps = 1;
+constexpr double kBottomUlps = 4;
+
+TYPED_TEST(AVXInverseTranspose, WithinMeasuredUlpsOfDefault) {
+  reference::RandomOperands<double> random(8086);
+  std::uint64_t worstRow = 0;
+  double worstBottom = 0;
+  for (int i = 0; i < 20000; ++i) {
+    TypeParam in, byDefault, byAVX;
+    random.OrthogonalAffine(in.m, 0.25, 4.0);
+    TypeParam::_ComputeInverseTransposeTransformDefault(byDefault, in);
+    TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, in);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) worstRow = std::max(worstRow, reference::UlpDistance(byAVX(r, c), byDefault(r, c)));
+    for (int c = 0; c < 3; ++c) {
+      double magnitude = 0;
+      for (int r = 0; r < 3; ++r) magnitude += std::abs(byDefault(r, c) * in(r, 3));
+      const double ulps =
+          std::abs(byAVX(3, c) - byDefault(3, c)) / (std::numeric_limits<double>::epsilon() * magnitude);
+      worstBottom = std::max(worstBottom, ulps);
+    }
+  }
+  EXPECT_LE(worstRow, kRowUlps);
+  EXPECT_LE(worstBottom, kBottomUlps);
+  this->RecordProperty("worst_row_ulps", std::to_string(worstRow));
+  this->RecordProperty("worst_bottom_ulps", std::to_string(worstBottom));
+}
+
+#ifdef OSTREL_HAVE_EIGEN
+// Eigen's inverse of the affine transform (a full 3x3 inverse), transposed, as
+// an outside oracle: for orthogonal rows ours is within a few ulps relative to
+// the scale of each row of the result and of each bottom-row sum.
+TYPED_TEST(DefaultInverseTranspose, AgreesWithEigen) {
+  using T = typename TypeParam::value_type;
+  constexpr T kUlps = 8;
+  const T eps = std::numeric_limits<T>::epsilon();
+  reference::RandomOperands<T> random(2718);
+  for (int i = 0; i < 2000; ++i) {
+    TypeParam in, out;
+    random.OrthogonalAffine(in.m, T(0.5), T(2));
+    TypeParam::_ComputeInverseTransposeTransformDefault(out, in);
+    Eigen::Transform<T, 3, Eigen::Affine> transform;
+    transform.matrix() = Eigen::Map<const Eigen::Matrix<T, 4, 4>>(in.m);
+    const Eigen::Matrix<T, 4, 4> expected = transform.inverse(Eigen::Affine).matrix().transpose();
+    T rowScale[3];
+    for (int r = 0; r < 3; ++r) rowScale[r] = expected.block(r, 0, 1, 3).norm();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_LE(std::abs(out(r, c) - expected(r, c)), kUlps * eps * rowScale[r]) << "(" << r << ", " << c << ")";
+    for (int c = 0; c < 3; ++c) {
+      T scale = 0;
+      for (int r = 0; r < 3; ++r) scale += rowScale[r] * std::abs(in(r, 3));
+      ASSERT_LE(std::abs(out(3, c) - expected(3, c)), kUlps * eps * scale) << "bottom row, column " << c;
+    }
+    for (int r = 0; r < 3; ++r) ASSERT_EQ(out(r, 3), T(0));
+    ASSERT_EQ(out(3, 3), T(1));
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace QTR
