@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# ABI guard: compares the exported ABI of libOstrelMath.so (its symbols, the
+# layouts of the public types, the vtable slots) with the committed baseline
+# abi/libOstrelMath.abi and fails on any difference, an added symbol included.
+#
+#   scripts/check-abi.sh [LIBRARY]            check (default: builds its own)
+#   scripts/check-abi.sh --update [LIBRARY]   rewrite the baseline on purpose
+#
+# LIBRARY is a libOstrelMath.so built with debug information by GCC (the
+# RelWithDebInfo build of the `ci` preset, for example); without it the script
+# builds one in build/reliability-abi. Only declarations of the public headers
+# (include/OstrelMath, and the base class of the module in
+# kernel/include/OstrelKernel) count: abidw reads them with --headers-dir.
+# A change that is meant goes into the same commit as the updated baseline.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+baseline=abi/libOstrelMath.abi
+
+update=0
+if [ "${1:-}" = "--update" ]; then
+  update=1
+  shift
+fi
+library=${1:-}
+
+for tool in abidw abidiff; do
+  command -v "$tool" >/dev/null || { echo "check-abi: $tool not found (Debian package abigail-tools; scripts/setup.sh installs it)" >&2; exit 2; }
+done
+
+if [ -z "$library" ]; then
+  cmake -S . -B build/reliability-abi -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF >/dev/null
+  cmake --build build/reliability-abi --target OstrelMath >/dev/null
+  library=build/reliability-abi/libOstrelMath.so
+fi
+[ -f "$library" ] || { echo "check-abi: no library at $library" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The translation units carry the absolute path of the checkout; strip it so
+# that the baseline is the same from any clone.
+abidw --headers-dir include/OstrelMath --headers-dir kernel/include/OstrelKernel \
+  --drop-private-types --no-corpus-path --no-comp-dir-path --no-show-locs \
+  --out-file "$work/raw.abi" "$library"
+sed -e "s|path='$root/|path='|g" "$work/raw.abi" >"$work/current.abi"
+
+if [ "$update" -eq 1 ]; then
+  mkdir -p abi
+  cp "$work/current.abi" "$baseline"
+  echo "check-abi: baseline $baseline rewritten from $library; commit it together with the change."
+  exit 0
+fi
+
+[ -f "$baseline" ] || { echo "check-abi: no baseline $baseline; create it with scripts/check-abi.sh --update" >&2; exit 1; }
+
+status=0
+abidiff --no-show-locs "$baseline" "$work/current.abi" >"$work/report.txt" 2>"$work/errors.txt" || status=$?
+# abidiff can answer 0 on a baseline that does not parse; any message counts.
+if [ -s "$work/errors.txt" ]; then
+  cat "$work/errors.txt"
+  echo "check-abi: abidiff could not read the ABI descriptions; regenerate with scripts/check-abi.sh --update" >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  cat "$work/report.txt"
+  echo
+  echo "check-abi: the exported ABI differs from $baseline (abidiff status $status)."
+  echo "check-abi: if the change is meant, run scripts/check-abi.sh --update and commit the new baseline with it."
+  exit 1
+fi
+echo "check-abi: exported ABI matches $baseline"

@@ -1,0 +1,348 @@
+// Bad input that the family suites leave out: operands of the unaligned
+// types at every multiple of their element's alignment, rows whose squared
+// length underflows, zero normals, infinite extents, and volume operands at
+// every float offset. Findings of the fuzzers (fuzz/) become cases here.
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "OstrelKernel/CPUInfos.h"
+#include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/StreamedActivation.h"
+#include "reference/MatrixReference.h"
+#include "reference/RandomOperands.h"
+#include "reference/VolumeReference.h"
+
+namespace {
+
+using namespace QTR;
+using QTR::reference::SameBitsOrBothNaN;
+using Point = vTPoint3<float>;
+using Points = std::array<Point, 8>;
+
+bool ProcessorHasAvx() {
+  vCPUInfos infos;
+  GetCPUInfos(infos);
+  return (infos.uFeatures & kCPUFeatureAVX) != 0;
+}
+
+// The kernel bindings a test runs under; the table is left on its bindings
+// at load afterwards.
+struct Binding {
+  const char* name;
+  bool avx;
+};
+const Binding kBindings[] = {{"default", false}, {"AVX", true}};
+
+class ScopedBinding {
+ public:
+  explicit ScopedBinding(const Binding& binding) {
+    if (binding.avx) vStreamedActivation::EnableStreamedVersion();
+  }
+  ~ScopedBinding() { vStreamedActivation::DisableStreamedVersion(); }
+  ScopedBinding(const ScopedBinding&) = delete;
+  ScopedBinding& operator=(const ScopedBinding&) = delete;
+};
+
+// MXCSR: rounding (bits 13-14), flush to zero (15), denormals are zero (6).
+constexpr unsigned kFlushToZero = 0x8000u, kDenormalsAreZero = 0x0040u;
+constexpr unsigned kControlBits = 0x6000u | kFlushToZero | kDenormalsAreZero;
+const unsigned kDefaultCsr = _mm_getcsr();
+
+template <typename T>
+bool SameElements(const T* got, const T* expected, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!SameBitsOrBothNaN(got[i], expected[i])) return false;
+  return true;
+}
+
+// ---- kernels: misaligned operands of the unaligned types --------------------
+
+// A 64-byte aligned arena in which matrices are placed at chosen offsets.
+template <typename Matrix>
+struct Arena {
+  alignas(64) unsigned char bytes[3 * (sizeof(Matrix) + 64)];
+  Matrix* At(unsigned slot, unsigned offset) { return new (bytes + slot * (sizeof(Matrix) + 64) + offset) Matrix; }
+};
+
+// The unaligned types promise nothing beyond the alignment of T: A, B, M and
+// out at every multiple of it below 64 bytes (so on and off every 16- and
+// 32-byte boundary), under both bindings, give the reference's bits.
+template <typename Matrix>
+void CheckEveryElementOffset(const Binding& binding) {
+  using T = typename Matrix::value_type;
+  static_assert(alignof(Matrix) == alignof(T), "an unaligned type");
+  const ScopedBinding scope(binding);
+  const bool avxInverse = binding.avx && std::is_same<T, double>::value;
+  QTR::reference::RandomOperands<T> random(4242);
+  constexpr unsigned kSteps = 64 / sizeof(T);
+  for (unsigned step = 0; step < kSteps; ++step) {
+    Arena<Matrix> arena;
+    Matrix& A = *arena.At(0, step * sizeof(T));
+    Matrix& B = *arena.At(1, ((step + 1) % kSteps) * sizeof(T));
+    Matrix& out = *arena.At(2, ((step + 3) % kSteps) * sizeof(T));
+    random.Matrix(A.m);
+    random.Matrix(B.m);
+    T expected[16];
+    QTR::reference::Product(A.m, B.m, expected);
+    Matrix::MultiplyAB(out, A, B);
+    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " product, offset step " << step;
+
+    random.OrthogonalAffine(B.m, T(0.5), T(8));
+    if (avxInverse) {
+      QTR::reference::InverseTransposeAVX(B.m, expected);
+    } else {
+      QTR::reference::InverseTransposeDefault(B.m, expected);
+    }
+    Matrix::ComputeInverseTransposeTransform(out, B);
+    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " inverse transpose, offset step " << step;
+  }
+}
+
+TEST(BadInputKernels, UnalignedTypesAtEveryElementOffset) {
+  for (const Binding& binding : kBindings) {
+    if (binding.avx && !ProcessorHasAvx()) continue;
+    CheckEveryElementOffset<vTMatrix44<float, false>>(binding);
+    CheckEveryElementOffset<vTMatrix44<double, false>>(binding);
+  }
+}
+
+// ---- kernels: a row whose squared length underflows -------------------------
+
+// Row 1 of R is (tiny, 0, -tiny) with tiny^2 below the smallest subnormal:
+// its squared length is 0, so the kernels divide by zero. The nonzero
+// elements become infinities of their signs, the zero one NaN, and the
+// bottom row turns NaN (infinity or NaN times the zero translation).
+template <typename Matrix>
+void CheckUnderflowedRow(const Binding& binding) {
+  using T = typename Matrix::value_type;
+  const ScopedBinding scope(binding);
+  const T tiny = std::is_same<T, float>::value ? T(1e-30f) : T(1e-200);
+  ASSERT_EQ(tiny * tiny, T(0));
+  const T inf = std::numeric_limits<T>::infinity(), nan = std::numeric_limits<T>::quiet_NaN();
+  // Column-major: element (r, c) at 4c + r.
+  Matrix M(1, tiny, 0, 0, /**/ 0, 0, 0, 0, /**/ 0, -tiny, 1, 0, /**/ 0, 0, 0, 1);
+  Matrix out;
+  Matrix::ComputeInverseTransposeTransform(out, M);
+  const T expected[16] = {1, inf, 0, nan, /**/ 0, nan, 0, nan, /**/ 0, -inf, 1, nan, /**/ 0, 0, 0, 1};
+  EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name;
+}
+
+TEST(BadInputKernels, UnderflowedRowLengthGivesSignedInfinities) {
+  for (const Binding& binding : kBindings) {
+    if (binding.avx && !ProcessorHasAvx()) continue;
+    CheckUnderflowedRow<vTMatrix44<float, false>>(binding);
+    CheckUnderflowedRow<vTMatrix44<float, true>>(binding);
+    CheckUnderflowedRow<vTMatrix44<double, false>>(binding);
+    CheckUnderflowedRow<vTMatrix44<double, true>>(binding);
+  }
+}
+
+// ---- kernels: the caller's floating-point environment ------------------------
+
+// The environment belongs to the caller: under every rounding mode, with and
+// without flush to zero and denormals are zero, each kernel gives the bits
+// of its reference computed under the same environment, and leaves the
+// control bits as it found them.
+template <typename Matrix>
+void CheckUnderEnvironment(const Binding& binding, unsigned csr) {
+  using T = typename Matrix::value_type;
+  const bool avxInverse = binding.avx && std::is_same<T, double>::value;
+  QTR::reference::RandomOperands<T> random(csr);
+  for (int i = 0; i < 200; ++i) {
+    Matrix A, B, out;
+    random.Matrix(A.m);
+    random.Matrix(B.m);
+    T expected[16];
+    _mm_setcsr(csr);
+    QTR::reference::Product(A.m, B.m, expected);
+    Matrix::MultiplyAB(out, A, B);
+    const unsigned afterProduct = _mm_getcsr();
+    _mm_setcsr(kDefaultCsr);
+    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " product, MXCSR " << std::hex << csr;
+    EXPECT_EQ(afterProduct & kControlBits, csr & kControlBits) << binding.name << " product changed MXCSR";
+
+    _mm_setcsr(csr);
+    if (avxInverse) {
+      QTR::reference::InverseTransposeAVX(B.m, expected);
+    } else {
+      QTR::reference::InverseTransposeDefault(B.m, expected);
+    }
+    Matrix::ComputeInverseTransposeTransform(out, B);
+    const unsigned afterInverse = _mm_getcsr();
+    _mm_setcsr(kDefaultCsr);
+    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " inverse transpose, MXCSR " << std::hex << csr;
+    EXPECT_EQ(afterInverse & kControlBits, csr & kControlBits) << binding.name << " inverse changed MXCSR";
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(BadInputKernels, KernelsFollowTheCallersFloatEnvironment) {
+  for (const Binding& binding : kBindings) {
+    if (binding.avx && !ProcessorHasAvx()) continue;
+    const ScopedBinding scope(binding);
+    for (unsigned rounding = 0; rounding < 4; ++rounding) {
+      for (unsigned flush : {0u, kFlushToZero}) {
+        for (unsigned daz : {0u, kDenormalsAreZero}) {
+          const unsigned csr = (kDefaultCsr & ~kControlBits) | (rounding << 13) | flush | daz;
+          CheckUnderEnvironment<vTMatrix44<float, false>>(binding, csr);
+          CheckUnderEnvironment<vTMatrix44<float, true>>(binding, csr);
+          CheckUnderEnvironment<vTMatrix44<double, false>>(binding, csr);
+          CheckUnderEnvironment<vTMatrix44<double, true>>(binding, csr);
+        }
+      }
+    }
+  }
+}
+
+// ---- volumes: zero normals and infinities -------------------------------------
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+ostrel_reference::ReferenceBox ToReference(const vBoxVolume& box) { return {box.center, box.dimensions}; }
+
+bool SamePoint(const Point& a, const Point& b) { return SameElements(&a.x, &b.x, 3); }
+
+TEST(BadInputVolumes, ZeroNormalClassifiesByTheConstantTerm) {
+  struct Case {
+    const char* name;
+    Point center;
+    float size;  // the radius, and every half extent of the box
+    float d;
+    float sphereExpected, boxExpected;
+  };
+  const Case cases[] = {
+      {"finite centre: d + r and d", {1, 2, 3}, 2, -1, 1, -1},
+      {"infinite centre: 0 * inf", {kInf, 0, 0}, 2, -1, kNaN, kNaN},
+      {"NaN centre", {0, kNaN, 0}, 2, -1, kNaN, kNaN},
+      {"infinite size: the box's extents are weighted by |n| = 0", {1, 2, 3}, kInf, -1, kInf, kNaN},
+  };
+  const vTPlane<float> plane(vTVector3<float>(0, 0, 0), 0);
+  for (const Case& c : cases) {
+    vTPlane<float> p = plane;
+    p.d = c.d;
+    const vTSphere<float> sphere(c.center, c.size);
+    const vSphereVolume sphereVolume(sphere);
+    const vBoxVolume box(c.center, Point(c.size, c.size, c.size));
+    const float bySphere = sphereVolume.ClassifyBy(p), byBox = box.ClassifyBy(p);
+    EXPECT_TRUE(SameBitsOrBothNaN(bySphere, c.sphereExpected)) << c.name << ": sphere gives " << bySphere;
+    EXPECT_TRUE(SameBitsOrBothNaN(byBox, c.boxExpected)) << c.name << ": box gives " << byBox;
+    EXPECT_TRUE(SameBitsOrBothNaN(bySphere, ostrel_reference::ReferenceSphereClassify(sphere, p))) << c.name;
+    EXPECT_TRUE(SameBitsOrBothNaN(byBox, ostrel_reference::ReferenceBoxClassify(ToReference(box), p))) << c.name;
+  }
+}
+
+// An infinite half extent spans (-inf, inf): its centre h + lo is inf - inf,
+// NaN. A point at infinity makes the half extent infinite and, on the side
+// away from it, the centre too.
+TEST(BadInputVolumes, InfiniteExtentsAndPointsInGrowth) {
+  struct Case {
+    const char* name;
+    vBoxVolume box;
+    Point point;
+    Point center, dimensions;  // expected; NaN stands for any NaN
+  };
+  const Case cases[] = {
+      {"infinite half extent", vBoxVolume(Point(0, 0, 0), Point(kInf, 1, 1)), Point(0, 0, 0), Point(kNaN, 0, 0),
+       Point(kInf, 1, 1)},
+      {"points at +inf and -inf", vBoxVolume(Point(0, 0, 0), Point(1, 1, 1)), Point(kInf, -kInf, 0),
+       Point(kInf, kNaN, 0), Point(kInf, kInf, 1)},
+      {"NaN half extent stays NaN", vBoxVolume(Point(0, 0, 0), Point(kNaN, 1, 1)), Point(5, 0, 0), Point(kNaN, 0, 0),
+       Point(kNaN, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    vBoxVolume box = c.box;
+    box += c.point;
+    ostrel_reference::ReferenceBox expected = ToReference(c.box);
+    ostrel_reference::ReferenceGrowByPoint(expected, c.point);
+    EXPECT_TRUE(SamePoint(box.center, c.center) && SamePoint(box.dimensions, c.dimensions)) << c.name;
+    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions)) << c.name;
+  }
+}
+
+// ---- volumes: operands at every float offset ----------------------------------
+
+// The volumes' operands need only the alignment of float: points, the eight
+// points, planes, spheres, the float pointers and the matrix of operator*=
+// at every 4-byte offset within 64 bytes give the reference's bits.
+struct FloatOffsetArena {
+  alignas(64) unsigned char bytes[8][sizeof(Points) + 64];
+  // A new X in slot `slot`, `offset` bytes past a 64-byte boundary, holding `value`.
+  template <typename X>
+  X& Place(unsigned slot, unsigned offset, const X& value) {
+    static_assert(sizeof(X) <= sizeof(Points), "fits a slot");
+    return *new (bytes[slot] + offset) X(value);
+  }
+};
+
+TEST(BadInputVolumes, OperandsAtEveryFloatOffset) {
+  QTR::reference::RandomOperands<float> random(777);
+  const auto next = [&random] { return random.Mixed(10); };
+  const auto nextPoint = [&next] {
+    const float x = next(), y = next(), z = next();
+    return Point(x, y, z);
+  };
+  for (unsigned offset = 0; offset < 64; offset += sizeof(float)) {
+    FloatOffsetArena arena;
+    Points values;
+    for (Point& v : values) v = nextPoint();
+    vTMatrix44<float, false> transform;
+    random.Matrix(transform.m);
+    const Point& point = arena.Place(0, offset, nextPoint());
+    const Points& points = arena.Place(1, offset, values);
+    const auto& matrix = arena.Place(2, offset, transform);
+    const auto& plane = arena.Place(3, offset, vTPlane<float>(vTVector3<float>(next(), next(), next()), next()));
+    const auto& sphere = arena.Place(4, offset, vTSphere<float>(nextPoint(), next()));
+    const Point& center = arena.Place(5, offset, nextPoint());
+    const Point& dimensions = arena.Place(6, offset, nextPoint());
+    const std::string where = "offset " + std::to_string(offset);
+
+    const vBoxVolume start(&center.x, &dimensions.x);  // the pointer constructor
+    EXPECT_TRUE(SamePoint(start.center, center) && SamePoint(start.dimensions, dimensions)) << where;
+    const ostrel_reference::ReferenceBox reference = ToReference(start);
+
+    vBoxVolume box = start;
+    box += point;
+    ostrel_reference::ReferenceBox expected = reference;
+    ostrel_reference::ReferenceGrowByPoint(expected, point);
+    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions))
+        << "+= point, " << where;
+
+    box = start;
+    box += points;
+    expected = reference;
+    ostrel_reference::ReferenceGrowByPoints(expected, points);
+    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions))
+        << "+= eight points, " << where;
+
+    const vBoxVolume around(points);
+    expected = ostrel_reference::ReferenceBoxFromPoints(points);
+    EXPECT_TRUE(SamePoint(around.center, expected.center) && SamePoint(around.dimensions, expected.dimensions))
+        << "box around eight points, " << where;
+
+    box = start;
+    box *= matrix;
+    expected = ostrel_reference::ReferenceBoxTransform(reference, matrix);
+    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions))
+        << "*= matrix, " << where;
+
+    EXPECT_TRUE(SameBitsOrBothNaN(start.ClassifyBy(plane), ostrel_reference::ReferenceBoxClassify(reference, plane)))
+        << "box ClassifyBy, " << where;
+    const vSphereVolume sphereVolume(sphere);
+    EXPECT_TRUE(
+        SameBitsOrBothNaN(sphereVolume.ClassifyBy(plane), ostrel_reference::ReferenceSphereClassify(sphere, plane)))
+        << "sphere ClassifyBy, " << where;
+  }
+}
+
+}  // namespace
