@@ -29,4 +29,37 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+step "installed package: find_package consumer, pkg-config, SONAME"
+(
+  prefix=$(mktemp -d)
+  trap 'rm -rf "$prefix"' EXIT
+  cmake --install build/ci --prefix "$prefix" >/dev/null
+  pcdir=$(dirname "$(find "$prefix" -name OstrelMath.pc)")
+  libdir=$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir OstrelMath)
+  version=$(PKG_CONFIG_PATH="$pcdir" pkg-config --modversion OstrelMath)
+  soname=$(objdump -p "$libdir/libOstrelMath.so.$version" | awk '$1 == "SONAME" { print $2 }')
+  [ "$soname" = "libOstrelMath.so.${version%%.*}" ] || { echo "SONAME is '$soname', not libOstrelMath.so.${version%%.*}"; exit 1; }
+  cmake -S examples/consumer -B "$prefix/consumer-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$prefix/consumer-build"
+  "$prefix/consumer-build/ostrel-consumer"
+  c++ -std=c++17 examples/consumer/main.cpp $(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs OstrelMath) \
+    -o "$prefix/pkg-config-consumer"
+  LD_LIBRARY_PATH="$libdir" "$prefix/pkg-config-consumer"
+)
+
+step "API reference (Doxygen, every warning an error)"
+cmake --build build/ci --target docs
+
+step "exported ABI against the committed baseline (abi/)"
+scripts/check-abi.sh build/ci/libOstrelMath.so
+
+step "ThreadSanitizer: many threads through the kernel table"
+scripts/run-tsan.sh
+
+step "valgrind memcheck: lifecycle cycles and clones lose nothing"
+scripts/run-leak-check.sh build/ci
+
+step "differential fuzzers against the references (bounded time)"
+scripts/run-fuzzers.sh
+
 step "all checks passed"

@@ -1,5 +1,11 @@
 // Bounding volumes: one interface, a sphere volume and a box volume. All in
 // single precision; plain value objects that share no state.
+//
+// Arithmetic: every product and every sum is rounded to float on its own (no
+// fused multiply-add, no wider intermediate), in the order each operation
+// states below; that order is part of the result. Comparisons with NaN are
+// false. Copies move the values bit for bit (signalling NaN, -0 included).
+// The floating-point environment is the caller's and is left untouched.
 #pragma once
 
 #include <array>
@@ -19,9 +25,12 @@ class OSTREL_MATH_API vBoundingVolume {
   enum EBVType { eSphere = 0, eBox = 1 };
 
   vBoundingVolume() = default;
-  /// Destroys the volume; clones are destroyed through this.
+  /// Destroys the volume; clones are destroyed through this. The vtable slots
+  /// are, in order: the destructor (two entries in the Itanium ABI),
+  /// GetBVType, ComputeSphere, ClassifyBy, Clone, IsNull.
   virtual ~vBoundingVolume();
-  /// Copies nothing; returns the object assigned to.
+  /// Copies nothing; returns the object assigned to. Assigning through a
+  /// base reference therefore changes neither the values nor the class.
   vBoundingVolume& operator=(const vBoundingVolume&);
 
   /// The kind of this volume.
@@ -32,12 +41,14 @@ class OSTREL_MATH_API vBoundingVolume {
   /// whole volume lies on the side away from which the normal points.
   virtual float ClassifyBy(const vTPlane<float>& plane) const = 0;
   /// A new heap object of the same class holding the same values, owned by
-  /// the caller. Throws std::bad_alloc when memory runs out.
+  /// the caller and deleted through this interface. Throws std::bad_alloc
+  /// when memory runs out; the source is then unchanged.
   virtual vBoundingVolume* Clone() const = 0;
   /// Whether the volume has zero size.
   virtual bool IsNull() const = 0;
 
  protected:
+  /// Copies nothing (there is no data); only derived classes copy the base.
   vBoundingVolume(const vBoundingVolume&) = default;
 };
 
@@ -47,13 +58,15 @@ class OSTREL_MATH_API vSphereVolume : public vBoundingVolume {
   /// The sphere: centre x, y, z, then the radius. Any radius is kept as it is.
   vTSphere<float> sphere;
 
-  /// Centre (0, 0, 0), radius 0.
+  /// Centre (0, 0, 0), radius 0 (all +0): never an undefined value.
   vSphereVolume();
   /// Copies the four values of `s`.
   explicit vSphereVolume(const vTSphere<float>& s);
+  /// Copies the four values of the source's sphere, bit for bit.
   vSphereVolume(const vSphereVolume& other);
   ~vSphereVolume() override;
-  /// Copies the four values of the source's sphere; returns this volume.
+  /// Copies the four values of the source's sphere, and nothing else;
+  /// returns this volume.
   vSphereVolume& operator=(const vSphereVolume& other);
 
   /// Replaces the sphere by a copy of `s`.
@@ -64,8 +77,11 @@ class OSTREL_MATH_API vSphereVolume : public vBoundingVolume {
   /// Writes the sphere unchanged, bit for bit.
   void ComputeSphere(vTSphere<float>& s) const override;
   /// The greatest value of n.p + d over the sphere, in float with every step
-  /// rounded: ((((cx*nx + cy*ny) + cz*nz) + d) + r). The normal is not
-  /// normalised.
+  /// rounded: ((((cx*nx + cy*ny) + cz*nz) + d) + r), the x and y products
+  /// added first. The normal is not normalised: with a unit normal the result
+  /// is the centre's signed distance plus the radius, so it is negative
+  /// exactly when the whole sphere lies on the side away from which the
+  /// normal points.
   float ClassifyBy(const vTPlane<float>& plane) const override;
   /// A new vSphereVolume with the same sphere.
   vBoundingVolume* Clone() const override;
@@ -84,15 +100,16 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// Half extents along x, y, z; meant to be >= 0, kept as given.
   vTPoint3<float> dimensions;
 
-  /// Centre (0, 0, 0), half extents (0, 0, 0).
+  /// Centre (0, 0, 0), half extents (0, 0, 0): a single point, IsNull.
   vBoxVolume();
+  /// Copies centre and half extents, bit for bit.
   vBoxVolume(const vBoxVolume& other);
   /// Centre `c` and half extents `h`, stored unchanged.
   vBoxVolume(const vTPoint3<float>& c, const vTPoint3<float>& h);
   /// The same from three consecutive floats each (x, y, z).
   vBoxVolume(const float* c, const float* h);
-  /// The smallest box around eight points: point 0 with zero extents, grown
-  /// by points 1 to 7 in order.
+  /// The smallest box around eight points: centre point 0 and half extents
+  /// (0, 0, 0), then grown by points 1 to 7 in order as by operator+=.
   explicit vBoxVolume(const std::array<vTPoint3<float>, 8>& points);
   ~vBoxVolume() override;
   /// Copies centre and half extents; returns this box.
@@ -100,20 +117,32 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
 
   /// Grows the box to include `p`. Per axis: lo = c - h, hi = c + h; p < lo
   /// gives lo = p, p > hi gives hi = p (a NaN coordinate changes neither);
-  /// then h = (hi - lo) * 0.5 and c = h + lo, also when p was inside.
+  /// then h = (hi - lo) * 0.5 and c = h + lo (not (lo + hi) * 0.5), also when
+  /// p was inside, which can change the last bits. `p` may be a member of
+  /// this box: it is read before the box is written.
   vBoxVolume& operator+=(const vTPoint3<float>& p);
-  /// Grows the box by the eight points, in index order.
+  /// Grows the box by the eight points, in index order, each step as by the
+  /// single-point growth starting from the result of the one before.
   vBoxVolume& operator+=(const std::array<vTPoint3<float>, 8>& points);
-  /// Grows the box to include `other`: per axis lo = min(lo, lo'), hi =
-  /// max(hi, hi') by the comparisons lo' < lo and hi' > hi, then h and c as
-  /// for a point. `other` may be this box.
+  /// Grows the box to include `other`: per axis lo' = c' - h', hi' = c' + h',
+  /// lo = c - h, hi = c + h; lo' < lo gives lo = lo', hi' > hi gives hi = hi';
+  /// then h = (hi - lo) * 0.5 and c = h + lo. A box with zero half extents
+  /// takes part as its centre. `other` may be this box: both are read before
+  /// either is written, so the result is that of growing by a copy.
   vBoxVolume& operator+=(const vBoxVolume& other);
   /// Replaces the box by the tight axis-aligned box around its image under
-  /// the affine transform `M` (see the definition for the order of steps).
+  /// the affine transform `M`. With R(r, k) = M.m[4k + r] the 3x3 block and
+  /// t_r = M.m[12 + r] the translation (the bottom row is taken to be
+  /// (0, 0, 0, 1) and not read into the result), per row r:
+  ///   c_r = (R(r,0)*cx + R(r,1)*cy) + (R(r,2)*cz + t_r)
+  ///   h_r = (|R(r,0)|*hx + |R(r,1)|*hy) + |R(r,2)|*hz
+  /// using the old c and h throughout. All eight transformed corners lie in
+  /// the result, which touches them up to rounding.
   vBoxVolume& operator*=(const vTMatrix44<float, false>& M);
 
   /// The eight corners: corner i takes c + h on an axis whose bit of i is set
-  /// (x: 4, y: 2, z: 1) and c - h where it is clear.
+  /// (x: 4, y: 2, z: 1) and c - h where it is clear; corner 0 is (lo, lo, lo),
+  /// corner 1 (lo, lo, hi), ..., corner 7 (hi, hi, hi).
   std::array<vTPoint3<float>, 8> GetCorners() const;
   /// A copy of the centre.
   vTPoint3<float> getCenter() const;
@@ -125,14 +154,18 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// The box's centre and its largest half extent as the radius (not the
   /// half diagonal): hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz).
   void ComputeSphere(vTSphere<float>& s) const override;
-  /// The greatest value of n.p + d over the box (see the definition for the
-  /// order of steps): negative exactly when the whole box lies on the side
-  /// away from which the normal points.
+  /// The greatest value of n.p + d over the box, like the sphere's: with
+  ///   s = ((cx*nx + cy*ny) + cz*nz) + d
+  ///   e = (|nx|*hx + |ny|*hy) + |nz|*hz
+  /// the result is s + e. It is negative exactly when the whole box lies on
+  /// the side away from which the normal points (up to rounding), and equals
+  /// the value at the box's farthest corner in the normal's direction up to
+  /// rounding. The normal is not normalised.
   float ClassifyBy(const vTPlane<float>& plane) const override;
   /// A new vBoxVolume with the same centre and half extents.
   vBoundingVolume* Clone() const override;
-  /// True when all three half extents compare equal to 0; the centre is not
-  /// looked at.
+  /// True when all three half extents compare equal to 0 (+0 or -0); the
+  /// centre is not looked at. A negative or NaN half extent gives false.
   bool IsNull() const override;
 };
 

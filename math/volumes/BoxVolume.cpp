@@ -1,1 +1,255 @@
-// Filled in by its family's work.
+// The box volume: centre and half extents behind the bounding-volume
+// interface.
+//
+// The hot operations run in SSE registers, one axis per lane (x, y, z in
+// lanes 0 to 2; lane 3 carries a spare value whose result is never stored).
+// Each lane performs exactly the scalar steps of the header, so the bits are
+// those of plain scalar code. minps and maxps return their second operand
+// when the comparison is false, which is the "if p < lo, lo = p" rule with
+// its NaN behaviour: _mm_min_ps(p, lo) is p < lo ? p : lo.
+//
+// No load reaches past an object: a point is 12 bytes and is read as 8 + 4,
+// eight points are exactly six 16-byte blocks, and a box is read as its
+// centre's x, y (8 bytes) plus the 16 bytes from the centre's z to the end of
+// the object. A box is stored with the same two widths, so that a box read
+// right after it was written gets its values forwarded from the stores.
+#include <emmintrin.h>
+
+#include <cstddef>
+
+#include "OstrelMath/BoundingVolumes.h"
+
+namespace QTR {
+
+static_assert(sizeof(vBoxVolume) == sizeof(void*) + 6 * sizeof(float), "vptr, then centre and half extents");
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+static_assert(offsetof(vBoxVolume, center) == 8 && offsetof(vBoxVolume, dimensions) == 20,
+              "the half extents follow the centre directly, to the end of the object");
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+struct PackedBox {
+  __m128 center;      // cx, cy, cz, (spare)
+  __m128 dimensions;  // hx, hy, hz, (spare)
+};
+
+inline __m128 LoadPoint(const float* p) {
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+  return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+}
+
+inline PackedBox LoadBox(const vBoxVolume& box) {
+  const float* c = &box.center.x;
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c));
+  const __m128 rest = _mm_loadu_ps(c + 2);  // cz, hx, hy, hz: the last 16 bytes of the object
+  return {_mm_shuffle_ps(xy, rest, _MM_SHUFFLE(0, 0, 1, 0)), _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(3, 3, 2, 1))};
+}
+
+inline void StoreBox(vBoxVolume& box, __m128 center, __m128 dimensions) {
+  float* c = &box.center.x;
+  const __m128 zx = _mm_shuffle_ps(center, dimensions, _MM_SHUFFLE(0, 0, 2, 2));  // cz, cz, hx, hx
+  const __m128 rest = _mm_shuffle_ps(zx, dimensions, _MM_SHUFFLE(2, 1, 2, 0));    // cz, hx, hy, hz
+  _mm_storel_pi(reinterpret_cast<__m64*>(c), center);
+  _mm_storeu_ps(c + 2, rest);
+}
+
+// A bit-for-bit copy of the six values in the widths StoreBox uses (both
+// blocks read before either is written).
+inline void CopyBox(vBoxVolume& to, const vBoxVolume& from) {
+  const float* f = &from.center.x;
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f));
+  const __m128 rest = _mm_loadu_ps(f + 2);
+  float* t = &to.center.x;
+  _mm_storel_pi(reinterpret_cast<__m64*>(t), xy);
+  _mm_storeu_ps(t + 2, rest);
+}
+
+// One growth step by a point: lo = c - h, hi = c + h, lo = p < lo ? p : lo,
+// hi = p > hi ? p : hi, h = (hi - lo) * 0.5, c = h + lo.
+inline void GrowByPoint(__m128& center, __m128& dimensions, __m128 point) {
+  const __m128 lo = _mm_min_ps(point, _mm_sub_ps(center, dimensions));
+  const __m128 hi = _mm_max_ps(point, _mm_add_ps(center, dimensions));
+  dimensions = _mm_mul_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(0.5f));
+  center = _mm_add_ps(dimensions, lo);
+}
+
+// Four consecutive points (12 floats) as three 16-byte blocks, one point per
+// register (the spare lane holds a neighbour's coordinate).
+struct FourPoints {
+  __m128 p0, p1, p2, p3;
+};
+
+inline FourPoints LoadFourPoints(const float* f) {
+  const __m128 a = _mm_loadu_ps(f);                                 // p0x p0y p0z p1x
+  const __m128 b = _mm_loadu_ps(f + 4);                             // p1y p1z p2x p2y
+  const __m128 c = _mm_loadu_ps(f + 8);                             // p2z p3x p3y p3z
+  const __m128 xy = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3));  // p1x p1x p1y p1y
+  return {a, _mm_shuffle_ps(xy, b, _MM_SHUFFLE(1, 1, 2, 0)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 3, 2)),
+          _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 2, 1))};
+}
+
+// Lane `lane` of v in all four lanes (pshufd: no register copy needed).
+template <int lane>
+inline __m128 Broadcast(__m128 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), lane * 0x55));
+}
+
+inline __m128 AbsoluteValue(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+
+}  // namespace
+
+// Every writer stores the box as LoadBox reads it (8 + 16 bytes), so that a
+// box used right after it was built or copied is forwarded from the stores.
+vBoxVolume::vBoxVolume() { StoreBox(*this, _mm_setzero_ps(), _mm_setzero_ps()); }
+
+vBoxVolume::vBoxVolume(const vBoxVolume& other) : vBoundingVolume(other) { CopyBox(*this, other); }
+
+vBoxVolume::vBoxVolume(const vTPoint3<float>& c, const vTPoint3<float>& h) {
+  StoreBox(*this, LoadPoint(&c.x), LoadPoint(&h.x));
+}
+
+vBoxVolume::vBoxVolume(const float* c, const float* h) { StoreBox(*this, LoadPoint(c), LoadPoint(h)); }
+
+vBoxVolume::vBoxVolume(const std::array<vTPoint3<float>, 8>& points) {
+  // Straight-line: the steps form one dependency chain, and a loop would
+  // make GCC keep the points in memory.
+  const FourPoints first = LoadFourPoints(&points[0].x);
+  const FourPoints second = LoadFourPoints(&points[4].x);
+  __m128 c = first.p0;
+  __m128 h = _mm_setzero_ps();
+  GrowByPoint(c, h, first.p1);
+  GrowByPoint(c, h, first.p2);
+  GrowByPoint(c, h, first.p3);
+  GrowByPoint(c, h, second.p0);
+  GrowByPoint(c, h, second.p1);
+  GrowByPoint(c, h, second.p2);
+  GrowByPoint(c, h, second.p3);
+  StoreBox(*this, c, h);
+}
+
+vBoxVolume::~vBoxVolume() = default;
+
+vBoxVolume& vBoxVolume::operator=(const vBoxVolume& other) {
+  CopyBox(*this, other);
+  return *this;
+}
+
+vBoxVolume& vBoxVolume::operator+=(const vTPoint3<float>& p) {
+  const __m128 point = LoadPoint(&p.x);  // before the box is written: p may be one of its own members
+  PackedBox box = LoadBox(*this);
+  GrowByPoint(box.center, box.dimensions, point);
+  StoreBox(*this, box.center, box.dimensions);
+  return *this;
+}
+
+vBoxVolume& vBoxVolume::operator+=(const std::array<vTPoint3<float>, 8>& points) {
+  const FourPoints first = LoadFourPoints(&points[0].x);
+  const FourPoints second = LoadFourPoints(&points[4].x);
+  PackedBox box = LoadBox(*this);
+  GrowByPoint(box.center, box.dimensions, first.p0);
+  GrowByPoint(box.center, box.dimensions, first.p1);
+  GrowByPoint(box.center, box.dimensions, first.p2);
+  GrowByPoint(box.center, box.dimensions, first.p3);
+  GrowByPoint(box.center, box.dimensions, second.p0);
+  GrowByPoint(box.center, box.dimensions, second.p1);
+  GrowByPoint(box.center, box.dimensions, second.p2);
+  GrowByPoint(box.center, box.dimensions, second.p3);
+  StoreBox(*this, box.center, box.dimensions);
+  return *this;
+}
+
+vBoxVolume& vBoxVolume::operator+=(const vBoxVolume& other) {
+  const PackedBox b = LoadBox(other);  // both read before either is written: other may be *this
+  const PackedBox a = LoadBox(*this);
+  const __m128 lo = _mm_min_ps(_mm_sub_ps(b.center, b.dimensions), _mm_sub_ps(a.center, a.dimensions));
+  const __m128 hi = _mm_max_ps(_mm_add_ps(b.center, b.dimensions), _mm_add_ps(a.center, a.dimensions));
+  const __m128 h = _mm_mul_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(0.5f));
+  StoreBox(*this, _mm_add_ps(h, lo), h);
+  return *this;
+}
+
+vBoxVolume& vBoxVolume::operator*=(const vTMatrix44<float, false>& M) {
+  // Lane r of column k is R(r, k); column 3 is the translation (lane 3 of
+  // every column is the spare lane, so the bottom row is never used).
+  const __m128 col0 = _mm_loadu_ps(M.m + 0);
+  const __m128 col1 = _mm_loadu_ps(M.m + 4);
+  const __m128 col2 = _mm_loadu_ps(M.m + 8);
+  const __m128 col3 = _mm_loadu_ps(M.m + 12);
+  // The six values broadcast straight from the two blocks of the box.
+  const float* f = &center.x;
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f));  // cx cy
+  const __m128 rest = _mm_loadu_ps(f + 2);                                               // cz hx hy hz
+
+  // The centre as two independent pairs: three dependent steps, not four.
+  const __m128 cxy = _mm_add_ps(_mm_mul_ps(col0, Broadcast<0>(xy)), _mm_mul_ps(col1, Broadcast<1>(xy)));
+  const __m128 czt = _mm_add_ps(_mm_mul_ps(col2, Broadcast<0>(rest)), col3);
+  const __m128 c = _mm_add_ps(cxy, czt);
+
+  __m128 h = _mm_add_ps(_mm_mul_ps(AbsoluteValue(col0), Broadcast<1>(rest)),
+                        _mm_mul_ps(AbsoluteValue(col1), Broadcast<2>(rest)));
+  h = _mm_add_ps(h, _mm_mul_ps(AbsoluteValue(col2), Broadcast<3>(rest)));
+
+  StoreBox(*this, c, h);
+  return *this;
+}
+
+std::array<vTPoint3<float>, 8> vBoxVolume::GetCorners() const {
+  const PackedBox box = LoadBox(*this);
+  const __m128 lo = _mm_sub_ps(box.center, box.dimensions);  // lx ly lz
+  const __m128 hi = _mm_add_ps(box.center, box.dimensions);  // hx hy hz
+  // Corner i takes hi on x when bit 4 is set, on y for bit 2, on z for bit 1;
+  // the 24 floats are written as six 16-byte blocks.
+  const __m128 lyhz = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 2, 1, 1));  // ly ly hz hz
+  const __m128 lxhy = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 1, 0, 0));  // lx lx hy hy
+  const __m128 hxly = _mm_shuffle_ps(hi, lo, _MM_SHUFFLE(1, 1, 0, 0));  // hx hx ly ly
+  const __m128 lzhx = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(0, 0, 2, 2));  // lz lz hx hx
+  std::array<vTPoint3<float>, 8> corners;
+  float* f = &corners[0].x;
+  _mm_storeu_ps(f + 0, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 2, 1, 0)));       // lx ly lz | lx
+  _mm_storeu_ps(f + 4, _mm_shuffle_ps(lyhz, lxhy, _MM_SHUFFLE(2, 0, 2, 0)));   // ly hz | lx hy
+  _mm_storeu_ps(f + 8, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 1, 0, 2)));       // lz lx | hy hz
+  _mm_storeu_ps(f + 12, _mm_shuffle_ps(hxly, lzhx, _MM_SHUFFLE(2, 0, 2, 0)));  // hx ly lz | hx
+  _mm_storeu_ps(f + 16, _mm_shuffle_ps(lyhz, hi, _MM_SHUFFLE(1, 0, 2, 0)));    // ly hz | hx hy
+  _mm_storeu_ps(f + 20, _mm_shuffle_ps(lzhx, hi, _MM_SHUFFLE(2, 1, 2, 0)));    // lz hx hy hz
+  return corners;
+}
+
+vTPoint3<float> vBoxVolume::getCenter() const { return center; }
+
+vTPoint3<float> vBoxVolume::getDimensions() const { return dimensions; }
+
+vBoundingVolume::EBVType vBoxVolume::GetBVType() const { return eBox; }
+
+void vBoxVolume::ComputeSphere(vTSphere<float>& s) const {
+  const float hx = dimensions.x, hy = dimensions.y, hz = dimensions.z;
+  const float radius = hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz);
+  s.center = center;
+  s.radius = radius;
+}
+
+float vBoxVolume::ClassifyBy(const vTPlane<float>& plane) const {
+  // s = ((cx*nx + cy*ny) + cz*nz) + d and e = (|nx|*hx + |ny|*hy) + |nz|*hz
+  // side by side in lanes 0 and 1, then s + e.
+  const PackedBox box = LoadBox(*this);
+  const __m128 n = _mm_loadu_ps(&plane.normal.x);  // nx ny nz d: the whole plane
+  const __m128 p = _mm_mul_ps(box.center, n);
+  const __m128 q = _mm_mul_ps(box.dimensions, AbsoluteValue(n));
+  const __m128 xy = _mm_unpacklo_ps(p, q);  // px qx py qy
+  const __m128 z = _mm_unpackhi_ps(p, q);   // pz qz
+  __m128 se = _mm_add_ps(xy, _mm_movehl_ps(xy, xy));
+  se = _mm_add_ps(se, z);
+  const __m128 s = _mm_add_ss(se, _mm_load_ss(&plane.d));
+  return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(se, se, _MM_SHUFFLE(1, 1, 1, 1))));
+}
+
+vBoundingVolume* vBoxVolume::Clone() const { return new vBoxVolume(*this); }
+
+bool vBoxVolume::IsNull() const { return dimensions.x == 0.0f && dimensions.y == 0.0f && dimensions.z == 0.0f; }
+
+}  // namespace QTR

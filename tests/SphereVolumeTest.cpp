@@ -1,0 +1,354 @@
+// The bounding-volume interface (slots, types, cloning, assignment) for both
+// volumes, and the sphere volume's own operations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "AllocationControl.h"
+#include "OstrelMath/BoundingVolumes.h"
+#include "reference/VolumeReference.h"
+
+namespace {
+
+using QTR::vBoundingVolume;
+using QTR::vBoxVolume;
+using QTR::vSphereVolume;
+using QTR::vTPlane;
+using QTR::vTPoint3;
+using QTR::vTSphere;
+using QTR::vTVector3;
+
+// ---- layout ---------------------------------------------------------------
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+static_assert(sizeof(vBoundingVolume) == 8 && alignof(vBoundingVolume) == 8, "the base holds the vptr only");
+static_assert(sizeof(vSphereVolume) == 24 && alignof(vSphereVolume) == 8, "vptr, then 16 bytes");
+static_assert(offsetof(vSphereVolume, sphere) == 8, "the sphere follows the vptr");
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+static_assert(std::is_abstract<vBoundingVolume>::value, "the interface is abstract");
+static_assert(std::has_virtual_destructor<vBoundingVolume>::value, "clones are deleted through the base");
+static_assert(!std::is_copy_constructible<vBoundingVolume>::value, "only derived classes copy-construct the base");
+static_assert(sizeof(vBoundingVolume::EBVType) == 4, "a 32-bit enumeration");
+static_assert(vBoundingVolume::eSphere == 0 && vBoundingVolume::eBox == 1, "the kinds' values are ABI");
+
+// ---- helpers ----------------------------------------------------------------
+
+std::uint32_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+float FromBits(std::uint32_t u) {
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+// Arithmetic results agree when their bits agree; a NaN agrees with any NaN,
+// since which operand's payload survives is up to the compiler's operand order.
+bool SameResult(float a, float b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
+
+bool SameBits(const vTSphere<float>& a, const vTSphere<float>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Floats with the unusual values mixed in: signed zeros, infinities, NaN,
+// subnormals, small integers (exact cancellations) and values of many sizes.
+class RandomFloats {
+ public:
+  explicit RandomFloats(std::uint32_t seed) : engine_(seed) {}
+
+  float Any() {
+    const std::uint32_t r = engine_();
+    switch (r % 16) {
+      case 0:
+        return (r & 0x100) ? -0.0f : 0.0f;
+      case 1:
+        return (r & 0x100) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+      case 2:
+        return FromBits(0x7fc00000u | (engine_() & 0x803fffffu));  // quiet NaN, either sign, some payload
+      case 3:
+        return FromBits(engine_() & 0x807fffffu);  // subnormal (or zero)
+      case 4:
+        return static_cast<float>(static_cast<int>(engine_() % 17) - 8);
+      default:
+        return Finite(-30, 30);
+    }
+  }
+
+  // An ordinary finite value with a binary exponent in [minExponent, maxExponent].
+  float Finite(int minExponent, int maxExponent) {
+    const std::uint32_t span = static_cast<std::uint32_t>(maxExponent - minExponent + 1);
+    const int exponent = minExponent + static_cast<int>(engine_() % span);
+    const float mantissa = 1.0f + static_cast<float>(engine_() & 0x7fffffu) / 8388608.0f;
+    const float value = std::ldexp(mantissa, exponent);
+    return (engine_() & 1u) ? -value : value;
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+vTSphere<float> MakeSphere(float x, float y, float z, float r) { return vTSphere<float>(vTPoint3<float>(x, y, z), r); }
+
+vTPlane<float> MakePlane(float nx, float ny, float nz, float d) {
+  return vTPlane<float>(vTVector3<float>(nx, ny, nz), d);
+}
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kSignallingNaN = FromBits(0x7f800001u);
+
+// ---- the interface: vtable slots -------------------------------------------
+
+// In the Itanium ABI a pointer to a virtual member function holds 1 + the
+// byte offset of its slot, and a this-adjustment of 0.
+template <typename MemberFunction>
+std::ptrdiff_t SlotOffset(MemberFunction f) {
+  static_assert(sizeof(f) == 2 * sizeof(std::ptrdiff_t), "Itanium member function pointer");
+  std::ptrdiff_t words[2];
+  std::memcpy(words, &f, sizeof words);
+  EXPECT_EQ(words[1], 0);
+  EXPECT_EQ(words[0] & 1, 1) << "not a virtual function";
+  return words[0] - 1;
+}
+
+TEST(BoundingVolumeInterface, VtableSlotsAreInDeclaredOrder) {
+  // The destructor takes the first two entries (complete and deleting).
+  EXPECT_EQ(SlotOffset(&vBoundingVolume::GetBVType), 16);
+  EXPECT_EQ(SlotOffset(&vBoundingVolume::ComputeSphere), 24);
+  EXPECT_EQ(SlotOffset(&vBoundingVolume::ClassifyBy), 32);
+  EXPECT_EQ(SlotOffset(&vBoundingVolume::Clone), 40);
+  EXPECT_EQ(SlotOffset(&vBoundingVolume::IsNull), 48);
+  // The overrides occupy the base's slots.
+  EXPECT_EQ(SlotOffset(&vSphereVolume::GetBVType), 16);
+  EXPECT_EQ(SlotOffset(&vSphereVolume::IsNull), 48);
+  EXPECT_EQ(SlotOffset(&vBoxVolume::ClassifyBy), 32);
+  EXPECT_EQ(SlotOffset(&vBoxVolume::Clone), 40);
+}
+
+// ---- the interface: kinds, clones, allocation failure -----------------------
+
+struct VolumeKind {
+  const char* name;
+  std::function<std::unique_ptr<vBoundingVolume>()> make;  // a volume with distinctive values
+  vBoundingVolume::EBVType type;
+  std::function<void(vBoundingVolume&)> change;  // changes the values
+};
+
+std::vector<VolumeKind> Kinds() {
+  return {
+      {"sphere", [] { return std::make_unique<vSphereVolume>(MakeSphere(1.5f, -2.0f, kSignallingNaN, -0.0f)); },
+       vBoundingVolume::eSphere,
+       [](vBoundingVolume& v) { static_cast<vSphereVolume&>(v).Create(MakeSphere(9.0f, 9.0f, 9.0f, 9.0f)); }},
+      {"box",
+       [] {
+         return std::make_unique<vBoxVolume>(vTPoint3<float>(1.0f, -0.0f, kSignallingNaN),
+                                             vTPoint3<float>(0.25f, 3.0f, -1.0f));
+       },
+       vBoundingVolume::eBox,
+       [](vBoundingVolume& v) { static_cast<vBoxVolume&>(v) += vTPoint3<float>(100.0f, 100.0f, 100.0f); }},
+  };
+}
+
+// The values of a volume as raw bytes (everything after the vptr).
+std::vector<unsigned char> ValueBytes(const vBoundingVolume& v) {
+  const std::size_t size = v.GetBVType() == vBoundingVolume::eSphere ? sizeof(vSphereVolume) : sizeof(vBoxVolume);
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  return std::vector<unsigned char>(p + sizeof(void*), p + size);
+}
+
+TEST(BoundingVolumeInterface, TypeThroughBasePointerAndOnClone) {
+  for (const VolumeKind& kind : Kinds()) {
+    SCOPED_TRACE(kind.name);
+    const std::unique_ptr<vBoundingVolume> v = kind.make();
+    EXPECT_EQ(v->GetBVType(), kind.type);
+    const std::unique_ptr<vBoundingVolume> clone(v->Clone());
+    EXPECT_EQ(clone->GetBVType(), kind.type);
+    const vBoundingVolume& cloned = *clone;
+    const vBoundingVolume& source = *v;
+    EXPECT_EQ(typeid(cloned), typeid(source));
+  }
+}
+
+TEST(BoundingVolumeInterface, CloneCopiesBitsAndIsIndependent) {
+  for (const VolumeKind& kind : Kinds()) {
+    SCOPED_TRACE(kind.name);
+    const std::unique_ptr<vBoundingVolume> v = kind.make();
+    const std::vector<unsigned char> before = ValueBytes(*v);
+    vBoundingVolume* clone = v->Clone();
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, v.get());
+    EXPECT_EQ(ValueBytes(*clone), before);  // a signalling NaN and -0 included
+
+    kind.change(*clone);
+    EXPECT_NE(ValueBytes(*clone), before);
+    EXPECT_EQ(ValueBytes(*v), before);
+
+    const std::size_t released = ostrel_test::Deallocations();
+    delete clone;  // through the base pointer
+    EXPECT_EQ(ostrel_test::Deallocations(), released + 1);
+    EXPECT_EQ(ValueBytes(*v), before);
+  }
+}
+
+TEST(BoundingVolumeInterface, CloneUnderAllocationFailureThrowsAndLeavesSource) {
+  for (const VolumeKind& kind : Kinds()) {
+    SCOPED_TRACE(kind.name);
+    const std::unique_ptr<vBoundingVolume> v = kind.make();
+    const std::vector<unsigned char> before = ValueBytes(*v);
+    const std::size_t allocated = ostrel_test::SuccessfulAllocations();
+    bool threw = false;
+    {
+      ostrel_test::ScopedAllocationFailure fail(1);
+      try {
+        delete v->Clone();
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ostrel_test::SuccessfulAllocations(), allocated);
+    EXPECT_EQ(ValueBytes(*v), before);
+    EXPECT_EQ(v->GetBVType(), kind.type);
+    // Memory is back: cloning works again.
+    const std::unique_ptr<vBoundingVolume> clone(v->Clone());
+    EXPECT_EQ(ValueBytes(*clone), before);
+  }
+}
+
+TEST(BoundingVolumeInterface, BaseAssignmentCopiesNothingAndKeepsTheClass) {
+  vBoxVolume box(vTPoint3<float>(1.0f, 2.0f, 3.0f), vTPoint3<float>(4.0f, 5.0f, 6.0f));
+  vSphereVolume sphere(MakeSphere(7.0f, 8.0f, 9.0f, 10.0f));
+  vSphereVolume otherSphere(MakeSphere(-1.0f, -2.0f, -3.0f, -4.0f));
+  const std::vector<unsigned char> boxBefore = ValueBytes(box);
+  const std::vector<unsigned char> sphereBefore = ValueBytes(sphere);
+
+  vBoundingVolume& boxAsBase = box;
+  vBoundingVolume& result = (boxAsBase = sphere);
+  EXPECT_EQ(&result, &boxAsBase);
+  EXPECT_EQ(box.GetBVType(), vBoundingVolume::eBox);
+  EXPECT_EQ(typeid(boxAsBase), typeid(vBoxVolume));
+  EXPECT_EQ(ValueBytes(box), boxBefore);
+
+  // Even between two spheres, the base's assignment copies nothing.
+  vBoundingVolume& sphereAsBase = sphere;
+  sphereAsBase = otherSphere;
+  EXPECT_EQ(ValueBytes(sphere), sphereBefore);
+  EXPECT_EQ(typeid(sphereAsBase), typeid(vSphereVolume));
+}
+
+// ---- the sphere volume --------------------------------------------------------
+
+TEST(SphereVolume, DefaultIsAllZeros) {
+  const vSphereVolume v;
+  EXPECT_TRUE(SameBits(v.sphere, MakeSphere(0.0f, 0.0f, 0.0f, 0.0f)));
+  EXPECT_TRUE(v.IsNull());
+}
+
+// Every copy moves the four values bit for bit, whatever they are.
+TEST(SphereVolume, EveryCopyIsBitExact) {
+  const vTSphere<float> spheres[] = {
+      MakeSphere(1.0f, 2.0f, 3.0f, 4.0f),
+      MakeSphere(-0.0f, kSignallingNaN, FromBits(1u), -5.0f),            // -0, sNaN, subnormal, negative radius
+      MakeSphere(kInf, -kInf, 1e30f, FromBits(0xffc12345u)),             // infinities, a NaN with payload
+      MakeSphere(FromBits(0x807fffffu), 0.0f, -1e-30f, kSignallingNaN),  // sNaN radius
+  };
+  for (const vTSphere<float>& s : spheres) {
+    const vSphereVolume constructed(s);
+    EXPECT_TRUE(SameBits(constructed.sphere, s));
+
+    vSphereVolume created;
+    created.Create(s);
+    EXPECT_TRUE(SameBits(created.sphere, s));
+
+    const vSphereVolume copied(constructed);
+    EXPECT_TRUE(SameBits(copied.sphere, s));
+
+    vSphereVolume assigned(MakeSphere(9.0f, 9.0f, 9.0f, 9.0f));
+    vSphereVolume& result = (assigned = constructed);
+    EXPECT_EQ(&result, &assigned);
+    EXPECT_TRUE(SameBits(assigned.sphere, s));
+
+    vTSphere<float> out = MakeSphere(7.0f, 7.0f, 7.0f, 7.0f);
+    constructed.ComputeSphere(out);
+    EXPECT_TRUE(SameBits(out, s));
+
+    const std::unique_ptr<vBoundingVolume> clone(constructed.Clone());
+    EXPECT_TRUE(SameBits(static_cast<const vSphereVolume&>(*clone).sphere, s));
+  }
+}
+
+TEST(SphereVolume, IsNullOnlyForZeroRadiusWhateverTheCentre) {
+  struct Case {
+    float radius;
+    bool null;
+  };
+  const Case cases[] = {
+      {0.0f, true},  {-0.0f, true},         {1.0f, false}, {-1.0f, false},
+      {kNaN, false}, {FromBits(1u), false}, {kInf, false}, {-FromBits(1u), false},
+  };
+  const float centres[] = {0.0f, kNaN, kInf, -3.0f};
+  for (const Case& c : cases) {
+    for (float centre : centres) {
+      const vSphereVolume v(MakeSphere(centre, centre, centre, c.radius));
+      EXPECT_EQ(v.IsNull(), c.null) << "radius " << c.radius << ", centre " << centre;
+    }
+  }
+}
+
+TEST(SphereVolume, ClassifyByCases) {
+  struct Case {
+    vTSphere<float> sphere;
+    vTPlane<float> plane;
+    float expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {MakeSphere(0, 0, 2, 1), MakePlane(0, 0, 1, -5), -2.0f, "wholly on the far side"},
+      {MakeSphere(0, 0, 2, 1), MakePlane(0, 0, 1, -3), 0.0f, "touching from the far side"},
+      {MakeSphere(0, 0, 2, 1), MakePlane(0, 0, 1, 0), 3.0f, "on the near side"},
+      {MakeSphere(0, 0, 1, 1), MakePlane(0, 0, 2, 0), 3.0f, "the normal's length is not divided out"},
+      {MakeSphere(1e8f, -1e8f, 1, 0), MakePlane(1, 1, 1, 0), 1.0f, "x and y products cancel before z is added"},
+      {MakeSphere(0, 0, 1e8f, 1), MakePlane(0, 0, 1, -1e8f), 1.0f, "d is added before the radius"},
+      {MakeSphere(1e8f, 0, 0, 1), MakePlane(1, 0, 0, -1e8f), 1.0f, "d is added before the radius, on x"},
+  };
+  for (const Case& c : cases) {
+    const vSphereVolume v(c.sphere);
+    EXPECT_EQ(Bits(v.ClassifyBy(c.plane)), Bits(c.expected)) << c.why;
+    EXPECT_EQ(Bits(ostrel_reference::ReferenceSphereClassify(c.sphere, c.plane)), Bits(c.expected)) << c.why;
+  }
+}
+
+TEST(SphereVolume, ClassifyByMatchesReferenceOverRandomOperands) {
+  RandomFloats random(20261222u);
+  for (int i = 0; i < 20000; ++i) {
+    const vTSphere<float> s = MakeSphere(random.Any(), random.Any(), random.Any(), random.Any());
+    const vTPlane<float> p = MakePlane(random.Any(), random.Any(), random.Any(), random.Any());
+    const float expected = ostrel_reference::ReferenceSphereClassify(s, p);
+    const vSphereVolume v(s);
+    const float got = v.ClassifyBy(p);
+    ASSERT_TRUE(SameResult(got, expected)) << "case " << i << ": got " << got << ", expected " << expected;
+    // Through the interface too.
+    const vBoundingVolume& base = v;
+    ASSERT_TRUE(SameResult(base.ClassifyBy(p), expected));
+  }
+}
+
+}  // namespace
