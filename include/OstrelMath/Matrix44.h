@@ -84,8 +84,10 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// table. Exact for a 3x3 block with mutually orthogonal rows: each row is
   /// divided by its squared length; the bottom row of out holds minus the
   /// translation of the inverse, the last column is (0, 0, 0, 1). M's bottom
-  /// row is taken to be (0, 0, 0, 1). Pass an out that is not M. The AVX
-  /// kernels multiply by reciprocals and can differ in the last place.
+  /// row is taken to be (0, 0, 0, 1). out may be M: every kernel reads all of
+  /// M before it writes. The AVX kernels multiply by reciprocals and can
+  /// differ from the default in the last place (1 ulp at most in the 3x3
+  /// block over the tested operands).
   static void ComputeInverseTransposeTransform(vTMatrix44& out, const vTMatrix44& M) {
     _ComputeInverseTransposeTransform(out, M);
   }
