@@ -8,21 +8,25 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "OstrelMath/BoundingVolumes.h"
+#include "reference/MatrixReference.h"
 #include "reference/VolumeReference.h"
+#include "support/VolumeTestFloats.h"
 
 namespace {
 
 using ostrel_reference::ReferenceBox;
+using ostrel_test::kInf;
+using ostrel_test::kNaN;
+using ostrel_test::kSignallingNaN;
+using ostrel_test::RandomFloats;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
 using QTR::vTMatrix44;
@@ -30,6 +34,9 @@ using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
 using QTR::vTVector3;
+using QTR::reference::Bits;
+using QTR::reference::FromBits;
+using QTR::reference::SameBitsOrBothNaN;
 using Points8 = std::array<vTPoint3<float>, 8>;
 using Matrix = vTMatrix44<float, false>;
 
@@ -47,26 +54,7 @@ static_assert(sizeof(Points8) == 24 * sizeof(float), "eight points are 24 consec
 
 // ---- helpers ----------------------------------------------------------------
 
-std::uint32_t Bits(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
-float FromBits(std::uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kSignallingNaN = FromBits(0x7f800001u);
 const Matrix kIdentity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-
-// Arithmetic results agree when their bits agree; a NaN agrees with any NaN,
-// since which operand's payload survives is up to the compiler's operand order.
-bool SameResult(float a, float b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
 
 std::string Show(const vTPoint3<float>& p) {
   std::ostringstream out;
@@ -77,7 +65,7 @@ std::string Show(const vTPoint3<float>& p) {
 
 ::testing::AssertionResult SamePoint(const vTPoint3<float>& got, const vTPoint3<float>& expected) {
   for (unsigned axis = 0; axis < 3; ++axis) {
-    if (!SameResult(got[axis], expected[axis])) {
+    if (!SameBitsOrBothNaN(got[axis], expected[axis])) {
       return ::testing::AssertionFailure()
              << "got " << Show(got) << ", expected " << Show(expected) << " (axis " << axis << ")";
     }
@@ -99,32 +87,10 @@ ReferenceBox ToReference(const vBoxVolume& box) { return ReferenceBox{box.center
 
 vTPoint3<float> P(float x, float y, float z) { return vTPoint3<float>(x, y, z); }
 
-// Floats with the unusual values mixed in: signed zeros, infinities, NaN,
-// subnormals, small integers (exact cancellations) and values of many sizes.
-class RandomFloats {
+// The shared floats, composed into the box's operands.
+class RandomBoxOperands : public RandomFloats {
  public:
-  explicit RandomFloats(std::uint32_t seed) : engine_(seed) {}
-
-  float Any() {
-    const std::uint32_t r = engine_();
-    switch (r % 16) {
-      case 0:
-        return (r & 0x100) ? -0.0f : 0.0f;
-      case 1:
-        return (r & 0x100) ? -kInf : kInf;
-      case 2:
-        return FromBits(0x7fc00000u | (engine_() & 0x803fffffu));  // quiet NaN, either sign, some payload
-      case 3:
-        return FromBits(engine_() & 0x807fffffu);  // subnormal (or zero)
-      case 4:
-        return static_cast<float>(static_cast<int>(engine_() % 17) - 8);
-      default: {
-        const int exponent = static_cast<int>(engine_() % 61) - 30;
-        const float value = std::ldexp(1.0f + static_cast<float>(engine_() & 0x7fffffu) / 8388608.0f, exponent);
-        return (engine_() & 1u) ? -value : value;
-      }
-    }
-  }
+  using RandomFloats::RandomFloats;
 
   vTPoint3<float> Point() {
     const float x = Any(), y = Any();
@@ -148,13 +114,6 @@ class RandomFloats {
     for (float& e : m.m) e = Any();
     return m;
   }
-
-  // Uniform in [lo, hi), for the geometric checks.
-  float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine_); }
-  double Normal() { return std::normal_distribution<double>()(engine_); }
-
- private:
-  std::mt19937 engine_;
 };
 
 // ---- construction and copies ------------------------------------------------
@@ -276,7 +235,7 @@ TEST(BoxVolume, SphereRadiusIsTheLargestHalfExtentByTheStatedComparisons) {
     vTSphere<float> s;
     box.ComputeSphere(s);
     EXPECT_TRUE(BitsEqual(s.center, centre));
-    EXPECT_TRUE(SameResult(s.radius, c.radius)) << "half extents " << Show(c.dimensions) << " gave " << s.radius;
+    EXPECT_TRUE(SameBitsOrBothNaN(s.radius, c.radius)) << "half extents " << Show(c.dimensions) << " gave " << s.radius;
   }
 }
 
@@ -351,7 +310,7 @@ TEST(BoxVolume, TransformCases) {
 constexpr int kRandomCases = 20000;
 
 TEST(BoxVolume, GrowthMatchesReferenceOverRandomOperands) {
-  RandomFloats random(1u);
+  RandomBoxOperands random(1u);
   for (int i = 0; i < kRandomCases; ++i) {
     const vBoxVolume start = random.Box();
     const vTPoint3<float> point = random.Point();
@@ -382,7 +341,7 @@ TEST(BoxVolume, GrowthMatchesReferenceOverRandomOperands) {
 }
 
 TEST(BoxVolume, GrowthBySelfEqualsGrowthByCopy) {
-  RandomFloats random(2u);
+  RandomBoxOperands random(2u);
   for (int i = 0; i < kRandomCases; ++i) {
     const vBoxVolume start = random.Box();
 
@@ -407,7 +366,7 @@ TEST(BoxVolume, GrowthBySelfEqualsGrowthByCopy) {
 }
 
 TEST(BoxVolume, DerivedValuesMatchReferenceOverRandomOperands) {
-  RandomFloats random(3u);
+  RandomBoxOperands random(3u);
   for (int i = 0; i < kRandomCases; ++i) {
     const vBoxVolume box = random.Box();
     const ReferenceBox reference = ToReference(box);
@@ -420,12 +379,12 @@ TEST(BoxVolume, DerivedValuesMatchReferenceOverRandomOperands) {
     static_cast<const vBoundingVolume&>(box).ComputeSphere(s);
     const vTSphere<float> expectedSphere = ostrel_reference::ReferenceBoxSphere(reference);
     ASSERT_TRUE(BitsEqual(s.center, expectedSphere.center));
-    ASSERT_TRUE(SameResult(s.radius, expectedSphere.radius)) << "case " << i;
+    ASSERT_TRUE(SameBitsOrBothNaN(s.radius, expectedSphere.radius)) << "case " << i;
 
     const vTPlane<float> plane = random.Plane();
     const float classified = static_cast<const vBoundingVolume&>(box).ClassifyBy(plane);
     const float expectedClassified = ostrel_reference::ReferenceBoxClassify(reference, plane);
-    ASSERT_TRUE(SameResult(classified, expectedClassified))
+    ASSERT_TRUE(SameBitsOrBothNaN(classified, expectedClassified))
         << "case " << i << ": got " << classified << ", expected " << expectedClassified;
 
     // All sixteen elements random: the bottom row must not matter.
@@ -441,7 +400,7 @@ TEST(BoxVolume, DerivedValuesMatchReferenceOverRandomOperands) {
 constexpr double kFloatEpsilon = std::numeric_limits<float>::epsilon();
 
 TEST(BoxVolume, ClassifyByIsTheGreatestCornerValue) {
-  RandomFloats random(4u);
+  RandomBoxOperands random(4u);
   int clearMargins = 0;
   for (int i = 0; i < kRandomCases; ++i) {
     const vBoxVolume box(P(random.Uniform(-100, 100), random.Uniform(-100, 100), random.Uniform(-100, 100)),
@@ -504,7 +463,7 @@ Matrix RandomAffine(RandomFloats& random) {
 }
 
 TEST(BoxVolume, TransformIsTheTightBoxAroundTheTransformedCorners) {
-  RandomFloats random(5u);
+  RandomBoxOperands random(5u);
   for (int i = 0; i < kRandomCases; ++i) {
     const vBoxVolume box(P(random.Uniform(-50, 50), random.Uniform(-50, 50), random.Uniform(-50, 50)),
                          P(random.Uniform(0, 20), random.Uniform(0, 20), random.Uniform(0, 20)));

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "OstrelMath/Matrix44.h"
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
+#include "support/MatrixTestTypes.h"
 
 #ifdef OSTREL_HAVE_EIGEN
 #include <Eigen/Geometry>
@@ -153,30 +153,16 @@ void CheckEdgeCases(const InverseTransposeKernel<M>& kernel) {
   }
 }
 
-using AllMatrixTypes = ::testing::Types<vTMatrix44<float, false>, vTMatrix44<float, true>, vTMatrix44<double, false>,
-                                        vTMatrix44<double, true>>;
-using DoubleMatrixTypes = ::testing::Types<vTMatrix44<double, false>, vTMatrix44<double, true>>;
-
-struct MatrixTypeNames {
-  template <typename M>
-  static std::string GetName(int) {
-    return std::string(std::is_same<typename M::value_type, float>::value ? "float" : "double") +
-           (alignof(M) > sizeof(typename M::value_type) ? "Aligned" : "");
-  }
-};
+using ostrel_test::AllMatrixTypes;
+using ostrel_test::DoubleMatrixTypes;
+using ostrel_test::MatrixTypeNames;
 
 template <typename M>
 class DefaultInverseTranspose : public ::testing::Test {};
 TYPED_TEST_SUITE(DefaultInverseTranspose, AllMatrixTypes, MatrixTypeNames);
 
-// Tests of this fixture execute AVX: they skip on a processor without it.
 template <typename M>
-class AVXInverseTranspose : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "the processor has no AVX";
-  }
-};
+class AVXInverseTranspose : public ostrel_test::RequiresAVX {};
 TYPED_TEST_SUITE(AVXInverseTranspose, DoubleMatrixTypes, MatrixTypeNames);
 
 TYPED_TEST(DefaultInverseTranspose, MatchesReferenceBitForBit) {

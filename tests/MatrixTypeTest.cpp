@@ -4,25 +4,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <type_traits>
 
 #include "OstrelMath/Matrix44.h"
 #include "reference/MatrixReference.h"
+#include "support/MatrixTestTypes.h"
 
 namespace QTR {
 namespace {
 
-using AllMatrixTypes = ::testing::Types<vTMatrix44<float, false>, vTMatrix44<float, true>, vTMatrix44<double, false>,
-                                        vTMatrix44<double, true>>;
-
-struct MatrixTypeNames {
-  template <typename M>
-  static std::string GetName(int) {
-    return std::string(std::is_same<typename M::value_type, float>::value ? "float" : "double") +
-           (alignof(M) > sizeof(typename M::value_type) ? "Aligned" : "");
-  }
-};
+using ostrel_test::AllMatrixTypes;
+using ostrel_test::MatrixTypeNames;
 
 template <typename M>
 class MatrixType : public ::testing::Test {};

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "OstrelMath/Matrix44.h"
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
+#include "support/MatrixTestTypes.h"
 
 #ifdef OSTREL_HAVE_EIGEN
 #include <Eigen/Dense>
@@ -141,30 +141,16 @@ void CheckAliasing(const ProductKernel<M>& kernel) {
   }
 }
 
-using AllMatrixTypes = ::testing::Types<vTMatrix44<float, false>, vTMatrix44<float, true>, vTMatrix44<double, false>,
-                                        vTMatrix44<double, true>>;
-using DoubleMatrixTypes = ::testing::Types<vTMatrix44<double, false>, vTMatrix44<double, true>>;
-
-struct MatrixTypeNames {
-  template <typename M>
-  static std::string GetName(int) {
-    return std::string(std::is_same<typename M::value_type, float>::value ? "float" : "double") +
-           (alignof(M) > sizeof(typename M::value_type) ? "Aligned" : "");
-  }
-};
+using ostrel_test::AllMatrixTypes;
+using ostrel_test::DoubleMatrixTypes;
+using ostrel_test::MatrixTypeNames;
 
 template <typename M>
 class DefaultProduct : public ::testing::Test {};
 TYPED_TEST_SUITE(DefaultProduct, AllMatrixTypes, MatrixTypeNames);
 
-// Tests of this fixture execute AVX: they skip on a processor without it.
 template <typename M>
-class AVXProduct : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "the processor has no AVX";
-  }
-};
+class AVXProduct : public ostrel_test::RequiresAVX {};
 TYPED_TEST_SUITE(AVXProduct, DoubleMatrixTypes, MatrixTypeNames);
 
 TYPED_TEST(DefaultProduct, MatchesReferenceBitForBit) {

@@ -2,15 +2,11 @@
 // volumes, and the sphere volume's own operations.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -18,10 +14,16 @@
 
 #include "AllocationControl.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "reference/MatrixReference.h"
 #include "reference/VolumeReference.h"
+#include "support/VolumeTestFloats.h"
 
 namespace {
 
+using ostrel_test::kInf;
+using ostrel_test::kNaN;
+using ostrel_test::kSignallingNaN;
+using ostrel_test::RandomFloats;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
 using QTR::vSphereVolume;
@@ -29,6 +31,9 @@ using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
 using QTR::vTVector3;
+using QTR::reference::Bits;
+using QTR::reference::FromBits;
+using QTR::reference::SameBitsOrBothNaN;
 
 // ---- layout ---------------------------------------------------------------
 
@@ -50,70 +55,13 @@ static_assert(vBoundingVolume::eSphere == 0 && vBoundingVolume::eBox == 1, "the 
 
 // ---- helpers ----------------------------------------------------------------
 
-std::uint32_t Bits(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
-float FromBits(std::uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-// Arithmetic results agree when their bits agree; a NaN agrees with any NaN,
-// since which operand's payload survives is up to the compiler's operand order.
-bool SameResult(float a, float b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
-
 bool SameBits(const vTSphere<float>& a, const vTSphere<float>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Floats with the unusual values mixed in: signed zeros, infinities, NaN,
-// subnormals, small integers (exact cancellations) and values of many sizes.
-class RandomFloats {
- public:
-  explicit RandomFloats(std::uint32_t seed) : engine_(seed) {}
-
-  float Any() {
-    const std::uint32_t r = engine_();
-    switch (r % 16) {
-      case 0:
-        return (r & 0x100) ? -0.0f : 0.0f;
-      case 1:
-        return (r & 0x100) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-      case 2:
-        return FromBits(0x7fc00000u | (engine_() & 0x803fffffu));  // quiet NaN, either sign, some payload
-      case 3:
-        return FromBits(engine_() & 0x807fffffu);  // subnormal (or zero)
-      case 4:
-        return static_cast<float>(static_cast<int>(engine_() % 17) - 8);
-      default:
-        return Finite(-30, 30);
-    }
-  }
-
-  // An ordinary finite value with a binary exponent in [minExponent, maxExponent].
-  float Finite(int minExponent, int maxExponent) {
-    const std::uint32_t span = static_cast<std::uint32_t>(maxExponent - minExponent + 1);
-    const int exponent = minExponent + static_cast<int>(engine_() % span);
-    const float mantissa = 1.0f + static_cast<float>(engine_() & 0x7fffffu) / 8388608.0f;
-    const float value = std::ldexp(mantissa, exponent);
-    return (engine_() & 1u) ? -value : value;
-  }
-
- private:
-  std::mt19937 engine_;
-};
 
 vTSphere<float> MakeSphere(float x, float y, float z, float r) { return vTSphere<float>(vTPoint3<float>(x, y, z), r); }
 
 vTPlane<float> MakePlane(float nx, float ny, float nz, float d) {
   return vTPlane<float>(vTVector3<float>(nx, ny, nz), d);
 }
-
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kSignallingNaN = FromBits(0x7f800001u);
 
 // ---- the interface: vtable slots -------------------------------------------
 
@@ -344,10 +292,10 @@ TEST(SphereVolume, ClassifyByMatchesReferenceOverRandomOperands) {
     const float expected = ostrel_reference::ReferenceSphereClassify(s, p);
     const vSphereVolume v(s);
     const float got = v.ClassifyBy(p);
-    ASSERT_TRUE(SameResult(got, expected)) << "case " << i << ": got " << got << ", expected " << expected;
+    ASSERT_TRUE(SameBitsOrBothNaN(got, expected)) << "case " << i << ": got " << got << ", expected " << expected;
     // Through the interface too.
     const vBoundingVolume& base = v;
-    ASSERT_TRUE(SameResult(base.ClassifyBy(p), expected));
+    ASSERT_TRUE(SameBitsOrBothNaN(base.ClassifyBy(p), expected));
   }
 }
 

@@ -101,6 +101,15 @@ inline std::uint64_t Bits(double x) {
   return b;
 }
 
+/// The float with the given bits, for values best written by their pattern
+/// (signalling NaNs, payloads, subnormals). Float only: with a double twin,
+/// an unsigned long argument would silently pick it.
+inline float FromBits(std::uint32_t b) {
+  float x;
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
+
 /// The comparison the kernels are held to: the same bits (so +0 and -0
 /// differ), except that any NaN matches any NaN, since which NaN comes out
 /// of an operation with several NaN operands is not fixed.
