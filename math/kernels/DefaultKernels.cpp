@@ -11,11 +11,20 @@ namespace {
 
 // ---- product ------------------------------------------------------------------
 
-// One column of A*B in float: ((a0*b[0] + a1*b[1]) + a2*b[2]) + a3*b[3], lane r
-// being row r. B's elements are read one at a time and broadcast.
-inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, const float* b) {
-  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[0])), _mm_mul_ps(a1, _mm_set1_ps(b[1])));
-  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, _mm_set1_ps(b[2]))), _mm_mul_ps(a3, _mm_set1_ps(b[3])));
+// One column of A*B in float: ((a0*b0 + a1*b1) + a2*b2) + a3*b3, lane r being
+// row r and b_k element k of B's column, broadcast from the column loaded
+// whole (one load and four register shuffles instead of four loads and four
+// shuffles: the product is bound by the vector pipes, not by the loads).
+template <int k>
+inline __m128 Broadcast(__m128 b) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(b), _MM_SHUFFLE(k, k, k, k)));
+}
+
+inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b) {
+  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, Broadcast<0>(b)),
+                                _mm_mul_ps(a1, Broadcast<1>(b)));
+  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, Broadcast<2>(b))),
+                    _mm_mul_ps(a3, Broadcast<3>(b)));
 }
 
 template <bool Aligned>
@@ -37,10 +46,11 @@ inline void StoreHalfColumn(double* p, __m128d v) {
 template <bool Aligned>
 inline void Product(float* out, const float* A, const float* B) {
   const __m128 a0 = _mm_loadu_ps(A), a1 = _mm_loadu_ps(A + 4), a2 = _mm_loadu_ps(A + 8), a3 = _mm_loadu_ps(A + 12);
-  const __m128 c0 = ProductColumn(a0, a1, a2, a3, B);
-  const __m128 c1 = ProductColumn(a0, a1, a2, a3, B + 4);
-  const __m128 c2 = ProductColumn(a0, a1, a2, a3, B + 8);
-  const __m128 c3 = ProductColumn(a0, a1, a2, a3, B + 12);
+  const __m128 b0 = _mm_loadu_ps(B), b1 = _mm_loadu_ps(B + 4), b2 = _mm_loadu_ps(B + 8), b3 = _mm_loadu_ps(B + 12);
+  const __m128 c0 = ProductColumn(a0, a1, a2, a3, b0);
+  const __m128 c1 = ProductColumn(a0, a1, a2, a3, b1);
+  const __m128 c2 = ProductColumn(a0, a1, a2, a3, b2);
+  const __m128 c3 = ProductColumn(a0, a1, a2, a3, b3);
   // Every read of A and B is above: out may be A or B.
   StoreColumn<Aligned>(out, c0);
   StoreColumn<Aligned>(out + 4, c1);
