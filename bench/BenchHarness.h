@@ -1,0 +1,362 @@
+// What every benchmark program shares: the four modes, operand storage at a
+// chosen alignment, deterministic operands, and the markers through which
+// bench/compare counts instructions under callgrind.
+//
+// This header is compiled into programs built for different instruction sets.
+// Each program is its own executable, so no inline function of one build can
+// stand in for the other's; everything here also has internal linkage.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define OSTREL_BENCH_CALLGRIND 1
+#else
+#define OSTREL_BENCH_CALLGRIND 0
+#endif
+
+namespace ostrel_bench {
+
+/// Iteration unit from --ostrel_iterations (0: let the library choose).
+/// With a unit the run is deterministic: bench/compare runs it under
+/// callgrind with two units and divides the difference.
+extern unsigned g_iterationUnit;
+
+namespace {
+
+/// Operand sets in the ring of the call and chain modes (a power of two).
+constexpr unsigned kRing = 8;
+
+/// call: one operation per iteration on operands from the ring;
+/// array64 / array1024: that many independent operations per iteration;
+/// chain: one operation per iteration whose input is the previous result.
+enum class Mode { Call, Array64, Array1024, Chain };
+constexpr Mode kAllModes[] = {Mode::Call, Mode::Array64, Mode::Array1024, Mode::Chain};
+
+inline const char* ModeName(Mode mode) {
+  switch (mode) {
+    case Mode::Call:
+      return "call";
+    case Mode::Array64:
+      return "array64";
+    case Mode::Array1024:
+      return "array1024";
+    case Mode::Chain:
+      return "chain";
+  }
+  return "?";
+}
+
+/// Operations per iteration.
+inline unsigned OperationsPerIteration(Mode mode) {
+  return mode == Mode::Array64 ? 64 : mode == Mode::Array1024 ? 1024 : 1;
+}
+
+/// Operand sets that a mode needs.
+inline unsigned OperandCount(Mode mode) {
+  return mode == Mode::Call || mode == Mode::Chain ? kRing : OperationsPerIteration(mode);
+}
+
+/// Iterations per unit of --ostrel_iterations: about 256 operations.
+inline unsigned IterationsPerUnit(Mode mode) { return mode == Mode::Array64 ? 4 : mode == Mode::Array1024 ? 1 : 256; }
+
+// ---- callgrind markers --------------------------------------------------
+// Counting starts from zero before the timed loop and is dumped after it
+// under the benchmark's name; set-up and the loop's fixed cost cancel when
+// bench/compare subtracts the counts of two iteration units.
+inline void BeginCount() {
+#if OSTREL_BENCH_CALLGRIND
+  CALLGRIND_ZERO_STATS;
+#endif
+}
+inline void EndCount(const std::string& name) {
+#if OSTREL_BENCH_CALLGRIND
+  CALLGRIND_DUMP_STATS_AT(name.c_str());
+#else
+  (void)name;
+#endif
+}
+
+// ---- the runners ----------------------------------------------------------
+// `op(i)` performs operation i and returns a pointer to its result. All
+// storage has escaped (see Slots) and memory is clobbered after every call
+// (call mode) or every array (array modes), so nothing is hoisted out of the
+// loop and no store is dropped.
+
+template <class Op>
+void RunCall(benchmark::State& state, const std::string& name, Op&& op) {
+  unsigned i = 0;
+  BeginCount();
+  for (auto _ : state) {
+    auto* result = op(i);
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+    i = (i + 1) & (kRing - 1);
+  }
+  EndCount(name);
+}
+
+template <class Op>
+void RunArray(benchmark::State& state, const std::string& name, unsigned n, Op&& op) {
+  BeginCount();
+  for (auto _ : state) {
+    // The operations of one array may overlap (and a compiler may
+    // interleave a peer's inline code): that is the throughput asked for.
+    for (unsigned i = 0; i < n; ++i) op(i);
+    benchmark::ClobberMemory();
+  }
+  EndCount(name);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+/// `step(i)` performs the next operation of the chain on the previous result
+/// and returns a pointer to the new one; nothing else is clobbered, so the
+/// time per iteration is the latency of one operation.
+template <class Step>
+void RunChain(benchmark::State& state, const std::string& name, Step&& step) {
+  unsigned i = 0;
+  BeginCount();
+  for (auto _ : state) {
+    step(i);
+    i = (i + 1) & (kRing - 1);
+  }
+  EndCount(name);
+  auto* last = step(0);
+  benchmark::DoNotOptimize(last);
+  benchmark::ClobberMemory();
+}
+
+/// Runs `op` in `mode`; `step` is the chain form (see RunChain).
+template <class Op, class Step>
+void RunMode(benchmark::State& state, const std::string& name, Mode mode, Op&& op, Step&& step) {
+  switch (mode) {
+    case Mode::Call:
+      RunCall(state, name, op);
+      break;
+    case Mode::Array64:
+    case Mode::Array1024:
+      RunArray(state, name, OperationsPerIteration(mode), op);
+      break;
+    case Mode::Chain:
+      RunChain(state, name, step);
+      break;
+  }
+}
+
+/// Registers `fn(state)` under `name`, with a fixed iteration count when
+/// --ostrel_iterations asks for one.
+template <class Fn>
+void Register(const std::string& name, Mode mode, Fn&& fn) {
+  auto* b = benchmark::RegisterBenchmark(name.c_str(), [name, fn](benchmark::State& state) { fn(state, name); });
+  if (g_iterationUnit > 0)
+    b->Iterations(static_cast<benchmark::IterationCount>(g_iterationUnit) * IterationsPerUnit(mode));
+}
+
+/// "<operation>/<mode>/<implementation>", the form bench/compare parses.
+inline std::string BenchName(const char* operation, Mode mode, const std::string& implementation) {
+  return std::string(operation) + "/" + ModeName(mode) + "/" + implementation;
+}
+
+// ---- storage --------------------------------------------------------------
+
+/// `count` objects of T, each starting `offset` bytes past a 64-byte
+/// boundary (0 for the aligned types; the element size for the unaligned
+/// ones, which promise only that alignment).
+template <class T>
+class Slots {
+ public:
+  Slots(unsigned count, std::size_t offset) : count_(count) {
+    const std::size_t bytes = (count * sizeof(T) + offset + 63) / 64 * 64 + 64;
+    raw_ = static_cast<unsigned char*>(std::aligned_alloc(64, bytes));
+    if (!raw_) throw std::bad_alloc();
+    first_ = reinterpret_cast<T*>(raw_ + offset);
+    for (unsigned i = 0; i < count_; ++i) new (first_ + i) T();
+    // The storage escapes, so that a clobber of memory covers it.
+    benchmark::DoNotOptimize(first_);
+  }
+  ~Slots() {
+    for (unsigned i = 0; i < count_; ++i) first_[i].~T();
+    std::free(raw_);
+  }
+  Slots(const Slots&) = delete;
+  Slots& operator=(const Slots&) = delete;
+
+  T& operator[](unsigned i) { return first_[i]; }
+  const T& operator[](unsigned i) const { return first_[i]; }
+  T* data() { return first_; }
+  unsigned size() const { return count_; }
+
+ private:
+  unsigned char* raw_;
+  T* first_;
+  unsigned count_;
+};
+
+// ---- operands ---------------------------------------------------------------
+// Every program draws the same operands from the same seeds, so that ours
+// and the peers work on the same values. Finite, well-scaled values only:
+// subnormals would time the processor's slow path, not the code.
+
+/// splitmix64: small, and the same on every platform.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  /// Uniform in [lo, hi).
+  double Uniform(double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(Next() >> 11) * 0x1.0p-53); }
+
+ private:
+  std::uint64_t state_;
+};
+
+using Elements = std::array<double, 16>;  // column-major, element (r, c) at 4c + r
+
+/// An affine transform: a random rotation whose rows are scaled by factors
+/// in [0.5, 2) when `scaled` (so its rows stay mutually orthogonal), a
+/// translation in [-10, 10)^3 and the bottom row (0, 0, 0, 1).
+inline Elements RandomAffine(Random& random, bool scaled) {
+  double q[4], norm = 0;
+  do {
+    norm = 0;
+    for (double& v : q) {
+      v = random.Uniform(-1, 1);
+      norm += v * v;
+    }
+  } while (norm < 1e-3 || norm > 1);
+  norm = std::sqrt(norm);
+  const double w = q[0] / norm, x = q[1] / norm, y = q[2] / norm, z = q[3] / norm;
+  const double rot[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                            {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                            {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+  Elements e{};
+  for (int r = 0; r < 3; ++r) {
+    const double s = scaled ? random.Uniform(0.5, 2) : 1;
+    for (int c = 0; c < 3; ++c) e[4 * c + r] = s * rot[r][c];
+    e[12 + r] = random.Uniform(-10, 10);
+  }
+  e[15] = 1;
+  return e;
+}
+
+/// A signed permutation with a translation in [-1, 1)^3: boxes transformed
+/// by these again and again keep their size (used by the box chain).
+inline Elements RandomSignedPermutation(Random& random) {
+  static const int kPermutations[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  const int* p = kPermutations[random.Next() % 6];
+  Elements e{};
+  for (int r = 0; r < 3; ++r) {
+    e[4 * p[r] + r] = (random.Next() & 1) ? 1.0 : -1.0;
+    e[12 + r] = random.Uniform(-1, 1);
+  }
+  e[15] = 1;
+  return e;
+}
+
+/// The matrix operands: `count` pairs (A, B) of scaled affine transforms for
+/// the call and array modes, and the ring of rigid transforms through which
+/// the chains run (so that the chained values neither grow nor shrink).
+struct MatrixOperands {
+  std::array<Elements, 1024> a, b;
+  std::array<Elements, kRing> rigid;
+};
+
+inline const MatrixOperands& SharedMatrixOperands() {
+  static const MatrixOperands operands = [] {
+    MatrixOperands o;
+    Random random(0x05712E1ull);
+    for (auto& e : o.a) e = RandomAffine(random, true);
+    for (auto& e : o.b) e = RandomAffine(random, true);
+    for (auto& e : o.rigid) e = RandomAffine(random, false);
+    return o;
+  }();
+  return operands;
+}
+
+/// Copies elements into any column-major 4x4 storage of T.
+template <class T>
+void Store(T* destination, const Elements& e) {
+  for (int i = 0; i < 16; ++i) destination[i] = static_cast<T>(e[i]);
+}
+
+/// The volume operands, in single precision: boxes as centre and half
+/// extents, points, planes with unit normals, spheres, and transforms.
+struct VolumeOperands {
+  struct Box {
+    float center[3], half[3];
+  };
+  std::array<Box, 1024> boxes, others;
+  std::array<std::array<float, 3>, 1024> points;
+  std::array<std::array<std::array<float, 3>, 8>, 1024> pointSets;
+  std::array<std::array<float, 4>, 1024> planes, spheres;
+  std::array<Elements, 1024> transforms;
+  std::array<Elements, kRing> permutations;
+};
+
+inline const VolumeOperands& SharedVolumeOperands() {
+  static const VolumeOperands* operands = [] {
+    auto* o = new VolumeOperands;
+    Random random(0xB0C5ull);
+    auto box = [&random] {
+      VolumeOperands::Box b;
+      for (int a = 0; a < 3; ++a) {
+        b.center[a] = static_cast<float>(random.Uniform(-10, 10));
+        b.half[a] = static_cast<float>(random.Uniform(0.1, 5));
+      }
+      return b;
+    };
+    for (auto& b : o->boxes) b = box();
+    for (auto& b : o->others) b = box();
+    // Points fall inside or outside the boxes at random, axis by axis.
+    for (auto& p : o->points)
+      for (float& v : p) v = static_cast<float>(random.Uniform(-15, 15));
+    for (auto& set : o->pointSets)
+      for (auto& p : set)
+        for (float& v : p) v = static_cast<float>(random.Uniform(-15, 15));
+    for (auto& plane : o->planes) {
+      double n[3], len = 0;
+      for (double& v : n) {
+        v = random.Uniform(-1, 1);
+        len += v * v;
+      }
+      len = std::sqrt(len);
+      for (int a = 0; a < 3; ++a) plane[a] = static_cast<float>(n[a] / len);
+      plane[3] = static_cast<float>(random.Uniform(-5, 5));
+    }
+    for (auto& s : o->spheres) {
+      for (int a = 0; a < 3; ++a) s[a] = static_cast<float>(random.Uniform(-10, 10));
+      s[3] = static_cast<float>(random.Uniform(0.1, 5));
+    }
+    for (auto& e : o->transforms) e = RandomAffine(random, true);
+    for (auto& e : o->permutations) e = RandomSignedPermutation(random);
+    return o;
+  }();
+  return *operands;
+}
+
+/// "x86-64" or "avx": the instruction set this translation unit is built for.
+inline const char* BuildIsa() {
+#if defined(__AVX__)
+  return "avx";
+#else
+  return "x86-64";
+#endif
+}
+
+}  // namespace
+}  // namespace ostrel_bench
