@@ -62,37 +62,33 @@ __attribute__((always_inline)) inline void StoreBottomRow(double* out, const Inv
   _mm_storel_pd(out + 11, r.negd2);
 }
 
+// The whole product, every read of A and B before the first store, so that
+// out may be A or B; the running sums stay in registers.
+__attribute__((always_inline)) inline void Product(const double* A, const double* B, double* out) {
+  const __m256d a0 = _mm256_loadu_pd(A), a1 = _mm256_loadu_pd(A + 4), a2 = _mm256_loadu_pd(A + 8),
+                a3 = _mm256_loadu_pd(A + 12);
+  const __m256d c0 = ProductColumn(a0, a1, a2, a3, B);
+  const __m256d c1 = ProductColumn(a0, a1, a2, a3, B + 4);
+  const __m256d c2 = ProductColumn(a0, a1, a2, a3, B + 8);
+  const __m256d c3 = ProductColumn(a0, a1, a2, a3, B + 12);
+  _mm256_storeu_pd(out, c0);
+  _mm256_storeu_pd(out + 4, c1);
+  _mm256_storeu_pd(out + 8, c2);
+  _mm256_storeu_pd(out + 12, c3);
+}
+
 }  // namespace
 
 template <>
 void vTMatrix44<double, false>::_MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out) {
-  const __m256d a0 = _mm256_loadu_pd(A.m), a1 = _mm256_loadu_pd(A.m + 4), a2 = _mm256_loadu_pd(A.m + 8),
-                a3 = _mm256_loadu_pd(A.m + 12);
-  const __m256d c0 = ProductColumn(a0, a1, a2, a3, B.m);
-  const __m256d c1 = ProductColumn(a0, a1, a2, a3, B.m + 4);
-  const __m256d c2 = ProductColumn(a0, a1, a2, a3, B.m + 8);
-  const __m256d c3 = ProductColumn(a0, a1, a2, a3, B.m + 12);
-  // All of A and B has been read: out may be A or B.
-  _mm256_storeu_pd(out.m, c0);
-  _mm256_storeu_pd(out.m + 4, c1);
-  _mm256_storeu_pd(out.m + 8, c2);
-  _mm256_storeu_pd(out.m + 12, c3);
+  Product(A.m, B.m, out.m);
 }
 
-// The aligned type keeps its running sums in registers as well (rather than
-// in out), so it too accepts an out that is A or B.
+// The same code for the aligned type: with its running sums in registers
+// rather than in out, it too accepts an out that is A or B.
 template <>
 void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out) {
-  const __m256d a0 = _mm256_loadu_pd(A.m), a1 = _mm256_loadu_pd(A.m + 4), a2 = _mm256_loadu_pd(A.m + 8),
-                a3 = _mm256_loadu_pd(A.m + 12);
-  const __m256d c0 = ProductColumn(a0, a1, a2, a3, B.m);
-  const __m256d c1 = ProductColumn(a0, a1, a2, a3, B.m + 4);
-  const __m256d c2 = ProductColumn(a0, a1, a2, a3, B.m + 8);
-  const __m256d c3 = ProductColumn(a0, a1, a2, a3, B.m + 12);
-  _mm256_storeu_pd(out.m, c0);
-  _mm256_storeu_pd(out.m + 4, c1);
-  _mm256_storeu_pd(out.m + 8, c2);
-  _mm256_storeu_pd(out.m + 12, c3);
+  Product(A.m, B.m, out.m);
 }
 
 // Columns as unaligned 32-byte stores, then the bottom row over their
