@@ -126,68 +126,44 @@ struct PeerVolumes {
         });
   }
 
-  static void GrowPoint(benchmark::State& state, const std::string& name, Mode mode) {
+  /// An operation in place: `apply(d, box, i, chained)` changes `box` with
+  /// the operands of operation i; in a chain it works on one box throughout.
+  template <class Apply>
+  static void InPlace(benchmark::State& state, const std::string& name, Mode mode, Apply apply) {
     Data d(OperandCount(mode));
     Box& acc = d.work[0];
     RunMode(
         state, name, mode,
         [&](unsigned i) {
           Box& b = d.Prepare(i);
-          Traits::Grow(b, d.points[i]);
+          apply(d, b, i, false);
           return &b;
         },
         [&](unsigned i) {
-          Traits::Grow(acc, d.points[i]);
+          apply(d, acc, i, true);
           return &acc;
         });
+  }
+
+  static void GrowPoint(benchmark::State& state, const std::string& name, Mode mode) {
+    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool) { Traits::Grow(b, d.points[i]); });
   }
 
   static void GrowPoints8(benchmark::State& state, const std::string& name, Mode mode) {
-    Data d(OperandCount(mode));
-    Box& acc = d.work[0];
-    RunMode(
-        state, name, mode,
-        [&](unsigned i) {
-          Box& b = d.Prepare(i);
-          for (Point& p : d.pointSets[i]) Traits::Grow(b, p);
-          return &b;
-        },
-        [&](unsigned i) {
-          for (Point& p : d.pointSets[i]) Traits::Grow(acc, p);
-          return &acc;
-        });
+    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool) {
+      for (Point& p : d.pointSets[i]) Traits::Grow(b, p);
+    });
   }
 
   static void GrowBox(benchmark::State& state, const std::string& name, Mode mode) {
-    Data d(OperandCount(mode));
-    Box& acc = d.work[0];
-    RunMode(
-        state, name, mode,
-        [&](unsigned i) {
-          Box& b = d.Prepare(i);
-          Traits::Merge(b, d.other[i]);
-          return &b;
-        },
-        [&](unsigned i) {
-          Traits::Merge(acc, d.other[i]);
-          return &acc;
-        });
+    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool) { Traits::Merge(b, d.other[i]); });
   }
 
+  // The chain transforms by signed permutations, under which a box keeps its size.
   static void Transform(benchmark::State& state, const std::string& name, Mode mode) {
-    Data d(OperandCount(mode));
-    Box& acc = d.work[0];
-    RunMode(
-        state, name, mode,
-        [&](unsigned i) {
-          Box& b = d.Prepare(i);
-          Traits::Transform(b, d.transforms[i]);
-          return &b;
-        },
-        [&](unsigned i) {
-          Traits::Transform(acc, d.permutations[i]);
-          return &acc;
-        });
+    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool chained) {
+      Traits::Transform(b, chained ? d.permutations[i] : d.transforms[i]);
+    });
   }
 
   static void CornersOf(benchmark::State& state, const std::string& name, Mode mode) {
