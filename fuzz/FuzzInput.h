@@ -10,7 +10,7 @@
 // without losing raw bit patterns:
 //   0, 1, 7  raw bits: every pattern, NaN payloads and signalling NaN included
 //   2        a small integer, payload byte / 4 (exact in every format)
-//   3        one of a table of special values
+//   3        one of a table of edge values
 //   4        raw mantissa and sign with an exponent near 1 (moderate values)
 //   5        raw mantissa and sign with a zero exponent (subnormal or zero)
 //   6        a power of two, exponent from the payload, sign from it too
@@ -73,7 +73,7 @@ class InputReader {
       case 2:
         return T(static_cast<std::int8_t>(payload & 0xFFu)) / T(4);
       case 3:
-        return Special<T>(payload);
+        return EdgeValue<T>(payload);
       case 4: {
         const B exponent = kBias - 8 + ((payload >> kMantissaBits) & 15u);
         return FromBits<T>((payload & (kSign | kMantissa)) | (exponent << kMantissaBits));
@@ -95,7 +95,7 @@ class InputReader {
 
  private:
   template <typename T>
-  static T Special(Bits<T> payload) {
+  static T EdgeValue(Bits<T> payload) {
     using L = std::numeric_limits<T>;
     const T big = std::ldexp(T(1), L::digits);  // 2^53 or 2^24: cancels with 1
     const T table[] = {T(0),

@@ -10,7 +10,7 @@ import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Indices into the table of special values in FuzzInput.h.
+# Indices into the table of edge values in FuzzInput.h.
 ZERO, NEG_ZERO, INF, NEG_INF, NAN, NEG_NAN, SNAN, NAN_PAYLOAD = 0, 1, 2, 3, 4, 5, 6, 7
 DENORM_MIN, NEG_DENORM_MIN, MAX_SUBNORMAL, MIN_NORMAL, NEG_MIN_NORMAL = 8, 9, 10, 11, 12
 MAX, NEG_MAX, ONE, NEG_ONE, BIG, NEG_BIG, HALF, EPSILON, THREE, TENTH, SQRT_MAX = range(13, 24)
@@ -23,8 +23,8 @@ def small(value, width):
     return bytes([2]) + struct.pack("<b", q) + bytes(width - 1)
 
 
-def special(index, width):
-    """Kind 3: an entry of the table of special values."""
+def edge_value(index, width):
+    """Kind 3: an entry of the table of edge values."""
     return bytes([3, index]) + bytes(width - 1)
 
 
@@ -47,8 +47,8 @@ def as_records(values, width):
     for v in values:
         if isinstance(v, bytes):
             out += v
-        elif isinstance(v, tuple):  # (special index,)
-            out += special(v[0], width)
+        elif isinstance(v, tuple):  # (edge-value index,)
+            out += edge_value(v[0], width)
         else:
             out += small(v, width)
     return out
@@ -86,9 +86,9 @@ def matrix_seeds():
     infinite_corner = IDENTITY[:12] + [1, 2, 3, (INF,)]
     write(f, "zero-row-and-infinite-corner", matrix_input(0, [0, 0, 0], IDENTITY, [(INF,)] + ints[1:], zero_row,
                                                            mf=infinite_corner))
-    # Every special value, in turn.
-    specials = [(i % 24,) for i in range(48)]
-    write(f, "special-values", matrix_input(0, [1, 2, 3], specials[:16], specials[16:32], specials[32:]))
+    # Every entry of the edge-value table (zeros, infinities, NaNs, subnormals, limits), in turn.
+    edges = [(i % 24,) for i in range(48)]
+    write(f, "edge-value-table", matrix_input(0, [1, 2, 3], edges[:16], edges[16:32], edges[32:]))
     # Subnormals under flush to zero and denormals are zero, rounding toward zero.
     subnormals = [subnormal((i * 0x9E3779B97F4A7C15) & ((1 << 52) - 1), 8) for i in range(48)]
     subnormals_f = [subnormal((i * 0x9E3779B9) & ((1 << 23) - 1), 4) for i in range(48)]
@@ -119,8 +119,8 @@ def volume_seeds():
         corners += [1.5 if i & 4 else 0.5, 3 if i & 2 else 1, 5 if i & 1 else 1]
     matrix = [0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 2, 0, 3, -4, 5, 1]
     write(f, "edge-cases", volume_input(sphere + plane + box + other + point + corners + matrix))
-    specials = [(i % 24,) for i in range(63)]
-    write(f, "special-values", volume_input(specials))
+    edges = [(i % 24,) for i in range(63)]
+    write(f, "edge-value-table", volume_input(edges))
     sphere = [1, 2, 3, -1]  # negative radius
     plane = [0, 0, 0, 0]  # zero normal
     box = [2, 0, 0.25, 0.5, 0.75, -0.5]  # a negative half extent
