@@ -5,9 +5,12 @@
 #include <xmmintrin.h>
 
 #include "OstrelMath/Matrix44.h"
+#include "SseLanes.h"
 
 namespace QTR {
 namespace {
+
+using sse::Broadcast;
 
 // ---- product ------------------------------------------------------------------
 
@@ -15,11 +18,6 @@ namespace {
 // row r and b_k element k of B's column, broadcast from the column loaded
 // whole (one load and four register shuffles instead of four loads and four
 // shuffles: the product is bound by the vector pipes, not by the loads).
-template <int k>
-inline __m128 Broadcast(__m128 b) {
-  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(b), _MM_SHUFFLE(k, k, k, k)));
-}
-
 inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b) {
   const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, Broadcast<0>(b)),
                                 _mm_mul_ps(a1, Broadcast<1>(b)));

@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "OstrelMath/BoundingVolumes.h"
+#include "SseLanes.h"
 
 namespace QTR {
 
@@ -94,11 +95,19 @@ inline FourPoints LoadFourPoints(const float* f) {
           _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 2, 1))};
 }
 
-// Lane `lane` of v in all four lanes (pshufd: no register copy needed).
-template <int lane>
-inline __m128 Broadcast(__m128 v) {
-  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), lane * 0x55));
+// Growth by points 1 to 7 of eight, in order, written out: the steps form one
+// dependency chain, and a loop would make GCC keep the points in memory.
+inline void GrowByLastSeven(__m128& center, __m128& dimensions, const FourPoints& first, const FourPoints& second) {
+  GrowByPoint(center, dimensions, first.p1);
+  GrowByPoint(center, dimensions, first.p2);
+  GrowByPoint(center, dimensions, first.p3);
+  GrowByPoint(center, dimensions, second.p0);
+  GrowByPoint(center, dimensions, second.p1);
+  GrowByPoint(center, dimensions, second.p2);
+  GrowByPoint(center, dimensions, second.p3);
 }
+
+using sse::Broadcast;
 
 inline __m128 AbsoluteValue(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
 
@@ -117,19 +126,12 @@ vBoxVolume::vBoxVolume(const vTPoint3<float>& c, const vTPoint3<float>& h) {
 vBoxVolume::vBoxVolume(const float* c, const float* h) { StoreBox(*this, LoadPoint(c), LoadPoint(h)); }
 
 vBoxVolume::vBoxVolume(const std::array<vTPoint3<float>, 8>& points) {
-  // Straight-line: the steps form one dependency chain, and a loop would
-  // make GCC keep the points in memory.
+  // The box of the first point, grown by the other seven.
   const FourPoints first = LoadFourPoints(&points[0].x);
   const FourPoints second = LoadFourPoints(&points[4].x);
   __m128 c = first.p0;
   __m128 h = _mm_setzero_ps();
-  GrowByPoint(c, h, first.p1);
-  GrowByPoint(c, h, first.p2);
-  GrowByPoint(c, h, first.p3);
-  GrowByPoint(c, h, second.p0);
-  GrowByPoint(c, h, second.p1);
-  GrowByPoint(c, h, second.p2);
-  GrowByPoint(c, h, second.p3);
+  GrowByLastSeven(c, h, first, second);
   StoreBox(*this, c, h);
 }
 
@@ -153,13 +155,7 @@ vBoxVolume& vBoxVolume::operator+=(const std::array<vTPoint3<float>, 8>& points)
   const FourPoints second = LoadFourPoints(&points[4].x);
   PackedBox box = LoadBox(*this);
   GrowByPoint(box.center, box.dimensions, first.p0);
-  GrowByPoint(box.center, box.dimensions, first.p1);
-  GrowByPoint(box.center, box.dimensions, first.p2);
-  GrowByPoint(box.center, box.dimensions, first.p3);
-  GrowByPoint(box.center, box.dimensions, second.p0);
-  GrowByPoint(box.center, box.dimensions, second.p1);
-  GrowByPoint(box.center, box.dimensions, second.p2);
-  GrowByPoint(box.center, box.dimensions, second.p3);
+  GrowByLastSeven(box.center, box.dimensions, first, second);
   StoreBox(*this, box.center, box.dimensions);
   return *this;
 }
