@@ -3,12 +3,11 @@
 # layouts of the public types, the vtable slots) with the committed baseline
 # abi/libOstrelMath.abi and fails on any difference, an added symbol included.
 #
-#   scripts/check-abi.sh [LIBRARY]            check (default: builds its own)
+#   scripts/check-abi.sh [LIBRARY]            check (default: build/ci/libOstrelMath.so)
 #   scripts/check-abi.sh --update [LIBRARY]   rewrite the baseline on purpose
 #
-# LIBRARY is a libOstrelMath.so built with debug information by GCC (the
-# RelWithDebInfo build of the `ci` preset, for example); without it the script
-# builds one in build/reliability-abi. Only declarations of the public headers
+# LIBRARY is a libOstrelMath.so built with debug information by GCC, as the
+# RelWithDebInfo build of the `ci` preset is. Only declarations of the public headers
 # (include/OstrelMath, and the base class of the module in
 # kernel/include/OstrelKernel) count: abidw reads them with --headers-dir.
 # A change that is meant goes into the same commit as the updated baseline.
@@ -22,19 +21,13 @@ if [ "${1:-}" = "--update" ]; then
   update=1
   shift
 fi
-library=${1:-}
+library=${1:-$root/build/ci/libOstrelMath.so}
 
 for tool in abidw abidiff; do
   command -v "$tool" >/dev/null || { echo "check-abi: $tool not found (Debian package abigail-tools; scripts/setup.sh installs it)" >&2; exit 2; }
 done
 
-if [ -z "$library" ]; then
-  cmake -S . -B build/reliability-abi -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF >/dev/null
-  cmake --build build/reliability-abi --target OstrelMath >/dev/null
-  library=build/reliability-abi/libOstrelMath.so
-fi
-[ -f "$library" ] || { echo "check-abi: no library at $library" >&2; exit 2; }
+[ -f "$library" ] || { echo "check-abi: no library at $library (cmake --preset ci && cmake --build --preset ci)" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

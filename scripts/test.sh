@@ -34,15 +34,16 @@ step "installed package: find_package consumer, pkg-config, SONAME"
   prefix=$(mktemp -d)
   trap 'rm -rf "$prefix"' EXIT
   cmake --install build/ci --prefix "$prefix" >/dev/null
-  pcdir=$(dirname "$(find "$prefix" -name OstrelMath.pc)")
-  libdir=$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir OstrelMath)
-  version=$(PKG_CONFIG_PATH="$pcdir" pkg-config --modversion OstrelMath)
+  PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name OstrelMath.pc)")
+  export PKG_CONFIG_PATH
+  libdir=$(pkg-config --variable=libdir OstrelMath)
+  version=$(pkg-config --modversion OstrelMath)
   soname=$(objdump -p "$libdir/libOstrelMath.so.$version" | awk '$1 == "SONAME" { print $2 }')
   [ "$soname" = "libOstrelMath.so.${version%%.*}" ] || { echo "SONAME is '$soname', not libOstrelMath.so.${version%%.*}"; exit 1; }
   cmake -S examples/consumer -B "$prefix/consumer-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build "$prefix/consumer-build"
   "$prefix/consumer-build/ostrel-consumer"
-  c++ -std=c++17 examples/consumer/main.cpp $(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs OstrelMath) \
+  c++ -std=c++17 examples/consumer/main.cpp $(pkg-config --cflags --libs OstrelMath) \
     -o "$prefix/pkg-config-consumer"
   LD_LIBRARY_PATH="$libdir" "$prefix/pkg-config-consumer"
 )
