@@ -27,7 +27,13 @@
 #include <limits>
 #include <type_traits>
 
+#include "reference/MatrixReference.h"
+
 namespace ostrel_fuzz {
+
+// Entries of the edge-value table (kind 3). fuzz/make-seeds.py indexes the
+// table by position, so its EDGE_VALUE_COUNT must change with this.
+constexpr std::size_t kEdgeValueCount = 24;
 
 template <typename T>
 using Bits = typename std::conditional<sizeof(T) == 8, std::uint64_t, std::uint32_t>::type;
@@ -37,13 +43,6 @@ T FromBits(Bits<T> bits) {
   T value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
-}
-
-template <typename T>
-Bits<T> ToBits(T value) {
-  Bits<T> bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 // Reads the input front to back; past the end every byte is zero.
@@ -91,8 +90,6 @@ class InputReader {
     }
   }
 
-  std::size_t Consumed() const { return position_; }
-
  private:
   template <typename T>
   static T EdgeValue(Bits<T> payload) {
@@ -105,10 +102,10 @@ class InputReader {
                        L::quiet_NaN(),
                        -L::quiet_NaN(),
                        L::signaling_NaN(),
-                       FromBits<T>(ToBits(L::quiet_NaN()) | Bits<T>(0x2A)),  // a payload
+                       FromBits<T>(QTR::reference::Bits(L::quiet_NaN()) | Bits<T>(0x2A)),  // a payload
                        L::denorm_min(),
                        -L::denorm_min(),
-                       FromBits<T>(ToBits(L::min()) - 1),  // largest subnormal
+                       FromBits<T>(QTR::reference::Bits(L::min()) - 1),  // largest subnormal
                        L::min(),
                        -L::min(),
                        L::max(),
@@ -122,7 +119,8 @@ class InputReader {
                        T(3),
                        T(0.1),
                        std::sqrt(L::max())};
-    return table[payload % (sizeof table / sizeof table[0])];
+    static_assert(sizeof table / sizeof table[0] == kEdgeValueCount, "the seeds index this table");
+    return table[payload % kEdgeValueCount];
   }
 
   const std::uint8_t* data_;
@@ -154,17 +152,12 @@ class ScopedFloatEnvironment {
   unsigned saved_;
 };
 
-// Same bits, or both NaN: which NaN comes out of an operation is free.
-template <typename T>
-bool SameResult(T a, T b) {
-  return ToBits(a) == ToBits(b) || (std::isnan(a) && std::isnan(b));
-}
-
 template <typename T>
 void PrintValues(const char* label, const T* values, std::size_t count) {
   std::fprintf(stderr, "  %-10s", label);
   for (std::size_t i = 0; i < count; ++i) {
-    std::fprintf(stderr, " %0*llx", int(2 * sizeof(T)), static_cast<unsigned long long>(ToBits(values[i])));
+    std::fprintf(stderr, " %0*llx", int(2 * sizeof(T)),
+                 static_cast<unsigned long long>(QTR::reference::Bits(values[i])));
     if (i % 4 == 3 && i + 1 < count) std::fprintf(stderr, "\n  %-10s", "");
   }
   std::fprintf(stderr, "\n");
@@ -181,7 +174,8 @@ void PrintValues(const char* label, const T* values, std::size_t count) {
 template <typename T>
 void Compare(const char* what, const T* got, const T* expected, std::size_t count, bool exact = false) {
   for (std::size_t i = 0; i < count; ++i) {
-    const bool same = exact ? ToBits(got[i]) == ToBits(expected[i]) : SameResult(got[i], expected[i]);
+    const bool same = exact ? QTR::reference::Bits(got[i]) == QTR::reference::Bits(expected[i])
+                            : QTR::reference::SameBitsOrBothNaN(got[i], expected[i]);
     if (!same) {
       std::fprintf(stderr, "FINDING: %s differs at element %zu\n", what, i);
       PrintValues("got", got, count);

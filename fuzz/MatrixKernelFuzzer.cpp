@@ -18,10 +18,10 @@
 #include <new>
 
 #include "FuzzInput.h"
-#include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "reference/MatrixReference.h"
+#include "support/ProcessorFeatures.h"
 
 namespace {
 
@@ -117,11 +117,7 @@ void FuzzInverseTranspose(const char* type, const Operands& o, bool avx) {
   std::memcpy(M->m, values + 32, sizeof M->m);
 
   T expected[16];
-  if (avx) {
-    reference::InverseTransposeAVX(M->m, expected);
-  } else {
-    reference::InverseTransposeDefault(M->m, expected);
-  }
+  reference::BoundInverseTranspose(avx, M->m, expected);
   char what[96];
   std::snprintf(what, sizeof what, "%s %s inverse transpose", type, avx ? "AVX" : "default");
   Matrix::ComputeInverseTransposeTransform(*out, *M);
@@ -145,9 +141,7 @@ Operands ReadOperands(ostrel_fuzz::InputReader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vCPUInfos infos;
-  GetCPUInfos(infos);
-  g_HasAvx = (infos.uFeatures & kCPUFeatureAVX) != 0;
+  g_HasAvx = ostrel_test::ProcessorHasAVX();
   if (g_HasAvx) {
     // Make sure the AVX half of the fuzzer reaches the AVX kernels.
     vStreamedActivation::EnableStreamedVersion();

@@ -52,9 +52,9 @@ Operands ReadOperands(ostrel_fuzz::InputReader& in) {
   return o;
 }
 
-void CompareBox(const char* what, const vBoxVolume& got, const ReferenceBox& expected) {
-  Compare(what, &got.center.x, &expected.center.x, 3);
-  Compare(what, &got.dimensions.x, &expected.dimensions.x, 3);
+void CompareBox(const char* what, const vBoxVolume& got, const ReferenceBox& expected, bool exact = false) {
+  Compare(what, &got.center.x, &expected.center.x, 3, exact);
+  Compare(what, &got.dimensions.x, &expected.dimensions.x, 3, exact);
 }
 
 void CompareSphere(const char* what, const vTSphere<float>& got, const vTSphere<float>& expected, bool exact) {
@@ -99,8 +99,7 @@ void FuzzBoxQueries(const Operands& o) {
   Compare("box getCenter", &c.x, &o.box.center.x, 3, true);
   Compare("box getDimensions", &h.x, &o.box.dimensions.x, 3, true);
   const vBoxVolume fromPointers(&o.box.center.x, &o.box.dimensions.x);
-  Compare("box from pointers", &fromPointers.center.x, &o.box.center.x, 3, true);
-  Compare("box from pointers", &fromPointers.dimensions.x, &o.box.dimensions.x, 3, true);
+  CompareBox("box from pointers", fromPointers, o.box, true);
 
   if (base.GetBVType() != vBoundingVolume::eBox) ostrel_fuzz::Finding("box GetBVType");
   CompareFlag("box IsNull", base.IsNull(),
@@ -121,8 +120,7 @@ void FuzzBoxQueries(const Operands& o) {
   const std::unique_ptr<vBoundingVolume> clone(base.Clone());
   if (clone->GetBVType() != vBoundingVolume::eBox) ostrel_fuzz::Finding("box clone GetBVType");
   const vBoxVolume& cloned = static_cast<const vBoxVolume&>(*clone);
-  Compare("box Clone", &cloned.center.x, &o.box.center.x, 3, true);
-  Compare("box Clone", &cloned.dimensions.x, &o.box.dimensions.x, 3, true);
+  CompareBox("box Clone", cloned, o.box, true);
 }
 
 void FuzzBoxGrowth(const Operands& o) {

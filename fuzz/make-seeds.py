@@ -10,10 +10,12 @@ import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Indices into the table of edge values in FuzzInput.h.
+# The table of edge values in FuzzInput.h: its length (kEdgeValueCount there)
+# and the indices of its entries.
+EDGE_VALUE_COUNT = 24
 ZERO, NEG_ZERO, INF, NEG_INF, NAN, NEG_NAN, SNAN, NAN_PAYLOAD = 0, 1, 2, 3, 4, 5, 6, 7
 DENORM_MIN, NEG_DENORM_MIN, MAX_SUBNORMAL, MIN_NORMAL, NEG_MIN_NORMAL = 8, 9, 10, 11, 12
-MAX, NEG_MAX, ONE, NEG_ONE, BIG, NEG_BIG, HALF, EPSILON, THREE, TENTH, SQRT_MAX = range(13, 24)
+MAX, NEG_MAX, ONE, NEG_ONE, BIG, NEG_BIG, HALF, EPSILON, THREE, TENTH, SQRT_MAX = range(13, EDGE_VALUE_COUNT)
 
 
 def small(value, width):
@@ -26,11 +28,6 @@ def small(value, width):
 def edge_value(index, width):
     """Kind 3: an entry of the table of edge values."""
     return bytes([3, index]) + bytes(width - 1)
-
-
-def raw(value, width):
-    """Kind 0: the value's own bits."""
-    return bytes([0]) + struct.pack("<d" if width == 8 else "<f", value)
 
 
 def raw_bits(bits, width):
@@ -87,7 +84,7 @@ def matrix_seeds():
     write(f, "zero-row-and-infinite-corner", matrix_input(0, [0, 0, 0], IDENTITY, [(INF,)] + ints[1:], zero_row,
                                                            mf=infinite_corner))
     # Every entry of the edge-value table (zeros, infinities, NaNs, subnormals, limits), in turn.
-    edges = [(i % 24,) for i in range(48)]
+    edges = [(i % EDGE_VALUE_COUNT,) for i in range(48)]
     write(f, "edge-value-table", matrix_input(0, [1, 2, 3], edges[:16], edges[16:32], edges[32:]))
     # Subnormals under flush to zero and denormals are zero, rounding toward zero.
     subnormals = [subnormal((i * 0x9E3779B97F4A7C15) & ((1 << 52) - 1), 8) for i in range(48)]
@@ -119,7 +116,7 @@ def volume_seeds():
         corners += [1.5 if i & 4 else 0.5, 3 if i & 2 else 1, 5 if i & 1 else 1]
     matrix = [0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 2, 0, 3, -4, 5, 1]
     write(f, "edge-cases", volume_input(sphere + plane + box + other + point + corners + matrix))
-    edges = [(i % 24,) for i in range(63)]
+    edges = [(i % EDGE_VALUE_COUNT,) for i in range(63)]
     write(f, "edge-value-table", volume_input(edges))
     sphere = [1, 2, 3, -1]  # negative radius
     plane = [0, 0, 0, 0]  # zero normal

@@ -8,25 +8,29 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
-#include <sstream>
-#include <string>
 
 #include "OstrelMath/BoundingVolumes.h"
 #include "reference/MatrixReference.h"
 #include "reference/VolumeReference.h"
+#include "support/VolumeAssertions.h"
 #include "support/VolumeTestFloats.h"
 
 namespace {
 
 using ostrel_reference::ReferenceBox;
+using ostrel_test::BitsEqual;
 using ostrel_test::kInf;
 using ostrel_test::kNaN;
 using ostrel_test::kSignallingNaN;
+using ostrel_test::MakePlane;
 using ostrel_test::RandomFloats;
+using ostrel_test::SameBox;
+using ostrel_test::SamePoint;
+using ostrel_test::Show;
+using ostrel_test::ToReference;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
 using QTR::vTMatrix44;
@@ -55,35 +59,6 @@ static_assert(sizeof(Points8) == 24 * sizeof(float), "eight points are 24 consec
 // ---- helpers ----------------------------------------------------------------
 
 const Matrix kIdentity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-
-std::string Show(const vTPoint3<float>& p) {
-  std::ostringstream out;
-  out.precision(9);
-  out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
-  return out.str();
-}
-
-::testing::AssertionResult SamePoint(const vTPoint3<float>& got, const vTPoint3<float>& expected) {
-  for (unsigned axis = 0; axis < 3; ++axis) {
-    if (!SameBitsOrBothNaN(got[axis], expected[axis])) {
-      return ::testing::AssertionFailure()
-             << "got " << Show(got) << ", expected " << Show(expected) << " (axis " << axis << ")";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult SameBox(const vBoxVolume& got, const ReferenceBox& expected) {
-  ::testing::AssertionResult centre = SamePoint(got.center, expected.center);
-  if (!centre) return centre << " in the centre";
-  ::testing::AssertionResult half = SamePoint(got.dimensions, expected.dimensions);
-  if (!half) return half << " in the half extents";
-  return ::testing::AssertionSuccess();
-}
-
-bool BitsEqual(const vTPoint3<float>& a, const vTPoint3<float>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-ReferenceBox ToReference(const vBoxVolume& box) { return ReferenceBox{box.center, box.dimensions}; }
 
 vTPoint3<float> P(float x, float y, float z) { return vTPoint3<float>(x, y, z); }
 
@@ -263,15 +238,14 @@ TEST(BoxVolume, ClassifyByCases) {
     float expected;
     const char* why;
   };
-  auto plane = [](float nx, float ny, float nz, float d) { return vTPlane<float>(vTVector3<float>(nx, ny, nz), d); };
   const Case cases[] = {
-      {P(0, 0, 2), P(1, 1, 1), plane(0, 0, 1, -5), -2, "wholly on the far side"},
-      {P(0, 0, 2), P(1, 1, 1), plane(0, 0, 1, -3), 0, "touching from the far side"},
-      {P(0, 0, 2), P(1, 1, 1), plane(0, 0, -1, 0), -1, "a negative normal takes the other face"},
-      {P(0, 0, 0), P(1, 2, 3), plane(-1, 2, -3, 0), 14, "|n| . h"},
-      {P(1e8f, -1e8f, 1), P(0, 0, 0), plane(1, 1, 1, 0), 1, "x and y products cancel before z is added"},
-      {P(0, 0, 1e8f), P(0, 0, 1), plane(0, 0, 1, -1e8f), 1, "d is added before the extent term"},
-      {P(0, 0, 0), P(1e8f, -1e8f, 1), plane(1, 1, 1, 0), 1, "x and y extent terms are added first"},
+      {P(0, 0, 2), P(1, 1, 1), MakePlane(0, 0, 1, -5), -2, "wholly on the far side"},
+      {P(0, 0, 2), P(1, 1, 1), MakePlane(0, 0, 1, -3), 0, "touching from the far side"},
+      {P(0, 0, 2), P(1, 1, 1), MakePlane(0, 0, -1, 0), -1, "a negative normal takes the other face"},
+      {P(0, 0, 0), P(1, 2, 3), MakePlane(-1, 2, -3, 0), 14, "|n| . h"},
+      {P(1e8f, -1e8f, 1), P(0, 0, 0), MakePlane(1, 1, 1, 0), 1, "x and y products cancel before z is added"},
+      {P(0, 0, 1e8f), P(0, 0, 1), MakePlane(0, 0, 1, -1e8f), 1, "d is added before the extent term"},
+      {P(0, 0, 0), P(1e8f, -1e8f, 1), MakePlane(1, 1, 1, 0), 1, "x and y extent terms are added first"},
   };
   for (const Case& c : cases) {
     const vBoxVolume box(c.center, c.dimensions);

@@ -12,17 +12,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <thread>
 #include <vector>
 
-#include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Constants.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "OstrelMath/Vectors.h"
 #include "reference/RandomOperands.h"
+#include "support/ProcessorFeatures.h"
 
 namespace {
 
@@ -163,12 +162,6 @@ void RunEverything(const OperandSet& s, Results& r) {
   r.identity = vTMatrix44<double, false>::kIdentity;
 }
 
-bool ProcessorHasAvx() {
-  vCPUInfos infos;
-  GetCPUInfos(infos);
-  return (infos.uFeatures & kCPUFeatureAVX) != 0;
-}
-
 // Runs kThreads threads at once over their own operand sets and counts, per
 // thread, the passes whose bits differ from the single-threaded run.
 void ExpectThreadsMatchSingleThreadedRun(std::uint64_t seed) {
@@ -210,7 +203,7 @@ TEST(ConcurrencyTest, ThreadsGetTheBitsOfOneThreadWithTheDefaultKernels) {
 }
 
 TEST(ConcurrencyTest, ThreadsGetTheBitsOfOneThreadWithTheAvxKernels) {
-  if (!ProcessorHasAvx()) GTEST_SKIP() << "the processor has no AVX";
+  if (!ostrel_test::ProcessorHasAVX()) GTEST_SKIP() << "the processor has no AVX";
   vStreamedActivation::EnableStreamedVersion();
   ASSERT_EQ(vMatrix44d::MultiplyAB, &vMatrix44d::_MultiplyABAVXEntry);
   ASSERT_EQ(vMatrix44dA::MultiplyAB, &vMatrix44dA::_MultiplyABAVXEntry);

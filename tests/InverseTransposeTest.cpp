@@ -2,9 +2,10 @@
 // bit, against each other (a measured ulp bound) and against Eigen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,21 +45,17 @@ std::vector<InverseTransposeKernel<M>> AVXKernels() {
 template <typename M>
 M Reference(Family family, const M& in) {
   M out;
-  if (family == Family::kDefault)
-    reference::InverseTransposeDefault(in.m, out.m);
-  else
-    reference::InverseTransposeAVX(in.m, out.m);
+  reference::BoundInverseTranspose(family == Family::kAVX, in.m, out.m);
   return out;
 }
 
 template <typename M>
-M Affine(std::initializer_list<typename M::value_type> rowMajor3x4) {
+M Affine(const std::vector<typename M::value_type>& rowMajor3x4) {
   // Rows of the 3x3 block followed by the translation, written as three rows
   // of four; bottom row (0, 0, 0, 1).
   M m;
-  const auto* v = rowMajor3x4.begin();
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) m(r, c) = v[4 * r + c];
+    for (int c = 0; c < 4; ++c) m(r, c) = rowMajor3x4[4 * r + c];
   m(3, 0) = m(3, 1) = m(3, 2) = 0;
   m(3, 3) = 1;
   return m;
@@ -138,9 +135,7 @@ template <typename M>
 void CheckEdgeCases(const InverseTransposeKernel<M>& kernel) {
   using T = typename M::value_type;
   for (const EdgeCase<T>& edge : EdgeCases<T>()) {
-    M in =
-        Affine<M>({edge.matrix[0], edge.matrix[1], edge.matrix[2], edge.matrix[3], edge.matrix[4], edge.matrix[5],
-                   edge.matrix[6], edge.matrix[7], edge.matrix[8], edge.matrix[9], edge.matrix[10], edge.matrix[11]});
+    M in = Affine<M>(edge.matrix);
     in(3, 3) = edge.bottomRight;
     M out;
     kernel.run(out, in);

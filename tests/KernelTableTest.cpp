@@ -2,14 +2,15 @@
 // DisableStreamedVersion, and the AVX binding in use.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
-#include "OstrelKernel/CPUInfos.h"
 #include "OstrelKernel/TestSeam.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
+#include "support/ProcessorFeatures.h"
 
 namespace QTR {
 namespace {
@@ -82,17 +83,10 @@ void ExpectBindings(const Bindings& got, const Bindings& expected, const std::st
   EXPECT_EQ(got.inverseDA, expected.inverseDA) << context << ": vTMatrix44<double, true> inverse transpose";
 }
 
-bool ProcessorRunsAVX() {
-  KernelTestSeam::ClearForcedCpuFeatures();
-  vCPUInfos infos;
-  GetCPUInfos(infos);
-  return (infos.uFeatures & kCPUFeatureAVX) != 0;
-}
-
 // A product and an inverse transpose through the pointers of one type,
 // checked against the reference of the family that is bound.
 template <typename T, bool Aligned>
-void ExpectTableComputes(bool avxInverse) {
+void ExpectTableComputes(bool avxBound) {
   using M = vTMatrix44<T, Aligned>;
   reference::RandomOperands<T> random(1234);
   for (int i = 0; i < 50; ++i) {
@@ -106,19 +100,16 @@ void ExpectTableComputes(bool avxInverse) {
     M in, inverse, expectedInverse;
     random.OrthogonalAffine(in.m, T(0.1), T(10));
     Table<T, Aligned>::_ComputeInverseTransposeTransform(inverse, in);
-    if (avxInverse)
-      reference::InverseTransposeAVX(in.m, expectedInverse.m);
-    else
-      reference::InverseTransposeDefault(in.m, expectedInverse.m);
+    reference::BoundInverseTranspose(avxBound, in.m, expectedInverse.m);
     ASSERT_EQ(reference::FirstMismatch(inverse.m, expectedInverse.m), -1) << "inverse transpose";
   }
 }
 
-void ExpectAllTypesCompute(bool avxDouble) {
-  ExpectTableComputes<float, false>(false);
-  ExpectTableComputes<float, true>(false);
-  ExpectTableComputes<double, false>(avxDouble);
-  ExpectTableComputes<double, true>(avxDouble);
+void ExpectAllTypesCompute(bool avxBound) {
+  ExpectTableComputes<float, false>(avxBound);
+  ExpectTableComputes<float, true>(avxBound);
+  ExpectTableComputes<double, false>(avxBound);
+  ExpectTableComputes<double, true>(avxBound);
 }
 
 TEST(KernelTableAtLoad, HoldsTheDefaultKernels) {
@@ -190,7 +181,7 @@ TEST_F(KernelTable, DisableRestoresTheBindingsAtLoad) {
 // With the real processor's answer: AVX where it runs, the default kernels
 // everywhere else (this is what the no-AVX emulated run checks).
 TEST_F(KernelTable, EnableFollowsTheProcessor) {
-  const bool avx = ProcessorRunsAVX();
+  const bool avx = ostrel_test::ProcessorHasAVX();
   vStreamedActivation::DisableStreamedVersion();
   vStreamedActivation::EnableStreamedVersion();
   ExpectBindings(Bindings::Current(), avx ? kAVXBindings : kDefaultBindings,
@@ -201,7 +192,7 @@ TEST_F(KernelTable, EnableFollowsTheProcessor) {
 // Through the AVX binding the product keeps the default's bits and its
 // operand order: MultiplyAB(out, B, A) is B*A.
 TEST_F(KernelTable, AVXBindingGivesTheDefaultProduct) {
-  if (!ProcessorRunsAVX()) GTEST_SKIP() << "the processor has no AVX";
+  if (!ostrel_test::ProcessorHasAVX()) GTEST_SKIP() << "the processor has no AVX";
   vStreamedActivation::EnableStreamedVersion();
   ASSERT_EQ(MatrixD::MultiplyAB, &MatrixD::_MultiplyABAVXEntry);
   ASSERT_EQ(MatrixDA::MultiplyAB, &MatrixDA::_MultiplyABAVXEntry);

@@ -126,9 +126,10 @@ int CycleWithFailingClean() {
 
 int CycleWithAllocationFailure() {
   int wrong = 0;
-  ostrel_test::FailNextAllocations(1);
-  wrong += vMathModule::Initialize(kContext) != E_OUTOFMEMORY;
-  ostrel_test::StopFailingAllocations();
+  {
+    const ostrel_test::ScopedAllocationFailure fail(1);
+    wrong += vMathModule::Initialize(kContext) != E_OUTOFMEMORY;
+  }
   wrong += vMathModule::Initialize(kContext) != S_OK;
   wrong += vMathModule::Initialize(kContext) != ERROR_ALREADY_INITIALIZED;
   wrong += vMathModule::Terminate() != S_OK;
@@ -200,13 +201,12 @@ TEST_P(LeakCloneTest, FailedCloneThrowsAndKeepsNothing) {
   HeapDelta delta;
   int thrown = 0;
   for (std::size_t i = 0; i < kCycles; ++i) {
-    ostrel_test::FailNextAllocations(1);
+    const ostrel_test::ScopedAllocationFailure fail(1);
     try {
       delete source->Clone();
     } catch (const std::bad_alloc&) {
       ++thrown;
     }
-    ostrel_test::StopFailingAllocations();
   }
   delta.Stop();
   delete source;

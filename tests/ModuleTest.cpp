@@ -6,10 +6,9 @@
 // parent never touches the record.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +19,7 @@
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
+#include "support/VtableSlot.h"
 
 namespace {
 
@@ -289,7 +289,7 @@ using Hook = vResult (vMathModule::*)();
 struct HookSlot {
   const char* name;
   Hook hook;
-  std::uintptr_t byteOffset;  // in the vtable, after the two destructor entries
+  std::ptrdiff_t byteOffset;  // in the vtable, after the two destructor entries
 };
 
 const HookSlot kHookSlots[] = {
@@ -303,19 +303,8 @@ const HookSlot kHookSlots[] = {
 };
 
 TEST(ModuleHooks, VirtualSlotsFollowTheBaseDeclarationOrder) {
-  // Itanium ABI: a pointer to a virtual member function holds 1 + the slot's
-  // byte offset, and a this-adjustment of 0 in single inheritance.
-  struct MemberPointer {
-    std::uintptr_t ptr;
-    std::ptrdiff_t adj;
-  };
-  static_assert(sizeof(Hook) == sizeof(MemberPointer), "Itanium member pointer");
-  for (const HookSlot& slot : kHookSlots) {
-    MemberPointer raw;
-    std::memcpy(&raw, &slot.hook, sizeof raw);
-    EXPECT_EQ(raw.ptr, 1 + slot.byteOffset) << slot.name;
-    EXPECT_EQ(raw.adj, 0) << slot.name;
-  }
+  for (const HookSlot& slot : kHookSlots)
+    EXPECT_TRUE(ostrel_test::IsVirtualAtSlot(slot.hook, slot.byteOffset)) << slot.name;
 }
 
 TEST(ModuleHooks, EveryHookReturnsZero) {

@@ -6,34 +6,32 @@
 #include <xmmintrin.h>
 
 #include <array>
-#include <cmath>
-#include <cstddef>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
-#include <vector>
+#include <type_traits>
 
-#include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
 #include "reference/VolumeReference.h"
+#include "support/ProcessorFeatures.h"
+#include "support/VolumeAssertions.h"
+#include "support/VolumeTestFloats.h"
 
 namespace {
 
 using namespace QTR;
+using ostrel_test::kInf;
+using ostrel_test::kNaN;
+using ostrel_test::ProcessorHasAVX;
+using ostrel_test::SameBox;
+using ostrel_test::ToReference;
 using QTR::reference::SameBitsOrBothNaN;
 using Point = vTPoint3<float>;
 using Points = std::array<Point, 8>;
-
-bool ProcessorHasAvx() {
-  vCPUInfos infos;
-  GetCPUInfos(infos);
-  return (infos.uFeatures & kCPUFeatureAVX) != 0;
-}
 
 // The kernel bindings a test runs under; the table is left on its bindings
 // at load afterwards.
@@ -58,11 +56,12 @@ constexpr unsigned kFlushToZero = 0x8000u, kDenormalsAreZero = 0x0040u;
 constexpr unsigned kControlBits = 0x6000u | kFlushToZero | kDenormalsAreZero;
 const unsigned kDefaultCsr = _mm_getcsr();
 
+// A matrix result against its reference, naming the first element that differs.
 template <typename T>
-bool SameElements(const T* got, const T* expected, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (!SameBitsOrBothNaN(got[i], expected[i])) return false;
-  return true;
+::testing::AssertionResult SameElements(const T* got, const T* expected) {
+  const int i = QTR::reference::FirstMismatch(got, expected);
+  if (i < 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "element " << i << " is " << got[i] << ", expected " << expected[i];
 }
 
 // ---- kernels: misaligned operands of the unaligned types --------------------
@@ -82,7 +81,6 @@ void CheckEveryElementOffset(const Binding& binding) {
   using T = typename Matrix::value_type;
   static_assert(alignof(Matrix) == alignof(T), "an unaligned type");
   const ScopedBinding scope(binding);
-  const bool avxInverse = binding.avx && std::is_same<T, double>::value;
   QTR::reference::RandomOperands<T> random(4242);
   constexpr unsigned kSteps = 64 / sizeof(T);
   for (unsigned step = 0; step < kSteps; ++step) {
@@ -95,22 +93,18 @@ void CheckEveryElementOffset(const Binding& binding) {
     T expected[16];
     QTR::reference::Product(A.m, B.m, expected);
     Matrix::MultiplyAB(out, A, B);
-    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " product, offset step " << step;
+    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " product, offset step " << step;
 
     random.OrthogonalAffine(B.m, T(0.5), T(8));
-    if (avxInverse) {
-      QTR::reference::InverseTransposeAVX(B.m, expected);
-    } else {
-      QTR::reference::InverseTransposeDefault(B.m, expected);
-    }
+    QTR::reference::BoundInverseTranspose(binding.avx, B.m, expected);
     Matrix::ComputeInverseTransposeTransform(out, B);
-    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " inverse transpose, offset step " << step;
+    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " inverse transpose, offset step " << step;
   }
 }
 
 TEST(BadInputKernels, UnalignedTypesAtEveryElementOffset) {
   for (const Binding& binding : kBindings) {
-    if (binding.avx && !ProcessorHasAvx()) continue;
+    if (binding.avx && !ProcessorHasAVX()) continue;
     CheckEveryElementOffset<vTMatrix44<float, false>>(binding);
     CheckEveryElementOffset<vTMatrix44<double, false>>(binding);
   }
@@ -134,12 +128,12 @@ void CheckUnderflowedRow(const Binding& binding) {
   Matrix out;
   Matrix::ComputeInverseTransposeTransform(out, M);
   const T expected[16] = {1, inf, 0, nan, /**/ 0, nan, 0, nan, /**/ 0, -inf, 1, nan, /**/ 0, 0, 0, 1};
-  EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name;
+  EXPECT_TRUE(SameElements(out.m, expected)) << binding.name;
 }
 
 TEST(BadInputKernels, UnderflowedRowLengthGivesSignedInfinities) {
   for (const Binding& binding : kBindings) {
-    if (binding.avx && !ProcessorHasAvx()) continue;
+    if (binding.avx && !ProcessorHasAVX()) continue;
     CheckUnderflowedRow<vTMatrix44<float, false>>(binding);
     CheckUnderflowedRow<vTMatrix44<float, true>>(binding);
     CheckUnderflowedRow<vTMatrix44<double, false>>(binding);
@@ -156,7 +150,6 @@ TEST(BadInputKernels, UnderflowedRowLengthGivesSignedInfinities) {
 template <typename Matrix>
 void CheckUnderEnvironment(const Binding& binding, unsigned csr) {
   using T = typename Matrix::value_type;
-  const bool avxInverse = binding.avx && std::is_same<T, double>::value;
   QTR::reference::RandomOperands<T> random(csr);
   for (int i = 0; i < 200; ++i) {
     Matrix A, B, out;
@@ -168,19 +161,15 @@ void CheckUnderEnvironment(const Binding& binding, unsigned csr) {
     Matrix::MultiplyAB(out, A, B);
     const unsigned afterProduct = _mm_getcsr();
     _mm_setcsr(kDefaultCsr);
-    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " product, MXCSR " << std::hex << csr;
+    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " product, MXCSR " << std::hex << csr;
     EXPECT_EQ(afterProduct & kControlBits, csr & kControlBits) << binding.name << " product changed MXCSR";
 
     _mm_setcsr(csr);
-    if (avxInverse) {
-      QTR::reference::InverseTransposeAVX(B.m, expected);
-    } else {
-      QTR::reference::InverseTransposeDefault(B.m, expected);
-    }
+    QTR::reference::BoundInverseTranspose(binding.avx, B.m, expected);
     Matrix::ComputeInverseTransposeTransform(out, B);
     const unsigned afterInverse = _mm_getcsr();
     _mm_setcsr(kDefaultCsr);
-    EXPECT_TRUE(SameElements(out.m, expected, 16)) << binding.name << " inverse transpose, MXCSR " << std::hex << csr;
+    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " inverse transpose, MXCSR " << std::hex << csr;
     EXPECT_EQ(afterInverse & kControlBits, csr & kControlBits) << binding.name << " inverse changed MXCSR";
     if (::testing::Test::HasFailure()) return;
   }
@@ -188,7 +177,7 @@ void CheckUnderEnvironment(const Binding& binding, unsigned csr) {
 
 TEST(BadInputKernels, KernelsFollowTheCallersFloatEnvironment) {
   for (const Binding& binding : kBindings) {
-    if (binding.avx && !ProcessorHasAvx()) continue;
+    if (binding.avx && !ProcessorHasAVX()) continue;
     const ScopedBinding scope(binding);
     for (unsigned rounding = 0; rounding < 4; ++rounding) {
       for (unsigned flush : {0u, kFlushToZero}) {
@@ -205,13 +194,6 @@ TEST(BadInputKernels, KernelsFollowTheCallersFloatEnvironment) {
 }
 
 // ---- volumes: zero normals and infinities -------------------------------------
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-ostrel_reference::ReferenceBox ToReference(const vBoxVolume& box) { return {box.center, box.dimensions}; }
-
-bool SamePoint(const Point& a, const Point& b) { return SameElements(&a.x, &b.x, 3); }
 
 TEST(BadInputVolumes, ZeroNormalClassifiesByTheConstantTerm) {
   struct Case {
@@ -265,8 +247,8 @@ TEST(BadInputVolumes, InfiniteExtentsAndPointsInGrowth) {
     box += c.point;
     ostrel_reference::ReferenceBox expected = ToReference(c.box);
     ostrel_reference::ReferenceGrowByPoint(expected, c.point);
-    EXPECT_TRUE(SamePoint(box.center, c.center) && SamePoint(box.dimensions, c.dimensions)) << c.name;
-    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions)) << c.name;
+    EXPECT_TRUE(SameBox(box, {c.center, c.dimensions})) << c.name;
+    EXPECT_TRUE(SameBox(box, expected)) << c.name;
   }
 }
 
@@ -308,33 +290,29 @@ TEST(BadInputVolumes, OperandsAtEveryFloatOffset) {
     const std::string where = "offset " + std::to_string(offset);
 
     const vBoxVolume start(&center.x, &dimensions.x);  // the pointer constructor
-    EXPECT_TRUE(SamePoint(start.center, center) && SamePoint(start.dimensions, dimensions)) << where;
+    EXPECT_TRUE(SameBox(start, {center, dimensions})) << where;
     const ostrel_reference::ReferenceBox reference = ToReference(start);
 
     vBoxVolume box = start;
     box += point;
     ostrel_reference::ReferenceBox expected = reference;
     ostrel_reference::ReferenceGrowByPoint(expected, point);
-    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions))
-        << "+= point, " << where;
+    EXPECT_TRUE(SameBox(box, expected)) << "+= point, " << where;
 
     box = start;
     box += points;
     expected = reference;
     ostrel_reference::ReferenceGrowByPoints(expected, points);
-    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions))
-        << "+= eight points, " << where;
+    EXPECT_TRUE(SameBox(box, expected)) << "+= eight points, " << where;
 
     const vBoxVolume around(points);
     expected = ostrel_reference::ReferenceBoxFromPoints(points);
-    EXPECT_TRUE(SamePoint(around.center, expected.center) && SamePoint(around.dimensions, expected.dimensions))
-        << "box around eight points, " << where;
+    EXPECT_TRUE(SameBox(around, expected)) << "box around eight points, " << where;
 
     box = start;
     box *= matrix;
     expected = ostrel_reference::ReferenceBoxTransform(reference, matrix);
-    EXPECT_TRUE(SamePoint(box.center, expected.center) && SamePoint(box.dimensions, expected.dimensions))
-        << "*= matrix, " << where;
+    EXPECT_TRUE(SameBox(box, expected)) << "*= matrix, " << where;
 
     EXPECT_TRUE(SameBitsOrBothNaN(start.ClassifyBy(plane), ostrel_reference::ReferenceBoxClassify(reference, plane)))
         << "box ClassifyBy, " << where;

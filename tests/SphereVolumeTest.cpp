@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
-#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -16,13 +14,18 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "reference/MatrixReference.h"
 #include "reference/VolumeReference.h"
+#include "support/VolumeAssertions.h"
 #include "support/VolumeTestFloats.h"
+#include "support/VtableSlot.h"
 
 namespace {
 
+using ostrel_test::BitsEqual;
+using ostrel_test::IsVirtualAtSlot;
 using ostrel_test::kInf;
 using ostrel_test::kNaN;
 using ostrel_test::kSignallingNaN;
+using ostrel_test::MakePlane;
 using ostrel_test::RandomFloats;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
@@ -30,7 +33,6 @@ using QTR::vSphereVolume;
 using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
-using QTR::vTVector3;
 using QTR::reference::Bits;
 using QTR::reference::FromBits;
 using QTR::reference::SameBitsOrBothNaN;
@@ -55,40 +57,22 @@ static_assert(vBoundingVolume::eSphere == 0 && vBoundingVolume::eBox == 1, "the 
 
 // ---- helpers ----------------------------------------------------------------
 
-bool SameBits(const vTSphere<float>& a, const vTSphere<float>& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 vTSphere<float> MakeSphere(float x, float y, float z, float r) { return vTSphere<float>(vTPoint3<float>(x, y, z), r); }
-
-vTPlane<float> MakePlane(float nx, float ny, float nz, float d) {
-  return vTPlane<float>(vTVector3<float>(nx, ny, nz), d);
-}
 
 // ---- the interface: vtable slots -------------------------------------------
 
-// In the Itanium ABI a pointer to a virtual member function holds 1 + the
-// byte offset of its slot, and a this-adjustment of 0.
-template <typename MemberFunction>
-std::ptrdiff_t SlotOffset(MemberFunction f) {
-  static_assert(sizeof(f) == 2 * sizeof(std::ptrdiff_t), "Itanium member function pointer");
-  std::ptrdiff_t words[2];
-  std::memcpy(words, &f, sizeof words);
-  EXPECT_EQ(words[1], 0);
-  EXPECT_EQ(words[0] & 1, 1) << "not a virtual function";
-  return words[0] - 1;
-}
-
 TEST(BoundingVolumeInterface, VtableSlotsAreInDeclaredOrder) {
   // The destructor takes the first two entries (complete and deleting).
-  EXPECT_EQ(SlotOffset(&vBoundingVolume::GetBVType), 16);
-  EXPECT_EQ(SlotOffset(&vBoundingVolume::ComputeSphere), 24);
-  EXPECT_EQ(SlotOffset(&vBoundingVolume::ClassifyBy), 32);
-  EXPECT_EQ(SlotOffset(&vBoundingVolume::Clone), 40);
-  EXPECT_EQ(SlotOffset(&vBoundingVolume::IsNull), 48);
+  EXPECT_TRUE(IsVirtualAtSlot(&vBoundingVolume::GetBVType, 16));
+  EXPECT_TRUE(IsVirtualAtSlot(&vBoundingVolume::ComputeSphere, 24));
+  EXPECT_TRUE(IsVirtualAtSlot(&vBoundingVolume::ClassifyBy, 32));
+  EXPECT_TRUE(IsVirtualAtSlot(&vBoundingVolume::Clone, 40));
+  EXPECT_TRUE(IsVirtualAtSlot(&vBoundingVolume::IsNull, 48));
   // The overrides occupy the base's slots.
-  EXPECT_EQ(SlotOffset(&vSphereVolume::GetBVType), 16);
-  EXPECT_EQ(SlotOffset(&vSphereVolume::IsNull), 48);
-  EXPECT_EQ(SlotOffset(&vBoxVolume::ClassifyBy), 32);
-  EXPECT_EQ(SlotOffset(&vBoxVolume::Clone), 40);
+  EXPECT_TRUE(IsVirtualAtSlot(&vSphereVolume::GetBVType, 16));
+  EXPECT_TRUE(IsVirtualAtSlot(&vSphereVolume::IsNull, 48));
+  EXPECT_TRUE(IsVirtualAtSlot(&vBoxVolume::ClassifyBy, 32));
+  EXPECT_TRUE(IsVirtualAtSlot(&vBoxVolume::Clone, 40));
 }
 
 // ---- the interface: kinds, clones, allocation failure -----------------------
@@ -206,7 +190,7 @@ TEST(BoundingVolumeInterface, BaseAssignmentCopiesNothingAndKeepsTheClass) {
 
 TEST(SphereVolume, DefaultIsAllZeros) {
   const vSphereVolume v;
-  EXPECT_TRUE(SameBits(v.sphere, MakeSphere(0.0f, 0.0f, 0.0f, 0.0f)));
+  EXPECT_TRUE(BitsEqual(v.sphere, MakeSphere(0.0f, 0.0f, 0.0f, 0.0f)));
   EXPECT_TRUE(v.IsNull());
 }
 
@@ -220,26 +204,26 @@ TEST(SphereVolume, EveryCopyIsBitExact) {
   };
   for (const vTSphere<float>& s : spheres) {
     const vSphereVolume constructed(s);
-    EXPECT_TRUE(SameBits(constructed.sphere, s));
+    EXPECT_TRUE(BitsEqual(constructed.sphere, s));
 
     vSphereVolume created;
     created.Create(s);
-    EXPECT_TRUE(SameBits(created.sphere, s));
+    EXPECT_TRUE(BitsEqual(created.sphere, s));
 
     const vSphereVolume copied(constructed);
-    EXPECT_TRUE(SameBits(copied.sphere, s));
+    EXPECT_TRUE(BitsEqual(copied.sphere, s));
 
     vSphereVolume assigned(MakeSphere(9.0f, 9.0f, 9.0f, 9.0f));
     vSphereVolume& result = (assigned = constructed);
     EXPECT_EQ(&result, &assigned);
-    EXPECT_TRUE(SameBits(assigned.sphere, s));
+    EXPECT_TRUE(BitsEqual(assigned.sphere, s));
 
     vTSphere<float> out = MakeSphere(7.0f, 7.0f, 7.0f, 7.0f);
     constructed.ComputeSphere(out);
-    EXPECT_TRUE(SameBits(out, s));
+    EXPECT_TRUE(BitsEqual(out, s));
 
     const std::unique_ptr<vBoundingVolume> clone(constructed.Clone());
-    EXPECT_TRUE(SameBits(static_cast<const vSphereVolume&>(*clone).sphere, s));
+    EXPECT_TRUE(BitsEqual(static_cast<const vSphereVolume&>(*clone).sphere, s));
   }
 }
 

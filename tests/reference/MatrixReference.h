@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace QTR {
 namespace reference {
@@ -89,6 +90,18 @@ void InverseTransposeAVX(const T* M, T* out) {
   for (int j = 0; j < 3; ++j) out[4 * j + 3] = bottom[j];
 }
 
+/// The inverse transpose that the kernel table computes: the AVX one when
+/// the AVX bindings are in place and T is double (the AVX kernels exist for
+/// double only), the default one otherwise.
+template <typename T>
+void BoundInverseTranspose(bool avxBound, const T* M, T* out) {
+  if (avxBound && std::is_same<T, double>::value) {
+    InverseTransposeAVX(M, out);
+  } else {
+    InverseTransposeDefault(M, out);
+  }
+}
+
 /// Bits of a float or double, for exact comparisons and messages.
 inline std::uint32_t Bits(float x) {
   std::uint32_t b;
@@ -119,11 +132,11 @@ bool SameBitsOrBothNaN(T a, T b) {
   return Bits(a) == Bits(b);
 }
 
-/// Index of the first of the sixteen elements where a and b differ under
-/// SameBitsOrBothNaN, or -1 when all match.
+/// Index of the first of the `count` elements (a matrix's sixteen unless
+/// told) where a and b differ under SameBitsOrBothNaN, or -1 when all match.
 template <typename T>
-int FirstMismatch(const T* a, const T* b) {
-  for (int i = 0; i < 16; ++i)
+int FirstMismatch(const T* a, const T* b, int count = 16) {
+  for (int i = 0; i < count; ++i)
     if (!SameBitsOrBothNaN(a[i], b[i])) return i;
   return -1;
 }

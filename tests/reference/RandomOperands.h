@@ -95,8 +95,6 @@ class RandomOperands {
     out[15] = T(1);
   }
 
-  std::mt19937_64& Engine() { return m_Engine; }
-
  private:
   int Percent() { return std::uniform_int_distribution<int>(0, 99)(m_Engine); }
   T Signed(T x) { return Percent() < 50 ? -x : x; }

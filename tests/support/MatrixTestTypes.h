@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "OstrelMath/Matrix44.h"
+#include "support/ProcessorFeatures.h"
 
 namespace ostrel_test {
 
@@ -29,7 +30,7 @@ struct MatrixTypeNames {
 class RequiresAVX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "the processor has no AVX";
+    if (!ProcessorHasAVX()) GTEST_SKIP() << "the processor has no AVX";
   }
 };
 
