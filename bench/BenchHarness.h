@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -168,6 +167,40 @@ inline std::string BenchName(const char* operation, Mode mode, const std::string
   return std::string(operation) + "/" + ModeName(mode) + "/" + implementation;
 }
 
+/// Registers `fn(state, name, mode)` in every mode; with Chain false, not in
+/// the chain, for an operation whose result cannot feed the next one. A
+/// template argument, not a parameter: a parameter changes what the compiler
+/// inlines in the peers' programs, and with it the peers' timed code.
+template <bool Chain = true, class Fn>
+void RegisterModes(const std::string& operation, const std::string& implementation, Fn fn) {
+  for (Mode mode : kAllModes) {
+    if constexpr (!Chain) {
+      if (mode == Mode::Chain) continue;
+    }
+    Register(BenchName(operation.c_str(), mode, implementation), mode,
+             [mode, fn](benchmark::State& state, const std::string& name) { fn(state, name, mode); });
+  }
+}
+
+using BenchFunction = void (*)(benchmark::State&, const std::string&, Mode);
+
+/// One implementation's bounding-volume benchmarks; the operation names live
+/// in RegisterVolumeBenchmarks only, so that ours and the peers' match.
+struct VolumeBenchmarks {
+  BenchFunction sphereClassify, boxClassify, growPoint, growPoints8, growBox, transform, corners;
+};
+
+inline void RegisterVolumeBenchmarks(const std::string& implementation, const VolumeBenchmarks& b) {
+  RegisterModes("sphere_classify", implementation, b.sphereClassify);
+  RegisterModes("box_classify", implementation, b.boxClassify);
+  RegisterModes("box_grow_point", implementation, b.growPoint);
+  RegisterModes("box_grow_points8", implementation, b.growPoints8);
+  RegisterModes("box_grow_box", implementation, b.growBox);
+  RegisterModes("box_transform", implementation, b.transform);
+  // The corners are no box to start the next operation from.
+  RegisterModes<false>("box_corners", implementation, b.corners);
+}
+
 // ---- storage --------------------------------------------------------------
 
 /// `count` objects of T, each starting `offset` bytes past a 64-byte
@@ -194,7 +227,6 @@ class Slots {
 
   T& operator[](unsigned i) { return first_[i]; }
   const T& operator[](unsigned i) const { return first_[i]; }
-  T* data() { return first_; }
   unsigned size() const { return count_; }
 
  private:
@@ -356,6 +388,61 @@ inline const char* BuildIsa() {
 #else
   return "x86-64";
 #endif
+}
+
+/// A peer's implementation name, "<name>@<instruction set>". Not inline:
+/// the hint would change what the compiler inlines elsewhere in the peers'
+/// programs, and with it the peers' timed code.
+[[maybe_unused]] std::string Peer(const char* name) { return std::string(name) + "@" + BuildIsa(); }
+
+// ---- the matrix benchmarks ----------------------------------------------------
+// Ours and the peers' inverse transposes run the same code around the
+// operation, which each side passes as a stateless lambda. A `Guard`
+// constructed from the state and `guardArgs` holds while the benchmark runs
+// (ours: the kernel bindings); when its ok() is false the benchmark does not
+// run.
+
+/// The peers need no guard.
+struct NoGuard {
+  explicit NoGuard(benchmark::State&) {}
+  bool ok() const { return true; }
+};
+
+/// Unaligned types get storage aligned to their element only.
+template <class T, bool Aligned>
+std::size_t Offset() {
+  return Aligned ? 0 : sizeof(T);
+}
+
+/// The affine inverse transpose `invert(out, m)` from In to Out (Eigen's
+/// Transform in, a Matrix out), and its chain `invertChained(y, x)` through
+/// In: the inverse transpose of the inverse transpose, so the values stay put.
+template <class Scalar, bool Aligned, class In, class Out, class Guard = NoGuard, class Invert, class InvertChained,
+          class... GuardArgs>
+void RunInverseTranspose(benchmark::State& state, const std::string& name, Mode mode, Invert invert,
+                         InvertChained invertChained, GuardArgs... guardArgs) {
+  Guard guard(state, guardArgs...);
+  if (!guard.ok()) return;
+  const MatrixOperands& operands = SharedMatrixOperands();
+  const unsigned n = OperandCount(mode);
+  const std::size_t offset = Offset<Scalar, Aligned>();
+  Slots<In> in(n, offset), chain(2, offset);
+  Slots<Out> out(n, offset);
+  for (unsigned i = 0; i < n; ++i) Store(reinterpret_cast<Scalar*>(&in[i]), operands.a[i]);
+  Store(reinterpret_cast<Scalar*>(&chain[0]), operands.a[0]);
+  In* x = &chain[0];
+  In* y = &chain[1];
+  RunMode(
+      state, name, mode,
+      [&](unsigned i) {
+        invert(out[i], in[i]);
+        return &out[i];
+      },
+      [&](unsigned) {
+        invertChained(*y, *x);
+        std::swap(x, y);
+        return x;
+      });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // vTMatrix44<T, A>::ComputeInverseTransposeTransform(out, M). The double
 // ones run twice, with the default and with the AVX bindings.
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "BenchHarness.h"
@@ -50,11 +51,9 @@ class Bindings {
   bool ok_ = true;
 };
 
-template <class T, bool Aligned>
-std::size_t Offset() {
-  return Aligned ? 0 : sizeof(T);
-}
-
+// Not PeerProduct's set-up: that one stores the chain's start from the
+// operands where this one copies it, and the register allocation of the
+// chain loop, hence its instruction count, follows the set-up.
 template <class T, bool Aligned>
 void BenchProduct(benchmark::State& state, const std::string& name, Mode mode, bool avx) {
   using M = vTMatrix44<T, Aligned>;
@@ -89,44 +88,23 @@ void BenchProduct(benchmark::State& state, const std::string& name, Mode mode, b
 template <class T, bool Aligned>
 void BenchInverseTranspose(benchmark::State& state, const std::string& name, Mode mode, bool avx) {
   using M = vTMatrix44<T, Aligned>;
-  Bindings bindings(state, avx);
-  if (!bindings.ok()) return;
-  const MatrixOperands& operands = SharedMatrixOperands();
-  const unsigned n = OperandCount(mode);
-  Slots<M> in(n, Offset<T, Aligned>()), out(n, Offset<T, Aligned>()), chain(2, Offset<T, Aligned>());
-  for (unsigned i = 0; i < n; ++i) Store(in[i].m, operands.a[i]);
-  chain[0] = in[0];
-  M* x = &chain[0];
-  M* y = &chain[1];
-  RunMode(
-      state, name, mode,
-      [&](unsigned i) {
-        M::ComputeInverseTransposeTransform(out[i], in[i]);
-        return &out[i];
-      },
-      // The inverse transpose of the inverse transpose: the values stay put.
-      [&](unsigned) {
-        M::ComputeInverseTransposeTransform(*y, *x);
-        std::swap(x, y);
-        return x;
-      });
+  auto invert = [](M& out, const M& in) { M::ComputeInverseTransposeTransform(out, in); };
+  RunInverseTranspose<T, Aligned, M, M, Bindings>(state, name, mode, invert, invert, avx);
 }
 
 template <class T, bool Aligned>
-void RegisterType(const char* suffix) {
+void RegisterType(const std::string& suffix) {
   const bool hasAVX = std::is_same<T, double>::value;
-  for (Mode mode : kAllModes) {
-    for (int avx = 0; avx <= (hasAVX ? 1 : 0); ++avx) {
-      const std::string implementation = avx ? "ostrel-avx" : "ostrel";
-      Register(BenchName((std::string("product_") + suffix).c_str(), mode, implementation), mode,
-               [mode, avx](benchmark::State& state, const std::string& name) {
-                 BenchProduct<T, Aligned>(state, name, mode, avx != 0);
-               });
-      Register(BenchName((std::string("invtranspose_") + suffix).c_str(), mode, implementation), mode,
-               [mode, avx](benchmark::State& state, const std::string& name) {
-                 BenchInverseTranspose<T, Aligned>(state, name, mode, avx != 0);
-               });
-    }
+  for (int avx = 0; avx <= (hasAVX ? 1 : 0); ++avx) {
+    const std::string implementation = avx ? "ostrel-avx" : "ostrel";
+    RegisterModes("product_" + suffix, implementation,
+                  [avx](benchmark::State& state, const std::string& name, Mode mode) {
+                    BenchProduct<T, Aligned>(state, name, mode, avx != 0);
+                  });
+    RegisterModes("invtranspose_" + suffix, implementation,
+                  [avx](benchmark::State& state, const std::string& name, Mode mode) {
+                    BenchInverseTranspose<T, Aligned>(state, name, mode, avx != 0);
+                  });
   }
 }
 

@@ -70,85 +70,79 @@ struct BoxData {
   Slots<vTMatrix44<float, false>> transforms, permutations;
 };
 
-void SphereClassify(benchmark::State& state, const std::string& name, Mode mode) {
-  const VolumeOperands& o = SharedVolumeOperands();
-  const unsigned n = OperandCount(mode);
-  Slots<vSphereVolume> spheres(n, 0);
-  Slots<vTPlane<float>> planes(n, 0);
-  Slots<float> out(n, 0);
-  for (unsigned i = 0; i < n; ++i) {
-    spheres[i].Create(
-        vTSphere<float>(vTPoint3<float>(o.spheres[i][0], o.spheres[i][1], o.spheres[i][2]), o.spheres[i][3]));
-    planes[i] = Plane(o.planes[i]);
-  }
-  float s = 0;
-  RunMode(
-      state, name, mode,
-      [&](unsigned i) {
-        out[i] = spheres[i].ClassifyBy(planes[i]);
-        return &out[i];
-      },
-      // The result becomes the next plane's constant term (negated, so
-      // the values alternate instead of growing).
-      [&](unsigned i) {
-        vTPlane<float> p = planes[i];
-        p.d = -s;
-        s = spheres[i].ClassifyBy(p);
-        return &s;
-      });
-}
-
-void BoxClassify(benchmark::State& state, const std::string& name, Mode mode) {
-  BoxData d(OperandCount(mode));
+/// A volume against a plane. The result becomes the next plane's constant
+/// term in the chain (negated, so the values alternate instead of growing).
+template <class Volume>
+void RunClassify(benchmark::State& state, const std::string& name, Mode mode, Slots<Volume>& volumes,
+                 Slots<vTPlane<float>>& planes) {
   Slots<float> out(OperandCount(mode), 0);
   float s = 0;
   RunMode(
       state, name, mode,
       [&](unsigned i) {
-        out[i] = d.source[i].ClassifyBy(d.planes[i]);
+        out[i] = volumes[i].ClassifyBy(planes[i]);
         return &out[i];
       },
       [&](unsigned i) {
-        vTPlane<float> p = d.planes[i];
+        vTPlane<float> p = planes[i];
         p.d = -s;
-        s = d.source[i].ClassifyBy(p);
+        s = volumes[i].ClassifyBy(p);
         return &s;
       });
+}
+
+void SphereClassify(benchmark::State& state, const std::string& name, Mode mode) {
+  const VolumeOperands& o = SharedVolumeOperands();
+  const unsigned n = OperandCount(mode);
+  Slots<vSphereVolume> spheres(n, 0);
+  Slots<vTPlane<float>> planes(n, 0);
+  for (unsigned i = 0; i < n; ++i) {
+    spheres[i].Create(
+        vTSphere<float>(vTPoint3<float>(o.spheres[i][0], o.spheres[i][1], o.spheres[i][2]), o.spheres[i][3]));
+    planes[i] = Plane(o.planes[i]);
+  }
+  RunClassify(state, name, mode, spheres, planes);
+}
+
+void BoxClassify(benchmark::State& state, const std::string& name, Mode mode) {
+  BoxData d(OperandCount(mode));
+  RunClassify(state, name, mode, d.source, d.planes);
+}
+
+/// An operation in place, as the peers': `apply(d, box, i, chained)` changes
+/// `box` with the operands of operation i and returns what the operator
+/// returns; in a chain it works on one box throughout.
+template <class Apply>
+void InPlace(benchmark::State& state, const std::string& name, Mode mode, Apply apply) {
+  BoxData d(OperandCount(mode));
+  vBoxVolume& acc = d.work[0];
+  RunMode(
+      state, name, mode, [&](unsigned i) { return &apply(d, d.Prepare(i), i, false); },
+      [&](unsigned i) { return &apply(d, acc, i, true); });
 }
 
 // The chains of the growth operations let one box take in everything: after
 // the first round most points fall inside it, as in a long accumulation.
 void BoxGrowPoint(benchmark::State& state, const std::string& name, Mode mode) {
-  BoxData d(OperandCount(mode));
-  vBoxVolume& acc = d.work[0];
-  RunMode(
-      state, name, mode, [&](unsigned i) { return &(d.Prepare(i) += d.points[i]); },
-      [&](unsigned i) { return &(acc += d.points[i]); });
+  InPlace(state, name, mode,
+          [](BoxData& d, vBoxVolume& b, unsigned i, bool) -> vBoxVolume& { return b += d.points[i]; });
 }
 
 void BoxGrowPoints8(benchmark::State& state, const std::string& name, Mode mode) {
-  BoxData d(OperandCount(mode));
-  vBoxVolume& acc = d.work[0];
-  RunMode(
-      state, name, mode, [&](unsigned i) { return &(d.Prepare(i) += d.pointSets[i]); },
-      [&](unsigned i) { return &(acc += d.pointSets[i]); });
+  InPlace(state, name, mode,
+          [](BoxData& d, vBoxVolume& b, unsigned i, bool) -> vBoxVolume& { return b += d.pointSets[i]; });
 }
 
 void BoxGrowBox(benchmark::State& state, const std::string& name, Mode mode) {
-  BoxData d(OperandCount(mode));
-  vBoxVolume& acc = d.work[0];
-  RunMode(
-      state, name, mode, [&](unsigned i) { return &(d.Prepare(i) += d.other[i]); },
-      [&](unsigned i) { return &(acc += d.other[i]); });
+  InPlace(state, name, mode,
+          [](BoxData& d, vBoxVolume& b, unsigned i, bool) -> vBoxVolume& { return b += d.other[i]; });
 }
 
 // The chain transforms by signed permutations, under which a box keeps its size.
 void BoxTransform(benchmark::State& state, const std::string& name, Mode mode) {
-  BoxData d(OperandCount(mode));
-  vBoxVolume& acc = d.work[0];
-  RunMode(
-      state, name, mode, [&](unsigned i) { return &(d.Prepare(i) *= d.transforms[i]); },
-      [&](unsigned i) { return &(acc *= d.permutations[i]); });
+  InPlace(state, name, mode, [](BoxData& d, vBoxVolume& b, unsigned i, bool chained) -> vBoxVolume& {
+    return b *= chained ? d.permutations[i] : d.transforms[i];
+  });
 }
 
 void BoxCorners(benchmark::State& state, const std::string& name, Mode mode) {
@@ -166,24 +160,8 @@ void BoxCorners(benchmark::State& state, const std::string& name, Mode mode) {
 }  // namespace
 
 void RegisterOstrelVolumeBenchmarks() {
-  struct Entry {
-    const char* operation;
-    void (*fn)(benchmark::State&, const std::string&, Mode);
-    bool chain;
-  };
-  static const Entry kEntries[] = {
-      {"sphere_classify", SphereClassify, true}, {"box_classify", BoxClassify, true},
-      {"box_grow_point", BoxGrowPoint, true},    {"box_grow_points8", BoxGrowPoints8, true},
-      {"box_grow_box", BoxGrowBox, true},        {"box_transform", BoxTransform, true},
-      {"box_corners", BoxCorners, false},
-  };
-  for (const Entry& e : kEntries)
-    for (Mode mode : kAllModes) {
-      if (mode == Mode::Chain && !e.chain) continue;
-      auto fn = e.fn;
-      Register(BenchName(e.operation, mode, "ostrel"), mode,
-               [fn, mode](benchmark::State& state, const std::string& name) { fn(state, name, mode); });
-    }
+  RegisterVolumeBenchmarks(
+      "ostrel", {SphereClassify, BoxClassify, BoxGrowPoint, BoxGrowPoints8, BoxGrowBox, BoxTransform, BoxCorners});
 }
 
 }  // namespace ostrel_bench

@@ -36,16 +36,9 @@ constexpr bool kTimeFloat = false;
 constexpr bool kTimeFloat = true;
 #endif
 
-std::string Peer(const char* name) { return std::string(name) + "@" + BuildIsa(); }
-
-template <class T, bool Aligned>
-std::size_t Offset() {
-  return Aligned ? 0 : sizeof(T);
-}
-
-/// Runs a peer's product and inverse transpose given as
-/// `multiply(out, a, b)` and `invert(out, m)` over matrices of type Matrix,
-/// and its inverse transpose chain over Chained with `invertChained(y, x)`.
+/// The product `multiply(out, a, b)` over matrices of type Matrix, whose
+/// sixteen elements come first; its chain multiplies by the rigid transforms
+/// of the ring. Ours keeps a set-up of its own (OstrelMatrixBenchmarks.cpp).
 template <class Scalar, bool Aligned, class Matrix, class Multiply>
 void PeerProduct(benchmark::State& state, const std::string& name, Mode mode, Multiply multiply) {
   const MatrixOperands& operands = SharedMatrixOperands();
@@ -74,56 +67,21 @@ void PeerProduct(benchmark::State& state, const std::string& name, Mode mode, Mu
       });
 }
 
-/// Input and output may be of different types (Eigen's Transform in, a
-/// Matrix out); the chain runs through the input type.
-template <class Scalar, bool Aligned, class In, class Out, class Invert, class InvertChained>
-void PeerInverse(benchmark::State& state, const std::string& name, Mode mode, Invert invert,
-                 InvertChained invertChained) {
-  const MatrixOperands& operands = SharedMatrixOperands();
-  const unsigned n = OperandCount(mode);
-  const std::size_t offset = Offset<Scalar, Aligned>();
-  Slots<In> in(n, offset), chain(2, offset);
-  Slots<Out> out(n, offset);
-  for (unsigned i = 0; i < n; ++i) Store(reinterpret_cast<Scalar*>(&in[i]), operands.a[i]);
-  Store(reinterpret_cast<Scalar*>(&chain[0]), operands.a[0]);
-  In* x = &chain[0];
-  In* y = &chain[1];
-  RunMode(
-      state, name, mode,
-      [&](unsigned i) {
-        invert(out[i], in[i]);
-        return &out[i];
-      },
-      [&](unsigned) {
-        invertChained(*y, *x);
-        std::swap(x, y);
-        return x;
-      });
-}
-
-template <class Fn>
-void RegisterAllModes(const std::string& operation, const std::string& implementation, Fn fn) {
-  for (Mode mode : kAllModes)
-    Register(BenchName(operation.c_str(), mode, implementation), mode,
-             [mode, fn](benchmark::State& state, const std::string& name) { fn(state, name, mode); });
-}
-
 #if OSTREL_BENCH_HAVE_EIGEN
 template <class T, bool Aligned>
 void RegisterEigen(const std::string& suffix) {
   constexpr int kOptions = Aligned ? Eigen::ColMajor | Eigen::AutoAlign : Eigen::ColMajor | Eigen::DontAlign;
   using Matrix = Eigen::Matrix<T, 4, 4, kOptions>;
   using Affine = Eigen::Transform<T, 3, Eigen::Affine, kOptions>;
-  RegisterAllModes("product_" + suffix, Peer("eigen"), [](benchmark::State& s, const std::string& name, Mode mode) {
+  RegisterModes("product_" + suffix, Peer("eigen"), [](benchmark::State& s, const std::string& name, Mode mode) {
     PeerProduct<T, Aligned, Matrix>(s, name, mode,
                                     [](Matrix& out, const Matrix& a, const Matrix& b) { out.noalias() = a * b; });
   });
-  RegisterAllModes(
-      "invtranspose_" + suffix, Peer("eigen"), [](benchmark::State& s, const std::string& name, Mode mode) {
-        PeerInverse<T, Aligned, Affine, Matrix>(
-            s, name, mode, [](Matrix& out, const Affine& m) { out = m.inverse(Eigen::Affine).matrix().transpose(); },
-            [](Affine& y, const Affine& x) { y.matrix() = x.inverse(Eigen::Affine).matrix().transpose(); });
-      });
+  RegisterModes("invtranspose_" + suffix, Peer("eigen"), [](benchmark::State& s, const std::string& name, Mode mode) {
+    RunInverseTranspose<T, Aligned, Affine, Matrix>(
+        s, name, mode, [](Matrix& out, const Affine& m) { out = m.inverse(Eigen::Affine).matrix().transpose(); },
+        [](Affine& y, const Affine& x) { y.matrix() = x.inverse(Eigen::Affine).matrix().transpose(); });
+  });
 }
 #endif
 
@@ -131,12 +89,12 @@ void RegisterEigen(const std::string& suffix) {
 template <class T, bool Aligned>
 void RegisterGlm(const std::string& suffix) {
   using Matrix = glm::mat<4, 4, T, glm::defaultp>;
-  RegisterAllModes("product_" + suffix, Peer("glm"), [](benchmark::State& s, const std::string& name, Mode mode) {
+  RegisterModes("product_" + suffix, Peer("glm"), [](benchmark::State& s, const std::string& name, Mode mode) {
     PeerProduct<T, Aligned, Matrix>(s, name, mode, [](Matrix& out, const Matrix& a, const Matrix& b) { out = a * b; });
   });
-  RegisterAllModes("invtranspose_" + suffix, Peer("glm"), [](benchmark::State& s, const std::string& name, Mode mode) {
+  RegisterModes("invtranspose_" + suffix, Peer("glm"), [](benchmark::State& s, const std::string& name, Mode mode) {
     auto invert = [](Matrix& out, const Matrix& m) { out = glm::transpose(glm::affineInverse(m)); };
-    PeerInverse<T, Aligned, Matrix, Matrix>(s, name, mode, invert, invert);
+    RunInverseTranspose<T, Aligned, Matrix, Matrix>(s, name, mode, invert, invert);
   });
 }
 #endif
@@ -149,24 +107,24 @@ struct CglmMatrix {
 };
 
 void RegisterCglm() {
-  RegisterAllModes("product_fA", Peer("cglm"), [](benchmark::State& s, const std::string& name, Mode mode) {
+  RegisterModes("product_fA", Peer("cglm"), [](benchmark::State& s, const std::string& name, Mode mode) {
     PeerProduct<float, true, CglmMatrix>(
         s, name, mode, [](CglmMatrix& out, CglmMatrix& a, CglmMatrix& b) { glm_mat4_mul(a.m, b.m, out.m); });
   });
-  RegisterAllModes("invtranspose_fA", Peer("cglm-inv"), [](benchmark::State& s, const std::string& name, Mode mode) {
+  RegisterModes("invtranspose_fA", Peer("cglm-inv"), [](benchmark::State& s, const std::string& name, Mode mode) {
     auto invert = [](CglmMatrix& out, CglmMatrix& m) {
       glm_mat4_inv(m.m, out.m);
       glm_mat4_transpose(out.m);
     };
-    PeerInverse<float, true, CglmMatrix, CglmMatrix>(s, name, mode, invert, invert);
+    RunInverseTranspose<float, true, CglmMatrix, CglmMatrix>(s, name, mode, invert, invert);
   });
-  RegisterAllModes("invtranspose_fA", Peer("cglm-invtr"), [](benchmark::State& s, const std::string& name, Mode mode) {
+  RegisterModes("invtranspose_fA", Peer("cglm-invtr"), [](benchmark::State& s, const std::string& name, Mode mode) {
     auto invert = [](CglmMatrix& out, CglmMatrix& m) {
       glm_mat4_copy(m.m, out.m);
       glm_inv_tr(out.m);
       glm_mat4_transpose(out.m);
     };
-    PeerInverse<float, true, CglmMatrix, CglmMatrix>(s, name, mode, invert, invert);
+    RunInverseTranspose<float, true, CglmMatrix, CglmMatrix>(s, name, mode, invert, invert);
   });
 }
 #endif

@@ -31,8 +31,6 @@
 namespace ostrel_bench {
 namespace {
 
-std::string Peer(const char* name) { return std::string(name) + "@" + BuildIsa(); }
-
 /// The operations one peer offers on its box type `Box`, its point type
 /// `Point` and its plane and sphere types. `Traits` supplies:
 ///   Box MakeBox(const VolumeOperands::Box&); Point MakePoint(const float*);
@@ -90,38 +88,23 @@ struct PeerVolumes {
     Slots<Matrix> transforms, permutations;
   };
 
-  static void SphereClassify(benchmark::State& state, const std::string& name, Mode mode) {
+  /// A volume of `Volumes` (spheres or boxes) against a plane; the chain
+  /// feeds the result back as in OstrelVolumeBenchmarks.cpp.
+  template <auto Volumes>
+  static void Classify(benchmark::State& state, const std::string& name, Mode mode) {
     Data d(OperandCount(mode));
     Slots<float> out(OperandCount(mode), 0);
     float s = 0;
     RunMode(
         state, name, mode,
         [&](unsigned i) {
-          out[i] = Traits::Classify(d.spheres[i], d.planes[i]);
+          out[i] = Traits::Classify((d.*Volumes)[i], d.planes[i]);
           return &out[i];
         },
         [&](unsigned i) {
           Plane p = d.planes[i];
           Traits::PlaneD(p) = -s;
-          s = Traits::Classify(d.spheres[i], p);
-          return &s;
-        });
-  }
-
-  static void BoxClassify(benchmark::State& state, const std::string& name, Mode mode) {
-    Data d(OperandCount(mode));
-    Slots<float> out(OperandCount(mode), 0);
-    float s = 0;
-    RunMode(
-        state, name, mode,
-        [&](unsigned i) {
-          out[i] = Traits::Classify(d.source[i], d.planes[i]);
-          return &out[i];
-        },
-        [&](unsigned i) {
-          Plane p = d.planes[i];
-          Traits::PlaneD(p) = -s;
-          s = Traits::Classify(d.source[i], p);
+          s = Traits::Classify((d.*Volumes)[i], p);
           return &s;
         });
   }
@@ -178,24 +161,8 @@ struct PeerVolumes {
   }
 
   static void RegisterAll(const std::string& implementation) {
-    struct Entry {
-      const char* operation;
-      void (*fn)(benchmark::State&, const std::string&, Mode);
-      bool chain;
-    };
-    const Entry entries[] = {
-        {"sphere_classify", SphereClassify, true}, {"box_classify", BoxClassify, true},
-        {"box_grow_point", GrowPoint, true},       {"box_grow_points8", GrowPoints8, true},
-        {"box_grow_box", GrowBox, true},           {"box_transform", Transform, true},
-        {"box_corners", CornersOf, false},
-    };
-    for (const Entry& e : entries)
-      for (Mode mode : kAllModes) {
-        if (mode == Mode::Chain && !e.chain) continue;
-        auto fn = e.fn;
-        Register(BenchName(e.operation, mode, implementation), mode,
-                 [fn, mode](benchmark::State& state, const std::string& name) { fn(state, name, mode); });
-      }
+    RegisterVolumeBenchmarks(implementation, {Classify<&Data::spheres>, Classify<&Data::source>, GrowPoint, GrowPoints8,
+                                              GrowBox, Transform, CornersOf});
   }
 };
 
