@@ -41,12 +41,12 @@ KernelBinding InverseTransposeKernel(const char* matrixType) {
   using M = QTR::vTMatrix44<T, Aligned>;
   const typename M::InverseTransposeFunction f = KernelTableView<T, Aligned>::_ComputeInverseTransposeTransform;
   KernelBinding row{matrixType, "_ComputeInverseTransposeTransform", Unknown(f), "unknown"};
-  if (f == &M::_ComputeInverseTransposeTransformDefault) row.kernel = "_ComputeInverseTransposeTransformDefault";
+  if (f == &M::_ComputeInverseTransposeTransformDefault)
+    row = {matrixType, "_ComputeInverseTransposeTransform", "_ComputeInverseTransposeTransformDefault", "default"};
   if constexpr (std::is_same<T, double>::value) {
-    if (f == &M::_ComputeInverseTransposeTransformAVX) row.kernel = "_ComputeInverseTransposeTransformAVX";
+    if (f == &M::_ComputeInverseTransposeTransformAVX)
+      row = {matrixType, "_ComputeInverseTransposeTransform", "_ComputeInverseTransposeTransformAVX", "AVX"};
   }
-  if (row.kernel == "_ComputeInverseTransposeTransformDefault") row.label = "default";
-  if (row.kernel == "_ComputeInverseTransposeTransformAVX") row.label = "AVX";
   return row;
 }
 

@@ -55,7 +55,7 @@ bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& prob
     } else if (!ParseUnsigned(value, number)) {
       return fail(name + " needs a whole number, not '" + value + "'");
     } else if (name == "--boxes") {
-      if (number < 1 || number > kMaxBoxes) return fail("--boxes must be from 1 to 10000000");
+      if (number < 1 || number > kMaxBoxes) return fail("--boxes must be from 1 to " + std::to_string(kMaxBoxes));
       options.boxes = static_cast<std::size_t>(number);
     } else {
       options.seed = number;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace ostrel_demo {
 namespace {
@@ -24,6 +25,24 @@ std::uint64_t UlpDistance(double a, double b) {
 
 double Percent(std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; }
 
+/// How many volumes came out visible, intersecting and culled.
+struct VisibilityCounts {
+  std::size_t visible = 0, intersecting = 0, culled = 0;
+};
+
+VisibilityCounts Count(const std::vector<Visibility>& visibility) {
+  VisibilityCounts counts;
+  for (Visibility v : visibility) {
+    if (v == Visibility::kVisible)
+      ++counts.visible;
+    else if (v == Visibility::kIntersecting)
+      ++counts.intersecting;
+    else
+      ++counts.culled;
+  }
+  return counts;
+}
+
 }  // namespace
 
 void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::array<KernelBinding, 8>& after) {
@@ -42,19 +61,6 @@ void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::ar
         std::printf("  %s::%s holds an %s\n", row.matrixType.c_str(), row.pointer.c_str(), row.kernel.c_str());
     }
   }
-}
-
-VisibilityCounts Count(const std::vector<Visibility>& visibility) {
-  VisibilityCounts counts;
-  for (Visibility v : visibility) {
-    if (v == Visibility::kVisible)
-      ++counts.visible;
-    else if (v == Visibility::kIntersecting)
-      ++counts.intersecting;
-    else
-      ++counts.culled;
-  }
-  return counts;
 }
 
 void PrintVisibility(const PipelineOutput& run) {

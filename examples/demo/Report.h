@@ -13,12 +13,6 @@ namespace ostrel_demo {
 /// The kernel table before and after EnableStreamedVersion, side by side.
 void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::array<KernelBinding, 8>& after);
 
-/// How many volumes came out visible, intersecting and culled.
-struct VisibilityCounts {
-  std::size_t visible = 0, intersecting = 0, culled = 0;
-};
-VisibilityCounts Count(const std::vector<Visibility>& visibility);
-
 void PrintVisibility(const PipelineOutput& run);
 
 /// Throughput of each stage: through the default kernels and, when the

@@ -32,7 +32,6 @@ QTR::vTPlane<float> Plane(const QTR::vTVector3<double>& n, const QTR::vTPoint3<d
 }  // namespace
 
 Scene BuildScene(std::size_t count, std::uint64_t seed) {
-  constexpr double kPI = 3.141592653589793;
   SplitMix64 random(seed);
   Scene scene;
   scene.translation.reserve(count);
@@ -44,7 +43,8 @@ Scene BuildScene(std::size_t count, std::uint64_t seed) {
     const double y = random.Uniform(-kGroundHalfWidth, kGroundHalfWidth);
     const double z = random.Uniform(0.0, 40.0);
     scene.translation.push_back(Translation(x, y, z));
-    scene.rotation.push_back(Rotation(random.Uniform(0.0, 2.0 * kPI), random.Uniform(-0.4, 0.4)));
+    scene.rotation.push_back(
+        Rotation(random.Uniform(0.0, 2.0 * QTR::vTConstants<double>::kPI), random.Uniform(-0.4, 0.4)));
     scene.scale.push_back(UniformScale(random.Uniform(0.6, 1.8)));
     const QTR::vTPoint3<float> half(static_cast<float>(random.Uniform(0.5, 3.0)),
                                     static_cast<float>(random.Uniform(0.5, 3.0)),
@@ -55,11 +55,10 @@ Scene BuildScene(std::size_t count, std::uint64_t seed) {
 }
 
 Frustum BuildFrustum() {
-  constexpr double kPI = 3.141592653589793;
   const QTR::vTPoint3<double> eye(0.0, -kGroundHalfWidth - 50.0, 12.0);
   const double nearDistance = 1.0, farDistance = 700.0;
-  const double tanHalfH = std::tan(30.0 * kPI / 180.0);  // 60 degrees across
-  const double tanHalfV = tanHalfH * 9.0 / 16.0;         // a 16:9 view
+  const double tanHalfH = std::tan(30.0 * QTR::vTConstants<double>::kPI / 180.0);  // 60 degrees across
+  const double tanHalfV = tanHalfH * 9.0 / 16.0;                                   // a 16:9 view
   const double h = std::atan(tanHalfH), v = std::atan(tanHalfV);
 
   // Forward +y, right +x, up +z. A side plane's inward normal leans towards

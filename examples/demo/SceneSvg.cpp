@@ -10,6 +10,7 @@ namespace {
 constexpr double kCanvas = 800.0;       // square drawing area, in pixels
 constexpr double kLegendHeight = 96.0;  // below the drawing
 constexpr double kWorldHalfWidth = kGroundHalfWidth + 60.0;
+constexpr std::size_t kMaxDrawnBoxes = 4000;  // beyond it a regular sample is drawn
 
 double ToX(double x) { return (x + kWorldHalfWidth) / (2.0 * kWorldHalfWidth) * kCanvas; }
 double ToY(double y) { return (kWorldHalfWidth - y) / (2.0 * kWorldHalfWidth) * kCanvas; }

@@ -8,9 +8,6 @@
 
 namespace ostrel_demo {
 
-/// At most this many boxes are drawn; beyond it a regular sample.
-constexpr std::size_t kMaxDrawnBoxes = 4000;
-
 /// Writes the frustum's outline and the world boxes, coloured by their
 /// classification, seen from above (x to the right, y up). Returns false
 /// with a reason when the file cannot be written.

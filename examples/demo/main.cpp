@@ -33,10 +33,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
+    const DemoOptions defaults;
     std::printf("%s\n", UsageLine());
-    std::printf("  --boxes N    boxes in the scene, 1 to %zu (default 100000)\n", kMaxBoxes);
-    std::printf("  --seed N     seed of the scene (default 20240601)\n");
-    std::printf("  --svg PATH   where the picture goes (default demo-scene.svg)\n");
+    std::printf("  --boxes N    boxes in the scene, 1 to %zu (default %zu)\n", kMaxBoxes, defaults.boxes);
+    std::printf("  --seed N     seed of the scene (default %llu)\n", static_cast<unsigned long long>(defaults.seed));
+    std::printf("  --svg PATH   where the picture goes (default %s)\n", defaults.svgPath.c_str());
     return 0;
   }
 
