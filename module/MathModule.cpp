@@ -6,6 +6,7 @@
 #include <new>
 
 #include "OstrelMath/Matrix44.h"
+#include "kernels/KernelSets.h"
 
 namespace QTR {
 
@@ -73,8 +74,8 @@ vResult vMathModule::_Clean() { return S_OK; }
 vResult vMathModule::_EnableStreamedImplementation() {
   // Both are the bindings at load; this only undoes an earlier switch of
   // the unaligned double product to AVX. The other pointers stay as they are.
-  vTMatrix44<float, false>::MultiplyAB = &vTMatrix44<float, false>::_MultiplyABDefault;
-  vTMatrix44<double, false>::MultiplyAB = &vTMatrix44<double, false>::_MultiplyABDefault;
+  vMatrix44f::MultiplyAB = kernels::kDefaultSet.productF;
+  vMatrix44d::MultiplyAB = kernels::kDefaultSet.productD;
   return S_OK;
 }
 

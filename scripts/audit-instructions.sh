@@ -15,7 +15,7 @@ set -euo pipefail
 lib=${1:?usage: $0 path/to/libOstrelMath.so}
 [ -f "$lib" ] || { echo "audit: no library at $lib" >&2; exit 1; }
 build_dir=$(cd "$(dirname "$lib")" && pwd)
-avx_object="$build_dir/CMakeFiles/OstrelMath.dir/math/kernels/AVXKernels.cpp.o"
+avx_object="$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXKernels.cpp.o"
 
 failures=0
 fail() {
@@ -36,7 +36,7 @@ report=$(objdump -d --no-show-raw-insn -C "$lib" | awk '
   }
   # The four AVX kernels, by their demangled names (the entries end in Entry).
   function allowed(name) {
-    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_ComputeInverseTransposeTransformAVX)\(/
+    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX)\(/
   }
   /^[0-9a-f]+ <.*>:$/ {
     name = $0

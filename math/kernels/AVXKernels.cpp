@@ -91,6 +91,19 @@ void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44& A, const vTMatri
   Product(A.m, B.m, out.m);
 }
 
+// The entries that the table binds: the pointer's order (out, A, B), with the
+// kernel's body in place, so that a call through MultiplyAB reaches the
+// arithmetic without a register shuffle or a jump. They are reached only
+// through a pointer bound after AVX was found.
+template <>
+void vTMatrix44<double, false>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
+  Product(A.m, B.m, out.m);
+}
+template <>
+void vTMatrix44<double, true>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
+  Product(A.m, B.m, out.m);
+}
+
 // Columns as unaligned 32-byte stores, then the bottom row over their
 // provisional lane 3.
 template <>

@@ -1,0 +1,124 @@
+// The kernel table, described once. A kernel set names the processor
+// features it needs and the kernel it puts behind every pointer of the table;
+// ForEachBinding walks the pointers, so that installing a set, reading the
+// table, comparing two tables and reporting one are each written once.
+//
+// Adding a kernel family: write its kernels, add a field per pointer to
+// KernelSet, fill it in both sets, and add one line per pointer to
+// ForEachBinding.
+//
+// Baseline code: never include this from the AVX unit (it would emit the
+// inline functions below with AVX encodings).
+#pragma once
+
+#include <cstdint>
+
+#include "OstrelKernel/CPUInfos.h"
+#include "OstrelMath/Matrix44.h"
+
+namespace QTR {
+namespace kernels {
+
+/// The kernel behind every pointer of the table.
+struct KernelSet {
+  const char* name;               ///< "default" or "AVX"
+  std::uint8_t requiredFeatures;  ///< bits of vCPUInfos::uFeatures the kernels execute
+
+  vMatrix44f::MultiplyFunction productF;
+  vMatrix44f::InverseTransposeFunction inverseTransposeF;
+  vMatrix44fA::MultiplyFunction productFA;
+  vMatrix44fA::InverseTransposeFunction inverseTransposeFA;
+  vMatrix44d::MultiplyFunction productD;
+  vMatrix44d::InverseTransposeFunction inverseTransposeD;
+  vMatrix44dA::MultiplyFunction productDA;
+  vMatrix44dA::InverseTransposeFunction inverseTransposeDA;
+};
+
+/// SSE2 only: the bindings at load.
+inline constexpr KernelSet kDefaultSet = {
+    "default",
+    0,
+    &vMatrix44f::_MultiplyABDefault,
+    &vMatrix44f::_ComputeInverseTransposeTransformDefault,
+    &vMatrix44fA::_MultiplyABDefault,
+    &vMatrix44fA::_ComputeInverseTransposeTransformDefault,
+    &vMatrix44d::_MultiplyABDefault,
+    &vMatrix44d::_ComputeInverseTransposeTransformDefault,
+    &vMatrix44dA::_MultiplyABDefault,
+    &vMatrix44dA::_ComputeInverseTransposeTransformDefault,
+};
+
+/// What EnableStreamedVersion binds on a processor with AVX. The float
+/// product and inverse transpose have no AVX kernel: they stay default.
+inline constexpr KernelSet kAVXSet = {
+    "AVX",
+    kCPUFeatureAVX,
+    &vMatrix44f::_MultiplyABDefault,
+    &vMatrix44f::_ComputeInverseTransposeTransformDefault,
+    &vMatrix44fA::_MultiplyABDefault,
+    &vMatrix44fA::_ComputeInverseTransposeTransformDefault,
+    &vMatrix44d::_MultiplyABAVXEntry,
+    &vMatrix44d::_ComputeInverseTransposeTransformAVX,
+    &vMatrix44dA::_MultiplyABAVXEntry,
+    &vMatrix44dA::_ComputeInverseTransposeTransformAVX,
+};
+
+/// Every set, default first.
+inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
+
+namespace detail {
+// The inverse-transpose pointers are protected; a derived type may name them.
+template <typename M>
+struct TableAccess : M {
+  using M::_ComputeInverseTransposeTransform;
+};
+}  // namespace detail
+
+/// Calls visit(matrixType, pointerName, field, pointer) for every pointer of
+/// the table, in the order the switches store them: field is the member of
+/// KernelSet that holds its kernel, pointer the live pointer itself.
+template <typename Visitor>
+void ForEachBinding(Visitor&& visit) {
+  visit("vTMatrix44<float, false>", "MultiplyAB", &KernelSet::productF, vMatrix44f::MultiplyAB);
+  visit("vTMatrix44<float, false>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeF,
+        detail::TableAccess<vMatrix44f>::_ComputeInverseTransposeTransform);
+  visit("vTMatrix44<float, true>", "MultiplyAB", &KernelSet::productFA, vMatrix44fA::MultiplyAB);
+  visit("vTMatrix44<float, true>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeFA,
+        detail::TableAccess<vMatrix44fA>::_ComputeInverseTransposeTransform);
+  visit("vTMatrix44<double, false>", "MultiplyAB", &KernelSet::productD, vMatrix44d::MultiplyAB);
+  visit("vTMatrix44<double, false>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeD,
+        detail::TableAccess<vMatrix44d>::_ComputeInverseTransposeTransform);
+  visit("vTMatrix44<double, true>", "MultiplyAB", &KernelSet::productDA, vMatrix44dA::MultiplyAB);
+  visit("vTMatrix44<double, true>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeDA,
+        detail::TableAccess<vMatrix44dA>::_ComputeInverseTransposeTransform);
+}
+
+/// Which pointers an installation writes.
+enum class Install {
+  kSwitched,  ///< only those whose kernel differs between the sets (what the switches do)
+  kEvery,     ///< all of them (tests that put a whole set in place)
+};
+
+/// Puts `set` in the table with plain stores, one pointer after the other:
+/// nobody may call through the affected pointers meanwhile.
+inline void InstallSet(const KernelSet& set, Install which = Install::kSwitched) {
+  ForEachBinding([&](const char*, const char*, auto field, auto& pointer) {
+    if (which == Install::kEvery || kDefaultSet.*field != kAVXSet.*field) pointer = set.*field;
+  });
+}
+
+/// The table as it is now, as a set named "current".
+inline KernelSet CurrentBindings() {
+  KernelSet current{};
+  current.name = "current";
+  ForEachBinding([&](const char*, const char*, auto field, auto& pointer) { current.*field = pointer; });
+  return current;
+}
+
+/// True when the processor described by `infos` runs every kernel of `set`.
+inline bool Runs(const KernelSet& set, const vCPUInfos& infos) {
+  return (infos.uFeatures & set.requiredFeatures) == set.requiredFeatures;
+}
+
+}  // namespace kernels
+}  // namespace QTR
