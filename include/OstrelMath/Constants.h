@@ -12,39 +12,40 @@ namespace QTR {
 /// before any of its functions can be called.
 template <typename T>
 struct OSTREL_MATH_API vTConstants {
-  static const T kEpsilon;  ///< general tolerance (not the machine epsilon): 1e-6 / 1e-15
+  static const T kEpsilon;        ///< general tolerance (not the machine epsilon): 1e-6 / 1e-15
   static const T kZeroTolerance;  ///< tolerance below which a value counts as zero: 1e-12 / 1e-30
-  static const T kMin;  ///< smallest positive normal value of T (not the most negative value)
-  static const T kMax;  ///< largest finite value of T
-  static const T kExp;  ///< e
-  static const T kLog2Exp;  ///< log2(e) = 1/ln 2
-  static const T kLog10Exp;  ///< log10(e) = 1/ln 10
-  static const T kLn2;  ///< ln 2
-  static const T kLn10;  ///< ln 10
-  static const T kSqrt2;  ///< sqrt(2)
-  static const T kInvSqrt2;  ///< 1/sqrt(2)
-  static const T kPI;  ///< pi
-  static const T k2PI;  ///< 2 pi
-  static const T k2OnPI;  ///< 2/pi
-  static const T kPIOn2;  ///< pi/2
-  static const T kInvPI;  ///< 1/pi
-  static const T kInv2PI;  ///< 1/(2 pi)
-  static const T k4PI;  ///< 4 pi
-  static const T kPIOn4;  ///< pi/4
-  static const T k2OnSqrtPI;  ///< 2/sqrt(pi)
-  static const T k4PIOn3;  ///< 4 pi/3; for double 4*kPI/3 in double arithmetic, one ulp below the nearest
-  static const T kPIOn180;  ///< pi/180: degrees to radians
-  static const T k180OnPI;  ///< 180/pi: radians to degrees; for float 180/kPI in float arithmetic, one ulp below the nearest
-  static const T kDeg2Rad;  ///< same value as kPIOn180
-  static const T kRad2Deg;  ///< same value as k180OnPI
-  static const T kDegToRad;  ///< same value as kPIOn180
-  static const T kRadToDeg;  ///< same value as k180OnPI
+  static const T kMin;            ///< smallest positive normal value of T (not the most negative value)
+  static const T kMax;            ///< largest finite value of T
+  static const T kExp;            ///< e
+  static const T kLog2Exp;        ///< log2(e) = 1/ln 2
+  static const T kLog10Exp;       ///< log10(e) = 1/ln 10
+  static const T kLn2;            ///< ln 2
+  static const T kLn10;           ///< ln 10
+  static const T kSqrt2;          ///< sqrt(2)
+  static const T kInvSqrt2;       ///< 1/sqrt(2)
+  static const T kPI;             ///< pi
+  static const T k2PI;            ///< 2 pi
+  static const T k2OnPI;          ///< 2/pi
+  static const T kPIOn2;          ///< pi/2
+  static const T kInvPI;          ///< 1/pi
+  static const T kInv2PI;         ///< 1/(2 pi)
+  static const T k4PI;            ///< 4 pi
+  static const T kPIOn4;          ///< pi/4
+  static const T k2OnSqrtPI;      ///< 2/sqrt(pi)
+  static const T k4PIOn3;         ///< 4 pi/3; for double 4*kPI/3 in double arithmetic, one ulp below the nearest
+  static const T kPIOn180;        ///< pi/180: degrees to radians
+  static const T
+      k180OnPI;  ///< 180/pi: radians to degrees; for float 180/kPI in float arithmetic, one ulp below the nearest
+  static const T kDeg2Rad;                      ///< same value as kPIOn180
+  static const T kRad2Deg;                      ///< same value as k180OnPI
+  static const T kDegToRad;                     ///< same value as kPIOn180
+  static const T kRadToDeg;                     ///< same value as k180OnPI
   static const T kAngleToFullFrameFocalLength;  ///< the decimal 21.609697063 rounded to T
-  static const T kLog2;  ///< computed at load: logf(2) / log(2), the natural logarithm of 2
-  static const T kInvLog2;  ///< computed at load: 1 / kLog2
-  static const T kSqrt3;  ///< computed at load: sqrt(3)
-  static const T kSqrt3On2;  ///< computed at load: kSqrt3 * 0.5
-  static const T kInvSqrt3;  ///< computed at load: 1 / kSqrt3
+  static const T kLog2;                         ///< computed at load: logf(2) / log(2), the natural logarithm of 2
+  static const T kInvLog2;                      ///< computed at load: 1 / kLog2
+  static const T kSqrt3;                        ///< computed at load: sqrt(3)
+  static const T kSqrt3On2;                     ///< computed at load: kSqrt3 * 0.5
+  static const T kInvSqrt3;                     ///< computed at load: 1 / kSqrt3
 };
 
 // Defined once, in the library: callers read the exported objects.

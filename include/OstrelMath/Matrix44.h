@@ -39,8 +39,7 @@ constexpr unsigned kMatrixAlignment = !Aligned ? alignof(T) : (std::is_same<T, d
 /// pointers may then come from any number of threads at once.
 template <typename T, bool Aligned>
 class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
-  static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value,
-                "vTMatrix44 holds float or double");
+  static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value, "vTMatrix44 holds float or double");
 
  public:
   /// The element type, float or double.
@@ -56,8 +55,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// Leaves the elements uninitialised, as a plain array would.
   vTMatrix44() = default;
   /// The sixteen elements in storage (column-major) order.
-  constexpr vTMatrix44(T e0, T e1, T e2, T e3, T e4, T e5, T e6, T e7, T e8, T e9, T e10, T e11, T e12,
-                       T e13, T e14, T e15)
+  constexpr vTMatrix44(T e0, T e1, T e2, T e3, T e4, T e5, T e6, T e7, T e8, T e9, T e10, T e11, T e12, T e13, T e14,
+                       T e15)
       : m{e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15} {}
 
   ///@{
@@ -161,19 +160,25 @@ vTMatrix44<double, true>::InverseTransposeFunction vTMatrix44<double, true>::_Co
 
 // The AVX members exist for the double types only.
 template <>
-void vTMatrix44<double, false>::_MultiplyABAVX(const vTMatrix44<double, false>& A, const vTMatrix44<double, false>& B, vTMatrix44<double, false>& out);
+void vTMatrix44<double, false>::_MultiplyABAVX(const vTMatrix44<double, false>& A, const vTMatrix44<double, false>& B,
+                                               vTMatrix44<double, false>& out);
 template <>
-void vTMatrix44<double, false>::_MultiplyABAVXEntry(vTMatrix44<double, false>& out, const vTMatrix44<double, false>& A, const vTMatrix44<double, false>& B);
+void vTMatrix44<double, false>::_MultiplyABAVXEntry(vTMatrix44<double, false>& out, const vTMatrix44<double, false>& A,
+                                                    const vTMatrix44<double, false>& B);
 template <>
-void vTMatrix44<double, false>::_ComputeInverseTransposeTransformAVX(vTMatrix44<double, false>& out, const vTMatrix44<double, false>& M);
+void vTMatrix44<double, false>::_ComputeInverseTransposeTransformAVX(vTMatrix44<double, false>& out,
+                                                                     const vTMatrix44<double, false>& M);
 template <>
 void vTMatrix44<double, false>::EnableAVXImplementation();
 template <>
-void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44<double, true>& A, const vTMatrix44<double, true>& B, vTMatrix44<double, true>& out);
+void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44<double, true>& A, const vTMatrix44<double, true>& B,
+                                              vTMatrix44<double, true>& out);
 template <>
-void vTMatrix44<double, true>::_MultiplyABAVXEntry(vTMatrix44<double, true>& out, const vTMatrix44<double, true>& A, const vTMatrix44<double, true>& B);
+void vTMatrix44<double, true>::_MultiplyABAVXEntry(vTMatrix44<double, true>& out, const vTMatrix44<double, true>& A,
+                                                   const vTMatrix44<double, true>& B);
 template <>
-void vTMatrix44<double, true>::_ComputeInverseTransposeTransformAVX(vTMatrix44<double, true>& out, const vTMatrix44<double, true>& M);
+void vTMatrix44<double, true>::_ComputeInverseTransposeTransformAVX(vTMatrix44<double, true>& out,
+                                                                    const vTMatrix44<double, true>& M);
 template <>
 void vTMatrix44<double, true>::EnableAVXImplementation();
 /// \endcond

@@ -113,7 +113,9 @@ struct OSTREL_MATH_API vTPoint3 {
   constexpr T& operator[](unsigned i) { return (&x)[i]; }
   constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
   ///@}
-  friend constexpr bool operator==(const vTPoint3& a, const vTPoint3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+  friend constexpr bool operator==(const vTPoint3& a, const vTPoint3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  }
   friend constexpr bool operator!=(const vTPoint3& a, const vTPoint3& b) { return !(a == b); }
 
   static const vTPoint3 kAxis0;  ///< (0, 0, 0)
@@ -139,7 +141,9 @@ struct OSTREL_MATH_API vTVector3 {
   constexpr T& operator[](unsigned i) { return (&x)[i]; }
   constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
   ///@}
-  friend constexpr bool operator==(const vTVector3& a, const vTVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+  friend constexpr bool operator==(const vTVector3& a, const vTVector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  }
   friend constexpr bool operator!=(const vTVector3& a, const vTVector3& b) { return !(a == b); }
 
   static const vTVector3 kAxis0;  ///< (0, 0, 0)
@@ -335,7 +339,8 @@ const vTVector3<double> vTVector3<double>::kAxisZ;
 
 /// \endcond
 static_assert(sizeof(vTVec2<float>) == 8 && sizeof(vTVec2<double>) == 16, "layout");
-static_assert(sizeof(vTVec3<float>) == 12 && sizeof(vTVec3<double>) == 24 && sizeof(vTVec3<unsigned int>) == 12, "layout");
+static_assert(sizeof(vTVec3<float>) == 12 && sizeof(vTVec3<double>) == 24 && sizeof(vTVec3<unsigned int>) == 12,
+              "layout");
 static_assert(sizeof(vTVec4<float, false>) == 16 && alignof(vTVec4<float, false>) == 4, "layout");
 static_assert(sizeof(vTVec4<float, true>) == 16 && alignof(vTVec4<float, true>) == 16, "layout");
 static_assert(sizeof(vTVec4<double, false>) == 32 && alignof(vTVec4<double, false>) == 8, "layout");
@@ -344,6 +349,7 @@ static_assert(sizeof(vTPoint3<float>) == 12 && alignof(vTPoint3<float>) == 4, "l
 static_assert(sizeof(vTVector3<float>) == 12 && alignof(vTVector3<float>) == 4, "layout");
 static_assert(sizeof(vTSphere<float>) == 16 && alignof(vTSphere<float>) == 4, "layout");
 static_assert(sizeof(vTPlane<float>) == 16 && alignof(vTPlane<float>) == 4, "layout");
-static_assert(std::is_trivially_copyable<vTPoint3<float>>::value && std::is_standard_layout<vTSphere<float>>::value, "plain value");
+static_assert(std::is_trivially_copyable<vTPoint3<float>>::value && std::is_standard_layout<vTSphere<float>>::value,
+              "plain value");
 
 }  // namespace QTR

@@ -1,11 +1,12 @@
 // GetCPUInfos: asks the processor with CPUID and the operating system with
 // XGETBV, so that the AVX flag is set only where AVX instructions can run.
+#include "OstrelKernel/CPUInfos.h"
+
 #include <cpuid.h>
 
 #include <cstring>
 
 #include "KernelState.h"
-#include "OstrelKernel/CPUInfos.h"
 
 namespace QTR {
 namespace {
@@ -32,8 +33,7 @@ std::uint8_t ProcessorFeatures(unsigned maxLeaf) {
   if (ecx & bit_SSSE3) features |= kCPUFeatureSSSE3;
   if (ecx & bit_SSE4_1) features |= kCPUFeatureSSE41;
   if (ecx & bit_SSE4_2) features |= kCPUFeatureSSE42;
-  const bool avx = (ecx & bit_AVX) && (ecx & bit_OSXSAVE) &&
-                   (ReadXcr0() & kYmmStateSaved) == kYmmStateSaved;
+  const bool avx = (ecx & bit_AVX) && (ecx & bit_OSXSAVE) && (ReadXcr0() & kYmmStateSaved) == kYmmStateSaved;
   if (avx) {
     features |= kCPUFeatureAVX;
     if (maxLeaf >= 7) {

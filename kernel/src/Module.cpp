@@ -1,6 +1,7 @@
 // vModule: runs a module's hooks in the documented order.
-#include "KernelState.h"
 #include "OstrelKernel/Module.h"
+
+#include "KernelState.h"
 
 namespace QTR {
 namespace {

@@ -19,10 +19,8 @@ using sse::Broadcast;
 // whole (one load and four register shuffles instead of four loads and four
 // shuffles: the product is bound by the vector pipes, not by the loads).
 inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b) {
-  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, Broadcast<0>(b)),
-                                _mm_mul_ps(a1, Broadcast<1>(b)));
-  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, Broadcast<2>(b))),
-                    _mm_mul_ps(a3, Broadcast<3>(b)));
+  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, Broadcast<0>(b)), _mm_mul_ps(a1, Broadcast<1>(b)));
+  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, Broadcast<2>(b))), _mm_mul_ps(a3, Broadcast<3>(b)));
 }
 
 template <bool Aligned>

@@ -26,13 +26,11 @@ vMatrix44dA::MultiplyFunction vMatrix44dA::MultiplyAB = kDefaultSet.productDA;
 template <>
 vMatrix44f::InverseTransposeFunction vMatrix44f::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeF;
 template <>
-vMatrix44fA::InverseTransposeFunction vMatrix44fA::_ComputeInverseTransposeTransform =
-    kDefaultSet.inverseTransposeFA;
+vMatrix44fA::InverseTransposeFunction vMatrix44fA::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeFA;
 template <>
 vMatrix44d::InverseTransposeFunction vMatrix44d::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeD;
 template <>
-vMatrix44dA::InverseTransposeFunction vMatrix44dA::_ComputeInverseTransposeTransform =
-    kDefaultSet.inverseTransposeDA;
+vMatrix44dA::InverseTransposeFunction vMatrix44dA::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeDA;
 
 template <>
 void vMatrix44d::EnableAVXImplementation() {

@@ -180,7 +180,7 @@ vBoxVolume& vBoxVolume::operator*=(const vTMatrix44<float, false>& M) {
   // The six values broadcast straight from the two blocks of the box.
   const float* f = &center.x;
   const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f));  // cx cy
-  const __m128 rest = _mm_loadu_ps(f + 2);                                               // cz hx hy hz
+  const __m128 rest = _mm_loadu_ps(f + 2);                                              // cz hx hy hz
 
   // The centre as two independent pairs: three dependent steps, not four.
   const __m128 cxy = _mm_add_ps(_mm_mul_ps(col0, Broadcast<0>(xy)), _mm_mul_ps(col1, Broadcast<1>(xy)));
