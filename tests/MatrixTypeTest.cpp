@@ -77,7 +77,7 @@ template <typename T>
 void ExpectIdentityBits(const vTMatrix44<T, false>& identity) {
   for (int i = 0; i < 16; ++i) {
     const T expected = (i % 5 == 0) ? T(1) : T(0);  // T(0) is +0: all bits clear
-    EXPECT_EQ(reference::Bits(identity.m[i]), reference::Bits(expected)) << "index " << i;
+    EXPECT_EQ(QTR::bits::Bits(identity.m[i]), QTR::bits::Bits(expected)) << "index " << i;
   }
 }
 

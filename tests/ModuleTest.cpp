@@ -19,6 +19,9 @@
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
+#include "kernels/KernelSets.h"
+#include "support/KernelSetTest.h"
+#include "support/ScopedKernelSet.h"
 #include "support/VtableSlot.h"
 
 namespace {
@@ -313,33 +316,29 @@ TEST(ModuleHooks, EveryHookReturnsZero) {
   EXPECT_FALSE(vMathModule::IsInitialized()) << "a hook touched the record";
 }
 
+// The hook puts the default kernels behind the unaligned float and double
+// products and leaves every other pointer as it is. Pointers only: nothing is
+// called, so this holds on a processor without AVX too.
 TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProducts) {
-  using F = QTR::vTMatrix44<float, false>;
-  using FA = QTR::vTMatrix44<float, true>;
-  using D = QTR::vTMatrix44<double, false>;
-  using DA = QTR::vTMatrix44<double, true>;
+  using QTR::kernels::CurrentBindings;
+  using QTR::kernels::kAVXSet;
+  using QTR::kernels::kDefaultSet;
   HookProbe probe;
-
+  {
+    const ostrel_test::ScopedKernelSet bound(kDefaultSet);
+    EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
+    EXPECT_TRUE(ostrel_test::SameBindings(CurrentBindings(), kDefaultSet)) << "from the default kernels";
+  }
+  const ostrel_test::ScopedKernelSet bound(kAVXSet);
   EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-  EXPECT_EQ(F::MultiplyAB, &F::_MultiplyABDefault);
-  EXPECT_EQ(D::MultiplyAB, &D::_MultiplyABDefault);
-
-  // Bound to AVX elsewhere (pointers only: nothing is called, so this holds
-  // on a processor without AVX too).
-  seam::ForceCpuFeatures(0x20);
-  QTR::vStreamedActivation::EnableStreamedVersion();
-  seam::ClearForcedCpuFeatures();
-  ASSERT_EQ(D::MultiplyAB, &D::_MultiplyABAVXEntry);
-  ASSERT_EQ(DA::MultiplyAB, &DA::_MultiplyABAVXEntry);
-
-  EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-  EXPECT_EQ(D::MultiplyAB, &D::_MultiplyABDefault);
-  EXPECT_EQ(F::MultiplyAB, &F::_MultiplyABDefault);
-  EXPECT_EQ(FA::MultiplyAB, &FA::_MultiplyABDefault) << "the aligned float product is not the hook's";
-  EXPECT_EQ(DA::MultiplyAB, &DA::_MultiplyABAVXEntry) << "the aligned double product is not the hook's";
+  QTR::kernels::KernelSet expected = kAVXSet;
+  expected.name = "the AVX set with the default unaligned products";
+  expected.productF = kDefaultSet.productF;
+  expected.productD = kDefaultSet.productD;
+  EXPECT_TRUE(ostrel_test::SameBindings(CurrentBindings(), expected)) << "from the AVX kernels";
 
   QTR::vStreamedActivation::DisableStreamedVersion();
-  EXPECT_EQ(DA::MultiplyAB, &DA::_MultiplyABDefault);
+  EXPECT_TRUE(ostrel_test::SameBindings(CurrentBindings(), kDefaultSet)) << "DisableStreamedVersion after the hook";
 }
 
 }  // namespace

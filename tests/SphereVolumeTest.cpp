@@ -27,15 +27,15 @@ using ostrel_test::kNaN;
 using ostrel_test::kSignallingNaN;
 using ostrel_test::MakePlane;
 using ostrel_test::RandomFloats;
+using ostrel_test::SameBitsOrBothNaN;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
 using QTR::vSphereVolume;
 using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
-using QTR::reference::Bits;
-using QTR::reference::FromBits;
-using QTR::reference::SameBitsOrBothNaN;
+using QTR::bits::Bits;
+using QTR::bits::FromBits;
 
 // ---- layout ---------------------------------------------------------------
 
@@ -264,7 +264,7 @@ TEST(SphereVolume, ClassifyByCases) {
   for (const Case& c : cases) {
     const vSphereVolume v(c.sphere);
     EXPECT_EQ(Bits(v.ClassifyBy(c.plane)), Bits(c.expected)) << c.why;
-    EXPECT_EQ(Bits(ostrel_reference::ReferenceSphereClassify(c.sphere, c.plane)), Bits(c.expected)) << c.why;
+    EXPECT_EQ(Bits(ostrel_test::ReferenceSphereClassify(c.sphere, c.plane)), Bits(c.expected)) << c.why;
   }
 }
 
@@ -273,7 +273,7 @@ TEST(SphereVolume, ClassifyByMatchesReferenceOverRandomOperands) {
   for (int i = 0; i < 20000; ++i) {
     const vTSphere<float> s = MakeSphere(random.Any(), random.Any(), random.Any(), random.Any());
     const vTPlane<float> p = MakePlane(random.Any(), random.Any(), random.Any(), random.Any());
-    const float expected = ostrel_reference::ReferenceSphereClassify(s, p);
+    const float expected = ostrel_test::ReferenceSphereClassify(s, p);
     const vSphereVolume v(s);
     const float got = v.ClassifyBy(p);
     ASSERT_TRUE(SameBitsOrBothNaN(got, expected)) << "case " << i << ": got " << got << ", expected " << expected;
