@@ -15,8 +15,7 @@
 namespace {
 
 using namespace QTR;
-using namespace ostrel_reference;
-using ostrel_fuzz::Compare;
+using namespace ostrel_test;
 
 using Point = vTPoint3<float>;
 using Points = std::array<Point, 8>;
@@ -31,12 +30,12 @@ struct Operands {
   vTMatrix44<float, false> matrix;
 };
 
-Point ReadPoint(ostrel_fuzz::InputReader& in) {
+Point ReadPoint(ostrel_test::InputReader& in) {
   const float x = in.Value<float>(), y = in.Value<float>(), z = in.Value<float>();
   return Point(x, y, z);
 }
 
-Operands ReadOperands(ostrel_fuzz::InputReader& in) {
+Operands ReadOperands(ostrel_test::InputReader& in) {
   Operands o;
   o.sphere.center = ReadPoint(in);
   o.sphere.radius = in.Value<float>();
@@ -62,13 +61,13 @@ void CompareSphere(const char* what, const vTSphere<float>& got, const vTSphere<
 }
 
 void CompareFlag(const char* what, bool got, bool expected) {
-  if (got != expected) ostrel_fuzz::Finding(what);
+  if (got != expected) ostrel_test::Finding(what);
 }
 
 void FuzzSphere(const Operands& o) {
   vSphereVolume volume(o.sphere);
   const vBoundingVolume& base = volume;
-  if (base.GetBVType() != vBoundingVolume::eSphere) ostrel_fuzz::Finding("sphere GetBVType");
+  if (base.GetBVType() != vBoundingVolume::eSphere) ostrel_test::Finding("sphere GetBVType");
 
   const float classified = base.ClassifyBy(o.plane);
   const float expected = ReferenceSphereClassify(o.sphere, o.plane);
@@ -80,7 +79,7 @@ void FuzzSphere(const Operands& o) {
   CompareSphere("sphere ComputeSphere", written, o.sphere, true);
 
   const std::unique_ptr<vBoundingVolume> clone(base.Clone());
-  if (clone->GetBVType() != vBoundingVolume::eSphere) ostrel_fuzz::Finding("sphere clone GetBVType");
+  if (clone->GetBVType() != vBoundingVolume::eSphere) ostrel_test::Finding("sphere clone GetBVType");
   clone->ComputeSphere(written);
   CompareSphere("sphere Clone", written, o.sphere, true);
 
@@ -101,7 +100,7 @@ void FuzzBoxQueries(const Operands& o) {
   const vBoxVolume fromPointers(&o.box.center.x, &o.box.dimensions.x);
   CompareBox("box from pointers", fromPointers, o.box, true);
 
-  if (base.GetBVType() != vBoundingVolume::eBox) ostrel_fuzz::Finding("box GetBVType");
+  if (base.GetBVType() != vBoundingVolume::eBox) ostrel_test::Finding("box GetBVType");
   CompareFlag("box IsNull", base.IsNull(),
               o.box.dimensions.x == 0.0f && o.box.dimensions.y == 0.0f && o.box.dimensions.z == 0.0f);
 
@@ -118,7 +117,7 @@ void FuzzBoxQueries(const Operands& o) {
   Compare("box GetCorners", &corners[0].x, &expectedCorners[0].x, 24);
 
   const std::unique_ptr<vBoundingVolume> clone(base.Clone());
-  if (clone->GetBVType() != vBoundingVolume::eBox) ostrel_fuzz::Finding("box clone GetBVType");
+  if (clone->GetBVType() != vBoundingVolume::eBox) ostrel_test::Finding("box clone GetBVType");
   const vBoxVolume& cloned = static_cast<const vBoxVolume&>(*clone);
   CompareBox("box Clone", cloned, o.box, true);
 }
@@ -173,7 +172,7 @@ void FuzzBoxGrowth(const Operands& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ostrel_fuzz::InputReader in(data, size);
+  ostrel_test::InputReader in(data, size);
   // The volumes are compared in the default environment only: under flush to
   // zero or a directed rounding the compiler may fold steps such as c - 0 of
   // the stated order (it assumes the default environment), in the library
