@@ -122,42 +122,34 @@ void FuzzBoxQueries(const Operands& o) {
   CompareBox("box Clone", cloned, o.box, true);
 }
 
+// Grows a box made from o.box and its reference copy, each its own way, and
+// compares the two.
+template <typename Grow, typename GrowReference>
+void CompareGrowth(const char* what, const Operands& o, Grow grow, GrowReference growReference) {
+  vBoxVolume box(o.box.center, o.box.dimensions);
+  ReferenceBox expected = o.box;
+  grow(box);
+  growReference(expected);
+  CompareBox(what, box, expected);
+}
+
 void FuzzBoxGrowth(const Operands& o) {
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += o.point;
-    ReferenceGrowByPoint(expected, o.point);
-    CompareBox("box += point", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += box.center;  // the point is a member of the box itself
-    ReferenceGrowByPoint(expected, expected.center);
-    CompareBox("box += own centre", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += o.points;
-    ReferenceGrowByPoints(expected, o.points);
-    CompareBox("box += eight points", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += vBoxVolume(o.other.center, o.other.dimensions);
-    ReferenceGrowByBox(expected, o.other);
-    CompareBox("box += box", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += box;
-    ReferenceGrowByBox(expected, expected);
-    CompareBox("box += itself", box, expected);
-  }
+  CompareGrowth(
+      "box += point", o, [&](vBoxVolume& box) { box += o.point; },
+      [&](ReferenceBox& expected) { ReferenceGrowByPoint(expected, o.point); });
+  // The point is a member of the box itself.
+  CompareGrowth(
+      "box += own centre", o, [](vBoxVolume& box) { box += box.center; },
+      [](ReferenceBox& expected) { ReferenceGrowByPoint(expected, expected.center); });
+  CompareGrowth(
+      "box += eight points", o, [&](vBoxVolume& box) { box += o.points; },
+      [&](ReferenceBox& expected) { ReferenceGrowByPoints(expected, o.points); });
+  CompareGrowth(
+      "box += box", o, [&](vBoxVolume& box) { box += vBoxVolume(o.other.center, o.other.dimensions); },
+      [&](ReferenceBox& expected) { ReferenceGrowByBox(expected, o.other); });
+  CompareGrowth(
+      "box += itself", o, [](vBoxVolume& box) { box += box; },
+      [](ReferenceBox& expected) { ReferenceGrowByBox(expected, expected); });
   {
     const vBoxVolume box(o.points);
     CompareBox("box from eight points", box, ReferenceBoxFromPoints(o.points));
