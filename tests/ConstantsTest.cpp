@@ -11,6 +11,7 @@
 #include "Bits.h"
 #include "OstrelMath/Constants.h"
 
+namespace ostrel_test {
 namespace {
 
 using QTR::vTConstants;
@@ -173,3 +174,4 @@ TEST(ScalarConstants, ShortSetAssignmentReturnsTheLeftObject) {
 }
 
 }  // namespace
+}  // namespace ostrel_test

@@ -10,8 +10,10 @@
 #include "reference/MatrixReference.h"
 #include "support/MatrixTestTypes.h"
 
-namespace QTR {
+namespace ostrel_test {
 namespace {
+
+using namespace QTR;
 
 using ostrel_test::AllMatrixTypes;
 using ostrel_test::MatrixTypeNames;
@@ -85,4 +87,4 @@ TEST(MatrixIdentity, FloatHasExactOnesAndPositiveZeros) { ExpectIdentityBits(vTM
 TEST(MatrixIdentity, DoubleHasExactOnesAndPositiveZeros) { ExpectIdentityBits(vTMatrix44<double, false>::kIdentity); }
 
 }  // namespace
-}  // namespace QTR
+}  // namespace ostrel_test

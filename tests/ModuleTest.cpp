@@ -24,6 +24,7 @@
 #include "support/ScopedKernelSet.h"
 #include "support/VtableSlot.h"
 
+namespace ostrel_test {
 namespace {
 
 using QTR::vMathModule;
@@ -124,8 +125,8 @@ unsigned BaseCalls(Op op) {
   if (row.forceTerminate) seam::ForceTerminateResult(*row.forceTerminate);
   if (row.forceClean) seam::ForceCleanResult(*row.forceClean);
 
-  const std::size_t allocationsBefore = ostrel_test::SuccessfulAllocations();
-  const std::size_t deallocationsBefore = ostrel_test::Deallocations();
+  const std::size_t allocationsBefore = SuccessfulAllocations();
+  const std::size_t deallocationsBefore = Deallocations();
 
   for (std::size_t i = 0; i < row.steps.size(); ++i) {
     const Step& step = row.steps[i];
@@ -138,7 +139,7 @@ unsigned BaseCalls(Op op) {
         result = vMathModule::Initialize(kContext);
         break;
       case Op::kInitializeWithoutMemory: {
-        ostrel_test::ScopedAllocationFailure noMemory;
+        ScopedAllocationFailure noMemory;
         result = vMathModule::Initialize(kContext);
         break;
       }
@@ -165,8 +166,8 @@ unsigned BaseCalls(Op op) {
     if (vMathModule::IsInitialized() != Record().bInitialized) fail("  IsInitialized is the flag", 1, 0);
   }
 
-  const std::size_t created = ostrel_test::SuccessfulAllocations() - allocationsBefore;
-  const std::size_t freed = ostrel_test::Deallocations() - deallocationsBefore;
+  const std::size_t created = SuccessfulAllocations() - allocationsBefore;
+  const std::size_t freed = Deallocations() - deallocationsBefore;
   if (vMathModule::IsInitialized() != row.endInitialized)
     fail("end: IsInitialized", row.endInitialized, !row.endInitialized);
   if ((Record().pModule != nullptr) != row.endModuleRecorded)
@@ -306,8 +307,7 @@ const HookSlot kHookSlots[] = {
 };
 
 TEST(ModuleHooks, VirtualSlotsFollowTheBaseDeclarationOrder) {
-  for (const HookSlot& slot : kHookSlots)
-    EXPECT_TRUE(ostrel_test::IsVirtualAtSlot(slot.hook, slot.byteOffset)) << slot.name;
+  for (const HookSlot& slot : kHookSlots) EXPECT_TRUE(IsVirtualAtSlot(slot.hook, slot.byteOffset)) << slot.name;
 }
 
 TEST(ModuleHooks, EveryHookReturnsZero) {
@@ -325,20 +325,21 @@ TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProduct
   using QTR::kernels::kDefaultSet;
   HookProbe probe;
   {
-    const ostrel_test::ScopedKernelSet bound(kDefaultSet);
+    const ScopedKernelSet bound(kDefaultSet);
     EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-    EXPECT_TRUE(ostrel_test::SameBindings(CurrentBindings(), kDefaultSet)) << "from the default kernels";
+    EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "from the default kernels";
   }
-  const ostrel_test::ScopedKernelSet bound(kAVXSet);
+  const ScopedKernelSet bound(kAVXSet);
   EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
   QTR::kernels::KernelSet expected = kAVXSet;
   expected.name = "the AVX set with the default unaligned products";
   expected.productF = kDefaultSet.productF;
   expected.productD = kDefaultSet.productD;
-  EXPECT_TRUE(ostrel_test::SameBindings(CurrentBindings(), expected)) << "from the AVX kernels";
+  EXPECT_TRUE(SameBindings(CurrentBindings(), expected)) << "from the AVX kernels";
 
   QTR::vStreamedActivation::DisableStreamedVersion();
-  EXPECT_TRUE(ostrel_test::SameBindings(CurrentBindings(), kDefaultSet)) << "DisableStreamedVersion after the hook";
+  EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "DisableStreamedVersion after the hook";
 }
 
 }  // namespace
+}  // namespace ostrel_test
