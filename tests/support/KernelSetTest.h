@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "kernels/KernelSets.h"
 #include "support/ProcessorFeatures.h"
@@ -15,24 +17,40 @@
 
 namespace ostrel_test {
 
-class KernelSetTest : public ::testing::TestWithParam<const QTR::kernels::KernelSet*> {
+/// A kernel set as a test parameter; GoogleTest prints it by its name.
+struct KernelSetParameter {
+  const QTR::kernels::KernelSet* set;
+};
+inline void PrintTo(const KernelSetParameter& parameter, std::ostream* out) {
+  *out << "the " << parameter.set->name << " kernel set";
+}
+
+/// Every set of kernels::kKernelSets, default first.
+inline std::vector<KernelSetParameter> EveryKernelSet() {
+  std::vector<KernelSetParameter> sets;
+  for (const QTR::kernels::KernelSet* set : QTR::kernels::kKernelSets) sets.push_back({set});
+  return sets;
+}
+
+class KernelSetTest : public ::testing::TestWithParam<KernelSetParameter> {
  protected:
   void SetUp() override {
     if (!ProcessorRuns(Set())) GTEST_SKIP() << "the processor cannot run the " << Set().name << " kernels";
   }
   /// The set this instance runs with.
-  static const QTR::kernels::KernelSet& Set() { return *GetParam(); }
+  static const QTR::kernels::KernelSet& Set() { return *GetParam().set; }
 };
 
 /// The set's name as the test name's suffix.
 struct KernelSetName {
-  std::string operator()(const ::testing::TestParamInfo<const QTR::kernels::KernelSet*>& info) const {
-    return info.param->name;
+  std::string operator()(const ::testing::TestParamInfo<KernelSetParameter>& info) const {
+    return info.param.set->name;
   }
 };
 
-#define OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(Suite) \
-  INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::ValuesIn(::QTR::kernels::kKernelSets), ::ostrel_test::KernelSetName())
+#define OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(Suite)                                    \
+  INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::ValuesIn(::ostrel_test::EveryKernelSet()), \
+                           ::ostrel_test::KernelSetName())
 
 /// Succeeds when both tables hold the same kernel behind every pointer;
 /// otherwise names each pointer that differs.
