@@ -23,26 +23,30 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "Bits.h"
 #include "reference/MatrixReference.h"
 
-namespace ostrel_fuzz {
+namespace ostrel_test {
 
 // Entries of the edge-value table (kind 3). fuzz/make-seeds.py indexes the
 // table by position, so its EDGE_VALUE_COUNT must change with this.
 constexpr std::size_t kEdgeValueCount = 24;
 
+// The bit pattern type of T, and the T with a given pattern, for the
+// templates below (math/Bits.h names float and double apart).
 template <typename T>
-using Bits = typename std::conditional<sizeof(T) == 8, std::uint64_t, std::uint32_t>::type;
+using BitsOf = decltype(QTR::bits::Bits(T()));
 
 template <typename T>
-T FromBits(Bits<T> bits) {
-  T value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+T ValueOfBits(BitsOf<T> bits) {
+  if constexpr (sizeof(T) == 8) {
+    return QTR::bits::DoubleFromBits(bits);
+  } else {
+    return QTR::bits::FromBits(bits);
+  }
 }
 
 // Reads the input front to back; past the end every byte is zero.
@@ -60,7 +64,7 @@ class InputReader {
 
   template <typename T>
   T Value() {
-    using B = Bits<T>;
+    using B = BitsOf<T>;
     constexpr unsigned kBits = 8 * sizeof(T);
     constexpr unsigned kMantissaBits = std::numeric_limits<T>::digits - 1;
     constexpr B kSign = B(1) << (kBits - 1);
@@ -75,10 +79,10 @@ class InputReader {
         return EdgeValue<T>(payload);
       case 4: {
         const B exponent = kBias - 8 + ((payload >> kMantissaBits) & 15u);
-        return FromBits<T>((payload & (kSign | kMantissa)) | (exponent << kMantissaBits));
+        return ValueOfBits<T>((payload & (kSign | kMantissa)) | (exponent << kMantissaBits));
       }
       case 5:
-        return FromBits<T>(payload & (kSign | kMantissa));
+        return ValueOfBits<T>(payload & (kSign | kMantissa));
       case 6: {
         const int exponent = int((payload >> 1) % (std::numeric_limits<T>::max_exponent * 2 + 52)) -
                              std::numeric_limits<T>::max_exponent - 50;
@@ -86,13 +90,13 @@ class InputReader {
         return (payload & 1u) ? -magnitude : magnitude;
       }
       default:
-        return FromBits<T>(payload);
+        return ValueOfBits<T>(payload);
     }
   }
 
  private:
   template <typename T>
-  static T EdgeValue(Bits<T> payload) {
+  static T EdgeValue(BitsOf<T> payload) {
     using L = std::numeric_limits<T>;
     const T big = std::ldexp(T(1), L::digits);  // 2^53 or 2^24: cancels with 1
     const T table[] = {T(0),
@@ -102,10 +106,10 @@ class InputReader {
                        L::quiet_NaN(),
                        -L::quiet_NaN(),
                        L::signaling_NaN(),
-                       FromBits<T>(QTR::reference::Bits(L::quiet_NaN()) | Bits<T>(0x2A)),  // a payload
+                       ValueOfBits<T>(QTR::bits::Bits(L::quiet_NaN()) | BitsOf<T>(0x2A)),  // a payload
                        L::denorm_min(),
                        -L::denorm_min(),
-                       FromBits<T>(QTR::reference::Bits(L::min()) - 1),  // largest subnormal
+                       ValueOfBits<T>(QTR::bits::Bits(L::min()) - 1),  // largest subnormal
                        L::min(),
                        -L::min(),
                        L::max(),
@@ -156,8 +160,7 @@ template <typename T>
 void PrintValues(const char* label, const T* values, std::size_t count) {
   std::fprintf(stderr, "  %-10s", label);
   for (std::size_t i = 0; i < count; ++i) {
-    std::fprintf(stderr, " %0*llx", int(2 * sizeof(T)),
-                 static_cast<unsigned long long>(QTR::reference::Bits(values[i])));
+    std::fprintf(stderr, " %0*llx", int(2 * sizeof(T)), static_cast<unsigned long long>(QTR::bits::Bits(values[i])));
     if (i % 4 == 3 && i + 1 < count) std::fprintf(stderr, "\n  %-10s", "");
   }
   std::fprintf(stderr, "\n");
@@ -174,8 +177,8 @@ void PrintValues(const char* label, const T* values, std::size_t count) {
 template <typename T>
 void Compare(const char* what, const T* got, const T* expected, std::size_t count, bool exact = false) {
   for (std::size_t i = 0; i < count; ++i) {
-    const bool same = exact ? QTR::reference::Bits(got[i]) == QTR::reference::Bits(expected[i])
-                            : QTR::reference::SameBitsOrBothNaN(got[i], expected[i]);
+    const bool same =
+        exact ? QTR::bits::Bits(got[i]) == QTR::bits::Bits(expected[i]) : SameBitsOrBothNaN(got[i], expected[i]);
     if (!same) {
       std::fprintf(stderr, "FINDING: %s differs at element %zu\n", what, i);
       PrintValues("got", got, count);
@@ -185,4 +188,4 @@ void Compare(const char* what, const T* got, const T* expected, std::size_t coun
   }
 }
 
-}  // namespace ostrel_fuzz
+}  // namespace ostrel_test

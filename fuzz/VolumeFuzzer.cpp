@@ -15,8 +15,7 @@
 namespace {
 
 using namespace QTR;
-using namespace ostrel_reference;
-using ostrel_fuzz::Compare;
+using namespace ostrel_test;
 
 using Point = vTPoint3<float>;
 using Points = std::array<Point, 8>;
@@ -31,12 +30,12 @@ struct Operands {
   vTMatrix44<float, false> matrix;
 };
 
-Point ReadPoint(ostrel_fuzz::InputReader& in) {
+Point ReadPoint(ostrel_test::InputReader& in) {
   const float x = in.Value<float>(), y = in.Value<float>(), z = in.Value<float>();
   return Point(x, y, z);
 }
 
-Operands ReadOperands(ostrel_fuzz::InputReader& in) {
+Operands ReadOperands(ostrel_test::InputReader& in) {
   Operands o;
   o.sphere.center = ReadPoint(in);
   o.sphere.radius = in.Value<float>();
@@ -62,13 +61,13 @@ void CompareSphere(const char* what, const vTSphere<float>& got, const vTSphere<
 }
 
 void CompareFlag(const char* what, bool got, bool expected) {
-  if (got != expected) ostrel_fuzz::Finding(what);
+  if (got != expected) ostrel_test::Finding(what);
 }
 
 void FuzzSphere(const Operands& o) {
   vSphereVolume volume(o.sphere);
   const vBoundingVolume& base = volume;
-  if (base.GetBVType() != vBoundingVolume::eSphere) ostrel_fuzz::Finding("sphere GetBVType");
+  if (base.GetBVType() != vBoundingVolume::eSphere) ostrel_test::Finding("sphere GetBVType");
 
   const float classified = base.ClassifyBy(o.plane);
   const float expected = ReferenceSphereClassify(o.sphere, o.plane);
@@ -80,7 +79,7 @@ void FuzzSphere(const Operands& o) {
   CompareSphere("sphere ComputeSphere", written, o.sphere, true);
 
   const std::unique_ptr<vBoundingVolume> clone(base.Clone());
-  if (clone->GetBVType() != vBoundingVolume::eSphere) ostrel_fuzz::Finding("sphere clone GetBVType");
+  if (clone->GetBVType() != vBoundingVolume::eSphere) ostrel_test::Finding("sphere clone GetBVType");
   clone->ComputeSphere(written);
   CompareSphere("sphere Clone", written, o.sphere, true);
 
@@ -101,7 +100,7 @@ void FuzzBoxQueries(const Operands& o) {
   const vBoxVolume fromPointers(&o.box.center.x, &o.box.dimensions.x);
   CompareBox("box from pointers", fromPointers, o.box, true);
 
-  if (base.GetBVType() != vBoundingVolume::eBox) ostrel_fuzz::Finding("box GetBVType");
+  if (base.GetBVType() != vBoundingVolume::eBox) ostrel_test::Finding("box GetBVType");
   CompareFlag("box IsNull", base.IsNull(),
               o.box.dimensions.x == 0.0f && o.box.dimensions.y == 0.0f && o.box.dimensions.z == 0.0f);
 
@@ -118,47 +117,39 @@ void FuzzBoxQueries(const Operands& o) {
   Compare("box GetCorners", &corners[0].x, &expectedCorners[0].x, 24);
 
   const std::unique_ptr<vBoundingVolume> clone(base.Clone());
-  if (clone->GetBVType() != vBoundingVolume::eBox) ostrel_fuzz::Finding("box clone GetBVType");
+  if (clone->GetBVType() != vBoundingVolume::eBox) ostrel_test::Finding("box clone GetBVType");
   const vBoxVolume& cloned = static_cast<const vBoxVolume&>(*clone);
   CompareBox("box Clone", cloned, o.box, true);
 }
 
+// Grows a box made from o.box and its reference copy, each its own way, and
+// compares the two.
+template <typename Grow, typename GrowReference>
+void CompareGrowth(const char* what, const Operands& o, Grow grow, GrowReference growReference) {
+  vBoxVolume box(o.box.center, o.box.dimensions);
+  ReferenceBox expected = o.box;
+  grow(box);
+  growReference(expected);
+  CompareBox(what, box, expected);
+}
+
 void FuzzBoxGrowth(const Operands& o) {
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += o.point;
-    ReferenceGrowByPoint(expected, o.point);
-    CompareBox("box += point", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += box.center;  // the point is a member of the box itself
-    ReferenceGrowByPoint(expected, expected.center);
-    CompareBox("box += own centre", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += o.points;
-    ReferenceGrowByPoints(expected, o.points);
-    CompareBox("box += eight points", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += vBoxVolume(o.other.center, o.other.dimensions);
-    ReferenceGrowByBox(expected, o.other);
-    CompareBox("box += box", box, expected);
-  }
-  {
-    vBoxVolume box(o.box.center, o.box.dimensions);
-    ReferenceBox expected = o.box;
-    box += box;
-    ReferenceGrowByBox(expected, expected);
-    CompareBox("box += itself", box, expected);
-  }
+  CompareGrowth(
+      "box += point", o, [&](vBoxVolume& box) { box += o.point; },
+      [&](ReferenceBox& expected) { ReferenceGrowByPoint(expected, o.point); });
+  // The point is a member of the box itself.
+  CompareGrowth(
+      "box += own centre", o, [](vBoxVolume& box) { box += box.center; },
+      [](ReferenceBox& expected) { ReferenceGrowByPoint(expected, expected.center); });
+  CompareGrowth(
+      "box += eight points", o, [&](vBoxVolume& box) { box += o.points; },
+      [&](ReferenceBox& expected) { ReferenceGrowByPoints(expected, o.points); });
+  CompareGrowth(
+      "box += box", o, [&](vBoxVolume& box) { box += vBoxVolume(o.other.center, o.other.dimensions); },
+      [&](ReferenceBox& expected) { ReferenceGrowByBox(expected, o.other); });
+  CompareGrowth(
+      "box += itself", o, [](vBoxVolume& box) { box += box; },
+      [](ReferenceBox& expected) { ReferenceGrowByBox(expected, expected); });
   {
     const vBoxVolume box(o.points);
     CompareBox("box from eight points", box, ReferenceBoxFromPoints(o.points));
@@ -173,7 +164,7 @@ void FuzzBoxGrowth(const Operands& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ostrel_fuzz::InputReader in(data, size);
+  ostrel_test::InputReader in(data, size);
   // The volumes are compared in the default environment only: under flush to
   // zero or a directed rounding the compiler may fold steps such as c - 0 of
   // the stated order (it assumes the default environment), in the library

@@ -18,19 +18,9 @@
 #include "support/VolumeAssertions.h"
 #include "support/VolumeTestFloats.h"
 
+namespace ostrel_test {
 namespace {
 
-using ostrel_reference::ReferenceBox;
-using ostrel_test::BitsEqual;
-using ostrel_test::kInf;
-using ostrel_test::kNaN;
-using ostrel_test::kSignallingNaN;
-using ostrel_test::MakePlane;
-using ostrel_test::RandomFloats;
-using ostrel_test::SameBox;
-using ostrel_test::SamePoint;
-using ostrel_test::Show;
-using ostrel_test::ToReference;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
 using QTR::vTMatrix44;
@@ -38,9 +28,8 @@ using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
 using QTR::vTVector3;
-using QTR::reference::Bits;
-using QTR::reference::FromBits;
-using QTR::reference::SameBitsOrBothNaN;
+using QTR::bits::Bits;
+using QTR::bits::FromBits;
 using Points8 = std::array<vTPoint3<float>, 8>;
 using Matrix = vTMatrix44<float, false>;
 
@@ -294,22 +283,21 @@ TEST(BoxVolume, GrowthMatchesReferenceOverRandomOperands) {
     vBoxVolume byPoint = start;
     byPoint += point;
     ReferenceBox expected = ToReference(start);
-    ostrel_reference::ReferenceGrowByPoint(expected, point);
+    ReferenceGrowByPoint(expected, point);
     ASSERT_TRUE(SameBox(byPoint, expected)) << "point, case " << i;
 
     vBoxVolume byPoints = start;
     byPoints += points;
     expected = ToReference(start);
-    ostrel_reference::ReferenceGrowByPoints(expected, points);
+    ReferenceGrowByPoints(expected, points);
     ASSERT_TRUE(SameBox(byPoints, expected)) << "eight points, case " << i;
 
-    ASSERT_TRUE(SameBox(vBoxVolume(points), ostrel_reference::ReferenceBoxFromPoints(points)))
-        << "construction, case " << i;
+    ASSERT_TRUE(SameBox(vBoxVolume(points), ReferenceBoxFromPoints(points))) << "construction, case " << i;
 
     vBoxVolume byBox = start;
     byBox += other;
     expected = ToReference(start);
-    ostrel_reference::ReferenceGrowByBox(expected, ToReference(other));
+    ReferenceGrowByBox(expected, ToReference(other));
     ASSERT_TRUE(SameBox(byBox, expected)) << "box, case " << i;
   }
 }
@@ -322,19 +310,19 @@ TEST(BoxVolume, GrowthBySelfEqualsGrowthByCopy) {
     vBoxVolume box = start;
     box += box;
     ReferenceBox expected = ToReference(start);
-    ostrel_reference::ReferenceGrowByBox(expected, ToReference(start));
+    ReferenceGrowByBox(expected, ToReference(start));
     ASSERT_TRUE(SameBox(box, expected)) << "box += box, case " << i;
 
     box = start;
     box += box.center;
     expected = ToReference(start);
-    ostrel_reference::ReferenceGrowByPoint(expected, start.center);
+    ReferenceGrowByPoint(expected, start.center);
     ASSERT_TRUE(SameBox(box, expected)) << "box += box.center, case " << i;
 
     box = start;
     box += box.dimensions;
     expected = ToReference(start);
-    ostrel_reference::ReferenceGrowByPoint(expected, start.dimensions);
+    ReferenceGrowByPoint(expected, start.dimensions);
     ASSERT_TRUE(SameBox(box, expected)) << "box += box.dimensions, case " << i;
   }
 }
@@ -346,18 +334,18 @@ TEST(BoxVolume, DerivedValuesMatchReferenceOverRandomOperands) {
     const ReferenceBox reference = ToReference(box);
 
     const Points8 corners = box.GetCorners();
-    const Points8 expectedCorners = ostrel_reference::ReferenceCorners(reference);
+    const Points8 expectedCorners = ReferenceCorners(reference);
     for (unsigned k = 0; k < 8; ++k) ASSERT_TRUE(SamePoint(corners[k], expectedCorners[k])) << "corner " << k;
 
     vTSphere<float> s;
     static_cast<const vBoundingVolume&>(box).ComputeSphere(s);
-    const vTSphere<float> expectedSphere = ostrel_reference::ReferenceBoxSphere(reference);
+    const vTSphere<float> expectedSphere = ReferenceBoxSphere(reference);
     ASSERT_TRUE(BitsEqual(s.center, expectedSphere.center));
     ASSERT_TRUE(SameBitsOrBothNaN(s.radius, expectedSphere.radius)) << "case " << i;
 
     const vTPlane<float> plane = random.Plane();
     const float classified = static_cast<const vBoundingVolume&>(box).ClassifyBy(plane);
-    const float expectedClassified = ostrel_reference::ReferenceBoxClassify(reference, plane);
+    const float expectedClassified = ReferenceBoxClassify(reference, plane);
     ASSERT_TRUE(SameBitsOrBothNaN(classified, expectedClassified))
         << "case " << i << ": got " << classified << ", expected " << expectedClassified;
 
@@ -365,7 +353,7 @@ TEST(BoxVolume, DerivedValuesMatchReferenceOverRandomOperands) {
     const Matrix m = random.AnyMatrix();
     vBoxVolume transformed = box;
     transformed *= m;
-    ASSERT_TRUE(SameBox(transformed, ostrel_reference::ReferenceBoxTransform(reference, m))) << "case " << i;
+    ASSERT_TRUE(SameBox(transformed, ReferenceBoxTransform(reference, m))) << "case " << i;
   }
 }
 
@@ -513,7 +501,7 @@ TEST(BoxVolume, ReadsNothingPastItsOperands) {
   vBoxVolume box = start;
   box += *point;
   ReferenceBox expected = ToReference(start);
-  ostrel_reference::ReferenceGrowByPoint(expected, *point);
+  ReferenceGrowByPoint(expected, *point);
   EXPECT_TRUE(SameBox(box, expected));
 
   float* floats = static_cast<float*>(page.EndFor<float[3]>());
@@ -530,9 +518,9 @@ TEST(BoxVolume, ReadsNothingPastItsOperands) {
   box = start;
   box += *points;
   expected = ToReference(start);
-  ostrel_reference::ReferenceGrowByPoints(expected, values);
+  ReferenceGrowByPoints(expected, values);
   EXPECT_TRUE(SameBox(box, expected));
-  EXPECT_TRUE(SameBox(vBoxVolume(*points), ostrel_reference::ReferenceBoxFromPoints(values)));
+  EXPECT_TRUE(SameBox(vBoxVolume(*points), ReferenceBoxFromPoints(values)));
 
   const auto* plane = new (page.EndFor<vTPlane<float>>()) vTPlane<float>(vTVector3<float>(0, 0, 1), -1);
   EXPECT_EQ(start.ClassifyBy(*plane), 3.0f);
@@ -540,7 +528,7 @@ TEST(BoxVolume, ReadsNothingPastItsOperands) {
   const auto* matrix = new (page.EndFor<Matrix>()) Matrix(kIdentity);
   box = start;
   box *= *matrix;
-  EXPECT_TRUE(SameBox(box, ostrel_reference::ReferenceBoxTransform(ToReference(start), *matrix)));
+  EXPECT_TRUE(SameBox(box, ReferenceBoxTransform(ToReference(start), *matrix)));
 
   // The box itself at the end of the page, as the object grown and as the operand.
   auto* guarded = new (page.EndFor<vBoxVolume>()) vBoxVolume(start);
@@ -552,11 +540,12 @@ TEST(BoxVolume, ReadsNothingPastItsOperands) {
   (void)guarded->GetCorners();
   (void)guarded->ClassifyBy(*plane);
   expected = ToReference(start);
-  ostrel_reference::ReferenceGrowByPoint(expected, P(0, 0, 10));
-  ostrel_reference::ReferenceGrowByBox(expected, expected);
-  expected = ostrel_reference::ReferenceBoxTransform(expected, kIdentity);
+  ReferenceGrowByPoint(expected, P(0, 0, 10));
+  ReferenceGrowByBox(expected, expected);
+  expected = ReferenceBoxTransform(expected, kIdentity);
   EXPECT_TRUE(SameBox(*guarded, expected));
   guarded->~vBoxVolume();
 }
 
 }  // namespace
+}  // namespace ostrel_test

@@ -7,10 +7,12 @@
 // any data race between the threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -21,8 +23,10 @@
 #include "OstrelMath/StreamedActivation.h"
 #include "OstrelMath/Vectors.h"
 #include "reference/RandomOperands.h"
-#include "support/ProcessorFeatures.h"
+#include "support/KernelSetTest.h"
+#include "support/ScopedKernelSet.h"
 
+namespace ostrel_test {
 namespace {
 
 using namespace QTR;
@@ -70,8 +74,8 @@ struct Results {
 // included), inverse transposes of orthogonal affine transforms.
 struct RandomSource {
   explicit RandomSource(std::uint64_t seed) : floats(seed), doubles(seed ^ 0x9E3779B97F4A7C15ull) {}
-  QTR::reference::RandomOperands<float> floats;
-  QTR::reference::RandomOperands<double> doubles;
+  RandomOperands<float> floats;
+  RandomOperands<double> doubles;
 
   float Next() { return floats.Mixed(20); }
   Point NextPoint() {
@@ -196,19 +200,18 @@ void ExpectThreadsMatchSingleThreadedRun(std::uint64_t seed) {
   for (unsigned t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0u) << "thread " << t;
 }
 
-TEST(ConcurrencyTest, ThreadsGetTheBitsOfOneThreadWithTheDefaultKernels) {
-  vStreamedActivation::DisableStreamedVersion();
-  ASSERT_EQ(vMatrix44dA::MultiplyAB, &vMatrix44dA::_MultiplyABDefault);
-  ExpectThreadsMatchSingleThreadedRun(0x5eed0001);
-}
+// Once per kernel set, installed before the threads start.
+class ConcurrencyTest : public KernelSetTest {};
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(ConcurrencyTest);
 
-TEST(ConcurrencyTest, ThreadsGetTheBitsOfOneThreadWithTheAvxKernels) {
-  if (!ostrel_test::ProcessorHasAVX()) GTEST_SKIP() << "the processor has no AVX";
-  vStreamedActivation::EnableStreamedVersion();
-  ASSERT_EQ(vMatrix44d::MultiplyAB, &vMatrix44d::_MultiplyABAVXEntry);
-  ASSERT_EQ(vMatrix44dA::MultiplyAB, &vMatrix44dA::_MultiplyABAVXEntry);
-  ExpectThreadsMatchSingleThreadedRun(0x5eed0002);
-  vStreamedActivation::DisableStreamedVersion();
+TEST_P(ConcurrencyTest, ThreadsGetTheBitsOfOneThread) {
+  const ScopedKernelSet installed(Set());
+  ASSERT_TRUE(SameBindings(kernels::CurrentBindings(), Set()));
+  // Operands of their own for each set.
+  const auto index = std::find(std::begin(kernels::kKernelSets), std::end(kernels::kKernelSets), &Set()) -
+                     std::begin(kernels::kKernelSets);
+  ExpectThreadsMatchSingleThreadedRun(0x5eed0001 + static_cast<std::uint64_t>(index));
 }
 
 }  // namespace
+}  // namespace ostrel_test

@@ -4,13 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <set>
 #include <utility>
 
+#include "Bits.h"
 #include "OstrelMath/Constants.h"
 
+namespace ostrel_test {
 namespace {
 
 using QTR::vTConstants;
@@ -24,20 +25,12 @@ struct ConstantBits {
   std::uint64_t bits;
 };
 
-std::uint64_t BitsAt(const void* address, std::size_t size) {
-  if (size == sizeof(float)) {
-    std::uint32_t bits;
-    std::memcpy(&bits, address, sizeof bits);
-    return bits;
-  }
-  std::uint64_t bits;
-  std::memcpy(&bits, address, sizeof bits);
-  return bits;
-}
+using QTR::bits::Bits;
 
-template <typename T>
-std::uint64_t Bits(T value) {
-  return BitsAt(&value, sizeof value);
+// The bits of the float or double at `address`.
+std::uint64_t BitsAt(const void* address, std::size_t size) {
+  if (size == sizeof(float)) return Bits(*static_cast<const float*>(address));
+  return Bits(*static_cast<const double*>(address));
 }
 
 #define OSTREL_FLOAT(name, bits) \
@@ -181,3 +174,4 @@ TEST(ScalarConstants, ShortSetAssignmentReturnsTheLeftObject) {
 }
 
 }  // namespace
+}  // namespace ostrel_test

@@ -1,5 +1,7 @@
 // The affine inverse-transpose kernels against the plain references, bit for
-// bit, against each other (a measured ulp bound) and against Eigen.
+// bit, against the default kernel (a measured ulp bound) and against Eigen:
+// the kernel each set binds for each matrix type, once per kernel set, and
+// what sets the default and the AVX kernels apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,40 +15,26 @@
 #include "OstrelMath/Matrix44.h"
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
+#include "support/KernelSetTest.h"
 #include "support/MatrixTestTypes.h"
 
 #ifdef OSTREL_HAVE_EIGEN
 #include <Eigen/Geometry>
 #endif
 
-namespace QTR {
+namespace ostrel_test {
 namespace {
 
-using reference::FirstMismatch;
-
-enum class Family { kDefault, kAVX };
-
 template <typename M>
-struct InverseTransposeKernel {
-  const char* name;
+struct NamedInverseTranspose {
+  std::string name;
   typename M::InverseTransposeFunction run;
-  Family family;
 };
 
+// The inverse transpose the set binds for M, named after the set.
 template <typename M>
-std::vector<InverseTransposeKernel<M>> DefaultKernels() {
-  return {{"_ComputeInverseTransposeTransformDefault", &M::_ComputeInverseTransposeTransformDefault, Family::kDefault}};
-}
-template <typename M>
-std::vector<InverseTransposeKernel<M>> AVXKernels() {
-  return {{"_ComputeInverseTransposeTransformAVX", &M::_ComputeInverseTransposeTransformAVX, Family::kAVX}};
-}
-
-template <typename M>
-M Reference(Family family, const M& in) {
-  M out;
-  reference::BoundInverseTranspose(family == Family::kAVX, in.m, out.m);
-  return out;
+NamedInverseTranspose<M> InverseTransposeOfSet(const QTR::kernels::KernelSet& set) {
+  return {std::string(set.name) + " inverse transpose", InverseTransposeKernelOf<M>(set)};
 }
 
 template <typename M>
@@ -62,17 +50,20 @@ M Affine(const std::vector<typename M::value_type>& rowMajor3x4) {
 }
 
 template <typename M>
-void ExpectMatchesReference(const InverseTransposeKernel<M>& kernel, const M& in, const M& got) {
-  const M expected = Reference(kernel.family, in);
+bool ExpectMatchesReference(const NamedInverseTranspose<M>& kernel, const M& in, const M& got) {
+  M expected;
+  ReferenceInverseTranspose(kernel.run, in, expected);
   const int index = FirstMismatch(got.m, expected.m);
-  ASSERT_EQ(index, -1) << kernel.name << ": element " << index << " got " << got.m[index] << " expected "
+  EXPECT_EQ(index, -1) << kernel.name << ": element " << index << " got " << got.m[index] << " expected "
                        << expected.m[index];
+  return index == -1;
 }
 
+// Stops at the first mismatch.
 template <typename M>
-void CheckRandomOperands(const InverseTransposeKernel<M>& kernel) {
+void CheckRandomOperands(const NamedInverseTranspose<M>& kernel) {
   using T = typename M::value_type;
-  reference::RandomOperands<T> random(424242);
+  RandomOperands<T> random(424242);
   for (int i = 0; i < 4000; ++i) {
     M in, out;
     if (i % 4 == 0)
@@ -80,15 +71,14 @@ void CheckRandomOperands(const InverseTransposeKernel<M>& kernel) {
     else
       random.Matrix(in.m);
     kernel.run(out, in);
-    ExpectMatchesReference(kernel, in, out);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!ExpectMatchesReference(kernel, in, out)) return;
   }
 }
 
 template <typename M>
-void CheckAliasing(const InverseTransposeKernel<M>& kernel) {
+void CheckAliasing(const NamedInverseTranspose<M>& kernel) {
   using T = typename M::value_type;
-  reference::RandomOperands<T> random(5150);
+  RandomOperands<T> random(5150);
   for (int i = 0; i < 300; ++i) {
     M in;
     if (i % 2 == 0)
@@ -97,13 +87,12 @@ void CheckAliasing(const InverseTransposeKernel<M>& kernel) {
       random.Matrix(in.m);
     M inOut = in;
     kernel.run(inOut, inOut);
-    ExpectMatchesReference(kernel, in, inOut);
-    if (::testing::Test::HasFatalFailure()) return;
+    if (!ExpectMatchesReference(kernel, in, inOut)) return;
   }
 }
 
-// The edge cases, with what each kernel family gives. NaN in `expected`
-// stands for "a NaN".
+// The edge cases, with what each reference gives. NaN in `expected` stands
+// for "a NaN".
 template <typename T>
 struct EdgeCase {
   const char* name;
@@ -132,47 +121,128 @@ std::vector<EdgeCase<T>> EdgeCases() {
 }
 
 template <typename M>
-void CheckEdgeCases(const InverseTransposeKernel<M>& kernel) {
+void CheckEdgeCases(const NamedInverseTranspose<M>& kernel) {
   using T = typename M::value_type;
+  const bool avx = HeldToAVXInverseTranspose<M>(kernel.run);
   for (const EdgeCase<T>& edge : EdgeCases<T>()) {
     M in = Affine<M>(edge.matrix);
     in(3, 3) = edge.bottomRight;
     M out;
     kernel.run(out, in);
-    const std::vector<T>& expected = kernel.family == Family::kDefault ? edge.expectedDefault : edge.expectedAVX;
+    const std::vector<T>& expected = avx ? edge.expectedAVX : edge.expectedDefault;
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c)
-        EXPECT_TRUE(reference::SameBitsOrBothNaN(out(r, c), expected[4 * r + c]))
+        EXPECT_TRUE(SameBitsOrBothNaN(out(r, c), expected[4 * r + c]))
             << kernel.name << ", " << edge.name << ": (" << r << ", " << c << ") is " << out(r, c) << ", expected "
             << expected[4 * r + c];
   }
 }
 
-using ostrel_test::AllMatrixTypes;
-using ostrel_test::DoubleMatrixTypes;
-using ostrel_test::MatrixTypeNames;
+// ---- the inverse transpose each kernel set binds, for every matrix type -----
+
+class InverseTransposeKernel : public KernelSetTest {};
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(InverseTransposeKernel);
+
+TEST_P(InverseTransposeKernel, MatchesReferenceBitForBit) {
+  ForEachMatrixType(
+      [](auto type) { CheckRandomOperands(InverseTransposeOfSet<typename decltype(type)::type>(Set())); });
+}
+TEST_P(InverseTransposeKernel, EdgeCases) {
+  ForEachMatrixType([](auto type) { CheckEdgeCases(InverseTransposeOfSet<typename decltype(type)::type>(Set())); });
+}
+TEST_P(InverseTransposeKernel, OutMayBeM) {
+  ForEachMatrixType([](auto type) { CheckAliasing(InverseTransposeOfSet<typename decltype(type)::type>(Set())); });
+}
+
+// The AVX kernels round twice (reciprocal, then product) where the default
+// rounds once, and sum the bottom row in another grouping. Over three million
+// well-conditioned transforms with orthogonal rows (row scales 0.25 to 4) the
+// 3x3 part never differed by more than 1 ulp, and the bottom row by at most
+// 2.55 ulps of the magnitude of its terms (sum of |out(r,c) t_r|). The bound
+// for the bottom row is the worst case of the error analysis: 1 ulp carried
+// from the elements, half an ulp per product in each kernel, and two
+// roundings per sum in each. Every other kernel gives the default's bits.
+constexpr unsigned kRowUlps = 1;
+constexpr double kBottomUlps = 4;
+
+TEST_P(InverseTransposeKernel, WithinMeasuredUlpsOfDefault) {
+  ForEachMatrixType([](auto type) {
+    using M = typename decltype(type)::type;
+    using T = typename M::value_type;
+    const auto kernel = InverseTransposeKernelOf<M>(Set());
+    const auto byDefaultKernel = InverseTransposeKernelOf<M>(QTR::kernels::kDefaultSet);
+    RandomOperands<T> random(8086);
+    std::uint64_t worstRow = 0;
+    double worstBottom = 0;
+    for (int i = 0; i < 20000; ++i) {
+      M in, byDefault, bySet;
+      random.OrthogonalAffine(in.m, T(0.25), T(4.0));
+      byDefaultKernel(byDefault, in);
+      kernel(bySet, in);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) worstRow = std::max(worstRow, UlpDistance(bySet(r, c), byDefault(r, c)));
+      for (int c = 0; c < 3; ++c) {
+        double magnitude = 0;
+        for (int r = 0; r < 3; ++r) magnitude += std::abs(double(byDefault(r, c)) * double(in(r, 3)));
+        const double difference = std::abs(double(bySet(3, c)) - double(byDefault(3, c)));
+        const double ulps = difference == 0 ? 0 : difference / (double(std::numeric_limits<T>::epsilon()) * magnitude);
+        worstBottom = std::max(worstBottom, ulps);
+      }
+    }
+    EXPECT_LE(worstRow, kRowUlps);
+    EXPECT_LE(worstBottom, kBottomUlps);
+    const std::string suffix = "_" + MatrixTypeNames::GetName<M>(0);
+    RecordProperty("worst_row_ulps" + suffix, std::to_string(worstRow));
+    RecordProperty("worst_bottom_ulps" + suffix, std::to_string(worstBottom));
+  });
+}
+
+#ifdef OSTREL_HAVE_EIGEN
+// Eigen's inverse of the affine transform (a full 3x3 inverse), transposed, as
+// an outside oracle: for orthogonal rows ours is within a few ulps relative to
+// the scale of each row of the result and of each bottom-row sum.
+TEST_P(InverseTransposeKernel, AgreesWithEigen) {
+  ForEachMatrixType([](auto type) {
+    using M = typename decltype(type)::type;
+    using T = typename M::value_type;
+    constexpr T kUlps = 8;
+    const T eps = std::numeric_limits<T>::epsilon();
+    const auto kernel = InverseTransposeKernelOf<M>(Set());
+    RandomOperands<T> random(2718);
+    for (int i = 0; i < 2000; ++i) {
+      M in, out;
+      random.OrthogonalAffine(in.m, T(0.5), T(2));
+      kernel(out, in);
+      Eigen::Transform<T, 3, Eigen::Affine> transform;
+      transform.matrix() = Eigen::Map<const Eigen::Matrix<T, 4, 4>>(in.m);
+      const Eigen::Matrix<T, 4, 4> expected = transform.inverse(Eigen::Affine).matrix().transpose();
+      T rowScale[3];
+      for (int r = 0; r < 3; ++r) rowScale[r] = expected.block(r, 0, 1, 3).norm();
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+          ASSERT_LE(std::abs(out(r, c) - expected(r, c)), kUlps * eps * rowScale[r]) << "(" << r << ", " << c << ")";
+      for (int c = 0; c < 3; ++c) {
+        T scale = 0;
+        for (int r = 0; r < 3; ++r) scale += rowScale[r] * std::abs(in(r, 3));
+        ASSERT_LE(std::abs(out(3, c) - expected(3, c)), kUlps * eps * scale) << "bottom row, column " << c;
+      }
+      for (int r = 0; r < 3; ++r) ASSERT_EQ(out(r, 3), T(0));
+      ASSERT_EQ(out(3, 3), T(1));
+    }
+  });
+}
+#endif
+
+// ---- what sets the two kernels apart ---------------------------------------
 
 template <typename M>
 class DefaultInverseTranspose : public ::testing::Test {};
 TYPED_TEST_SUITE(DefaultInverseTranspose, AllMatrixTypes, MatrixTypeNames);
 
-template <typename M>
-class AVXInverseTranspose : public ostrel_test::RequiresAVX {};
-TYPED_TEST_SUITE(AVXInverseTranspose, DoubleMatrixTypes, MatrixTypeNames);
-
-TYPED_TEST(DefaultInverseTranspose, MatchesReferenceBitForBit) {
-  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckRandomOperands(kernel);
-}
-TYPED_TEST(DefaultInverseTranspose, EdgeCases) {
-  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckEdgeCases(kernel);
-}
-TYPED_TEST(DefaultInverseTranspose, OutMayBeM) {
-  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckAliasing(kernel);
-}
-
-// M's bottom row is ignored: its NaNs, infinities and huge values raise no
-// floating-point exception (the vector lanes that hold it are masked). With
-// R = 2*identity every other operation is exact, so no flag may be set.
+// The default kernel ignores M's bottom row: its NaNs, infinities and huge
+// values raise no floating-point exception (the vector lanes that hold it are
+// masked). With R = 2*identity every other operation is exact, so no flag may
+// be set. The AVX kernels read the row (see EdgeCases).
 TYPED_TEST(DefaultInverseTranspose, BottomRowRaisesNoException) {
   using T = typename TypeParam::value_type;
   TypeParam in = Affine<TypeParam>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
@@ -191,15 +261,9 @@ TYPED_TEST(DefaultInverseTranspose, BottomRowRaisesNoException) {
   EXPECT_EQ(out(3, 2), T(4));
 }
 
-TYPED_TEST(AVXInverseTranspose, MatchesReferenceBitForBit) {
-  for (const auto& kernel : AVXKernels<TypeParam>()) CheckRandomOperands(kernel);
-}
-TYPED_TEST(AVXInverseTranspose, EdgeCases) {
-  for (const auto& kernel : AVXKernels<TypeParam>()) CheckEdgeCases(kernel);
-}
-TYPED_TEST(AVXInverseTranspose, OutMayBeM) {
-  for (const auto& kernel : AVXKernels<TypeParam>()) CheckAliasing(kernel);
-}
+template <typename M>
+class AVXInverseTranspose : public RequiresAVX {};
+TYPED_TEST_SUITE(AVXInverseTranspose, DoubleMatrixTypes, MatrixTypeNames);
 
 // Rows (0, 1, 3), (0, 3, -1), (1, 0, 0): the default divides 3 by 10 and gets
 // the double nearest 0.3; the AVX kernel multiplies 3 by the rounded 1/10 and
@@ -219,73 +283,5 @@ TYPED_TEST(AVXInverseTranspose, DiffersFromDefaultInTheLastPlace) {
     }
 }
 
-// The AVX kernels round twice (reciprocal, then product) where the default
-// rounds once, and sum the bottom row in another grouping. Over three million
-// well-conditioned transforms with orthogonal rows (row scales 0.25 to 4) the
-// 3x3 part never differed by more than 1 ulp, and the bottom row by at most
-// 2.55 ulps of the magnitude of its terms (sum of |out(r,c) t_r|). The bound
-// for the bottom row is the worst case of the error analysis: 1 ulp carried
-// from the elements, half an ulp per product in each kernel, and two
-// roundings per sum in each.
-constexpr unsigned kRowUlps = 1;
-constexpr double kBottomUlps = 4;
-
-TYPED_TEST(AVXInverseTranspose, WithinMeasuredUlpsOfDefault) {
-  reference::RandomOperands<double> random(8086);
-  std::uint64_t worstRow = 0;
-  double worstBottom = 0;
-  for (int i = 0; i < 20000; ++i) {
-    TypeParam in, byDefault, byAVX;
-    random.OrthogonalAffine(in.m, 0.25, 4.0);
-    TypeParam::_ComputeInverseTransposeTransformDefault(byDefault, in);
-    TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, in);
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) worstRow = std::max(worstRow, reference::UlpDistance(byAVX(r, c), byDefault(r, c)));
-    for (int c = 0; c < 3; ++c) {
-      double magnitude = 0;
-      for (int r = 0; r < 3; ++r) magnitude += std::abs(byDefault(r, c) * in(r, 3));
-      const double ulps =
-          std::abs(byAVX(3, c) - byDefault(3, c)) / (std::numeric_limits<double>::epsilon() * magnitude);
-      worstBottom = std::max(worstBottom, ulps);
-    }
-  }
-  EXPECT_LE(worstRow, kRowUlps);
-  EXPECT_LE(worstBottom, kBottomUlps);
-  this->RecordProperty("worst_row_ulps", std::to_string(worstRow));
-  this->RecordProperty("worst_bottom_ulps", std::to_string(worstBottom));
-}
-
-#ifdef OSTREL_HAVE_EIGEN
-// Eigen's inverse of the affine transform (a full 3x3 inverse), transposed, as
-// an outside oracle: for orthogonal rows ours is within a few ulps relative to
-// the scale of each row of the result and of each bottom-row sum.
-TYPED_TEST(DefaultInverseTranspose, AgreesWithEigen) {
-  using T = typename TypeParam::value_type;
-  constexpr T kUlps = 8;
-  const T eps = std::numeric_limits<T>::epsilon();
-  reference::RandomOperands<T> random(2718);
-  for (int i = 0; i < 2000; ++i) {
-    TypeParam in, out;
-    random.OrthogonalAffine(in.m, T(0.5), T(2));
-    TypeParam::_ComputeInverseTransposeTransformDefault(out, in);
-    Eigen::Transform<T, 3, Eigen::Affine> transform;
-    transform.matrix() = Eigen::Map<const Eigen::Matrix<T, 4, 4>>(in.m);
-    const Eigen::Matrix<T, 4, 4> expected = transform.inverse(Eigen::Affine).matrix().transpose();
-    T rowScale[3];
-    for (int r = 0; r < 3; ++r) rowScale[r] = expected.block(r, 0, 1, 3).norm();
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c)
-        ASSERT_LE(std::abs(out(r, c) - expected(r, c)), kUlps * eps * rowScale[r]) << "(" << r << ", " << c << ")";
-    for (int c = 0; c < 3; ++c) {
-      T scale = 0;
-      for (int r = 0; r < 3; ++r) scale += rowScale[r] * std::abs(in(r, 3));
-      ASSERT_LE(std::abs(out(3, c) - expected(3, c)), kUlps * eps * scale) << "bottom row, column " << c;
-    }
-    for (int r = 0; r < 3; ++r) ASSERT_EQ(out(r, 3), T(0));
-    ASSERT_EQ(out(3, 3), T(1));
-  }
-}
-#endif
-
 }  // namespace
-}  // namespace QTR
+}  // namespace ostrel_test

@@ -21,6 +21,7 @@
 #define OSTREL_HAVE_MEMCHECK 0
 #endif
 
+namespace ostrel_test {
 namespace {
 
 using namespace QTR;
@@ -59,13 +60,10 @@ HeapCensus TakeCensus() {
 // construction and Stop().
 class HeapDelta {
  public:
-  HeapDelta()
-      : census_(TakeCensus()),
-        allocations_(ostrel_test::SuccessfulAllocations()),
-        deallocations_(ostrel_test::Deallocations()) {}
+  HeapDelta() : census_(TakeCensus()), allocations_(SuccessfulAllocations()), deallocations_(Deallocations()) {}
   void Stop() {
-    allocated = ostrel_test::SuccessfulAllocations() - allocations_;
-    released = ostrel_test::Deallocations() - deallocations_;
+    allocated = SuccessfulAllocations() - allocations_;
+    released = Deallocations() - deallocations_;
     const HeapCensus now = TakeCensus();
     lostBlocks = long(now.lostBlocks) - long(census_.lostBlocks);
     possiblyLostBlocks = long(now.possiblyLostBlocks) - long(census_.possiblyLostBlocks);
@@ -127,7 +125,7 @@ int CycleWithFailingClean() {
 int CycleWithAllocationFailure() {
   int wrong = 0;
   {
-    const ostrel_test::ScopedAllocationFailure fail(1);
+    const ScopedAllocationFailure fail(1);
     wrong += vMathModule::Initialize(kContext) != E_OUTOFMEMORY;
   }
   wrong += vMathModule::Initialize(kContext) != S_OK;
@@ -201,7 +199,7 @@ TEST_P(LeakCloneTest, FailedCloneThrowsAndKeepsNothing) {
   HeapDelta delta;
   int thrown = 0;
   for (std::size_t i = 0; i < kCycles; ++i) {
-    const ostrel_test::ScopedAllocationFailure fail(1);
+    const ScopedAllocationFailure fail(1);
     try {
       delete source->Clone();
     } catch (const std::bad_alloc&) {
@@ -256,3 +254,4 @@ TEST(LeakFailedState, FailedInitializeKeepsExactlyTheModule) {
 }
 
 }  // namespace
+}  // namespace ostrel_test

@@ -10,6 +10,7 @@
 #error "OSTREL_MATH_LIBRARY_PATH names libOstrelMath.so in the build tree"
 #endif
 
+namespace ostrel_test {
 namespace {
 
 class LoadedLibrary : public ::testing::Test {
@@ -46,3 +47,4 @@ TEST_F(LoadedLibrary, NoModuleRightAfterLoading) {
 }
 
 }  // namespace
+}  // namespace ostrel_test

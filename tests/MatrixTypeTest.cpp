@@ -10,8 +10,10 @@
 #include "reference/MatrixReference.h"
 #include "support/MatrixTestTypes.h"
 
-namespace QTR {
+namespace ostrel_test {
 namespace {
+
+using namespace QTR;
 
 using ostrel_test::AllMatrixTypes;
 using ostrel_test::MatrixTypeNames;
@@ -77,7 +79,7 @@ template <typename T>
 void ExpectIdentityBits(const vTMatrix44<T, false>& identity) {
   for (int i = 0; i < 16; ++i) {
     const T expected = (i % 5 == 0) ? T(1) : T(0);  // T(0) is +0: all bits clear
-    EXPECT_EQ(reference::Bits(identity.m[i]), reference::Bits(expected)) << "index " << i;
+    EXPECT_EQ(QTR::bits::Bits(identity.m[i]), QTR::bits::Bits(expected)) << "index " << i;
   }
 }
 
@@ -85,4 +87,4 @@ TEST(MatrixIdentity, FloatHasExactOnesAndPositiveZeros) { ExpectIdentityBits(vTM
 TEST(MatrixIdentity, DoubleHasExactOnesAndPositiveZeros) { ExpectIdentityBits(vTMatrix44<double, false>::kIdentity); }
 
 }  // namespace
-}  // namespace QTR
+}  // namespace ostrel_test

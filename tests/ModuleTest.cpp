@@ -19,8 +19,12 @@
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
+#include "kernels/KernelSets.h"
+#include "support/KernelSetTest.h"
+#include "support/ScopedKernelSet.h"
 #include "support/VtableSlot.h"
 
+namespace ostrel_test {
 namespace {
 
 using QTR::vMathModule;
@@ -121,8 +125,8 @@ unsigned BaseCalls(Op op) {
   if (row.forceTerminate) seam::ForceTerminateResult(*row.forceTerminate);
   if (row.forceClean) seam::ForceCleanResult(*row.forceClean);
 
-  const std::size_t allocationsBefore = ostrel_test::SuccessfulAllocations();
-  const std::size_t deallocationsBefore = ostrel_test::Deallocations();
+  const std::size_t allocationsBefore = SuccessfulAllocations();
+  const std::size_t deallocationsBefore = Deallocations();
 
   for (std::size_t i = 0; i < row.steps.size(); ++i) {
     const Step& step = row.steps[i];
@@ -135,7 +139,7 @@ unsigned BaseCalls(Op op) {
         result = vMathModule::Initialize(kContext);
         break;
       case Op::kInitializeWithoutMemory: {
-        ostrel_test::ScopedAllocationFailure noMemory;
+        ScopedAllocationFailure noMemory;
         result = vMathModule::Initialize(kContext);
         break;
       }
@@ -162,8 +166,8 @@ unsigned BaseCalls(Op op) {
     if (vMathModule::IsInitialized() != Record().bInitialized) fail("  IsInitialized is the flag", 1, 0);
   }
 
-  const std::size_t created = ostrel_test::SuccessfulAllocations() - allocationsBefore;
-  const std::size_t freed = ostrel_test::Deallocations() - deallocationsBefore;
+  const std::size_t created = SuccessfulAllocations() - allocationsBefore;
+  const std::size_t freed = Deallocations() - deallocationsBefore;
   if (vMathModule::IsInitialized() != row.endInitialized)
     fail("end: IsInitialized", row.endInitialized, !row.endInitialized);
   if ((Record().pModule != nullptr) != row.endModuleRecorded)
@@ -303,8 +307,7 @@ const HookSlot kHookSlots[] = {
 };
 
 TEST(ModuleHooks, VirtualSlotsFollowTheBaseDeclarationOrder) {
-  for (const HookSlot& slot : kHookSlots)
-    EXPECT_TRUE(ostrel_test::IsVirtualAtSlot(slot.hook, slot.byteOffset)) << slot.name;
+  for (const HookSlot& slot : kHookSlots) EXPECT_TRUE(IsVirtualAtSlot(slot.hook, slot.byteOffset)) << slot.name;
 }
 
 TEST(ModuleHooks, EveryHookReturnsZero) {
@@ -313,33 +316,30 @@ TEST(ModuleHooks, EveryHookReturnsZero) {
   EXPECT_FALSE(vMathModule::IsInitialized()) << "a hook touched the record";
 }
 
+// The hook puts the default kernels behind the unaligned float and double
+// products and leaves every other pointer as it is. Pointers only: nothing is
+// called, so this holds on a processor without AVX too.
 TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProducts) {
-  using F = QTR::vTMatrix44<float, false>;
-  using FA = QTR::vTMatrix44<float, true>;
-  using D = QTR::vTMatrix44<double, false>;
-  using DA = QTR::vTMatrix44<double, true>;
+  using QTR::kernels::CurrentBindings;
+  using QTR::kernels::kAVXSet;
+  using QTR::kernels::kDefaultSet;
   HookProbe probe;
-
+  {
+    const ScopedKernelSet bound(kDefaultSet);
+    EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
+    EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "from the default kernels";
+  }
+  const ScopedKernelSet bound(kAVXSet);
   EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-  EXPECT_EQ(F::MultiplyAB, &F::_MultiplyABDefault);
-  EXPECT_EQ(D::MultiplyAB, &D::_MultiplyABDefault);
-
-  // Bound to AVX elsewhere (pointers only: nothing is called, so this holds
-  // on a processor without AVX too).
-  seam::ForceCpuFeatures(0x20);
-  QTR::vStreamedActivation::EnableStreamedVersion();
-  seam::ClearForcedCpuFeatures();
-  ASSERT_EQ(D::MultiplyAB, &D::_MultiplyABAVXEntry);
-  ASSERT_EQ(DA::MultiplyAB, &DA::_MultiplyABAVXEntry);
-
-  EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-  EXPECT_EQ(D::MultiplyAB, &D::_MultiplyABDefault);
-  EXPECT_EQ(F::MultiplyAB, &F::_MultiplyABDefault);
-  EXPECT_EQ(FA::MultiplyAB, &FA::_MultiplyABDefault) << "the aligned float product is not the hook's";
-  EXPECT_EQ(DA::MultiplyAB, &DA::_MultiplyABAVXEntry) << "the aligned double product is not the hook's";
+  QTR::kernels::KernelSet expected = kAVXSet;
+  expected.name = "the AVX set with the default unaligned products";
+  expected.productF = kDefaultSet.productF;
+  expected.productD = kDefaultSet.productD;
+  EXPECT_TRUE(SameBindings(CurrentBindings(), expected)) << "from the AVX kernels";
 
   QTR::vStreamedActivation::DisableStreamedVersion();
-  EXPECT_EQ(DA::MultiplyAB, &DA::_MultiplyABDefault);
+  EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "DisableStreamedVersion after the hook";
 }
 
 }  // namespace
+}  // namespace ostrel_test

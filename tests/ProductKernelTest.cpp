@@ -1,48 +1,42 @@
 // The product kernels against the plain reference, bit for bit, and against
-// Eigen as an outside oracle.
+// Eigen as an outside oracle: the kernel each set binds for each matrix type,
+// once per kernel set, and the AVX kernel in its own argument order.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
+#include "Bits.h"
 #include "OstrelMath/Matrix44.h"
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
+#include "support/KernelSetTest.h"
 #include "support/MatrixTestTypes.h"
 
 #ifdef OSTREL_HAVE_EIGEN
 #include <Eigen/Dense>
 #endif
 
-namespace QTR {
+namespace ostrel_test {
 namespace {
 
-using reference::FirstMismatch;
-
 template <typename M>
-struct ProductKernel {
-  const char* name;
+struct NamedProduct {
+  std::string name;
   typename M::MultiplyFunction run;  // (out, A, B)
 };
 
+// The product the set binds for M, named after the set.
 template <typename M>
-std::vector<ProductKernel<M>> DefaultKernels() {
-  return {{"_MultiplyABDefault", &M::_MultiplyABDefault}};
-}
-
-// The AVX kernel (wrapped into the pointer's argument order) and its entry.
-template <typename M>
-std::vector<ProductKernel<M>> AVXKernels() {
-  return {{"_MultiplyABAVX", [](M& out, const M& A, const M& B) { M::_MultiplyABAVX(A, B, out); }},
-          {"_MultiplyABAVXEntry", &M::_MultiplyABAVXEntry}};
+NamedProduct<M> ProductOfSet(const QTR::kernels::KernelSet& set) {
+  return {std::string(set.name) + " product", ProductKernelOf<M>(set)};
 }
 
 template <typename M>
-M ReferenceProduct(const M& A, const M& B) {
+M ProductByReference(const M& A, const M& B) {
   M out;
-  reference::Product(A.m, B.m, out.m);
+  ReferenceProduct(A.m, B.m, out.m);
   return out;
 }
 
@@ -53,23 +47,24 @@ std::string Describe(const M& got, const M& expected, int index) {
 }
 
 template <typename M>
-void ExpectMatchesReference(const ProductKernel<M>& kernel, const M& A, const M& B, const M& got) {
-  const M expected = ReferenceProduct(A, B);
+bool ExpectMatchesReference(const NamedProduct<M>& kernel, const M& A, const M& B, const M& got) {
+  const M expected = ProductByReference(A, B);
   const int index = FirstMismatch(got.m, expected.m);
   EXPECT_EQ(index, -1) << kernel.name << ", " << Describe(got, expected, index);
+  return index == -1;
 }
 
-// Random operands with specials mixed in, out distinct from A and B.
+// Random operands with specials mixed in, out distinct from A and B. Stops at
+// the first mismatch.
 template <typename M>
-void CheckRandomOperands(const ProductKernel<M>& kernel) {
-  reference::RandomOperands<typename M::value_type> random(20240611);
+void CheckRandomOperands(const NamedProduct<M>& kernel) {
+  RandomOperands<typename M::value_type> random(20240611);
   for (int i = 0; i < 4000; ++i) {
     M A, B, out;
     random.Matrix(A.m);
     random.Matrix(B.m);
     kernel.run(out, A, B);
-    ExpectMatchesReference(kernel, A, B, out);
-    if (::testing::Test::HasFailure()) return;
+    if (!ExpectMatchesReference(kernel, A, B, out)) return;
   }
 }
 
@@ -81,7 +76,7 @@ M Identity() {
 }
 
 template <typename M>
-void CheckEdgeCases(const ProductKernel<M>& kernel) {
+void CheckEdgeCases(const NamedProduct<M>& kernel) {
   using T = typename M::value_type;
   // Grouping: row 0 of A is all ones, column 0 of B is (2^p, 1, 1, -2^p) with p
   // the number of mantissa bits. Left to right gives 0, pairwise 1, from the
@@ -96,12 +91,12 @@ void CheckEdgeCases(const ProductKernel<M>& kernel) {
     B(2, 0) = 1;
     B(3, 0) = -big;
     kernel.run(out, A, B);
-    EXPECT_EQ(reference::Bits(out(0, 0)), reference::Bits(T(0))) << kernel.name << ": grouping gave " << out(0, 0);
+    EXPECT_EQ(QTR::bits::Bits(out(0, 0)), QTR::bits::Bits(T(0))) << kernel.name << ": grouping gave " << out(0, 0);
   }
   // Identity times B is B (up to the sign of zeros); an infinity in B turns
   // the rest of its column into NaN (zero times infinity).
   {
-    reference::RandomOperands<T> random(7);
+    RandomOperands<T> random(7);
     M B, out;
     for (int i = 0; i < 16; ++i) B.m[i] = random.Ordinary(30);
     B.m[5] = T(0);
@@ -120,83 +115,94 @@ void CheckEdgeCases(const ProductKernel<M>& kernel) {
 }
 
 // out the same object as A, as B, and as both: the result is the product of
-// the values the operands held on entry.
+// the values the operands held on entry. Stops at the first mismatch.
 template <typename M>
-void CheckAliasing(const ProductKernel<M>& kernel) {
-  reference::RandomOperands<typename M::value_type> random(99);
+void CheckAliasing(const NamedProduct<M>& kernel) {
+  RandomOperands<typename M::value_type> random(99);
   for (int i = 0; i < 300; ++i) {
     M A, B;
     random.Matrix(A.m);
     random.Matrix(B.m);
     M outIsA = A;
     kernel.run(outIsA, outIsA, B);
-    EXPECT_EQ(FirstMismatch(outIsA.m, ReferenceProduct(A, B).m), -1) << kernel.name << ": out = A";
+    const int a = FirstMismatch(outIsA.m, ProductByReference(A, B).m);
+    EXPECT_EQ(a, -1) << kernel.name << ": out = A";
     M outIsB = B;
     kernel.run(outIsB, A, outIsB);
-    EXPECT_EQ(FirstMismatch(outIsB.m, ReferenceProduct(A, B).m), -1) << kernel.name << ": out = B";
+    const int b = FirstMismatch(outIsB.m, ProductByReference(A, B).m);
+    EXPECT_EQ(b, -1) << kernel.name << ": out = B";
     M all = A;
     kernel.run(all, all, all);
-    EXPECT_EQ(FirstMismatch(all.m, ReferenceProduct(A, A).m), -1) << kernel.name << ": out = A = B";
-    if (::testing::Test::HasFailure()) return;
+    const int both = FirstMismatch(all.m, ProductByReference(A, A).m);
+    EXPECT_EQ(both, -1) << kernel.name << ": out = A = B";
+    if (a != -1 || b != -1 || both != -1) return;
   }
 }
 
-using ostrel_test::AllMatrixTypes;
-using ostrel_test::DoubleMatrixTypes;
-using ostrel_test::MatrixTypeNames;
+// ---- the product each kernel set binds, for every matrix type ---------------
 
-template <typename M>
-class DefaultProduct : public ::testing::Test {};
-TYPED_TEST_SUITE(DefaultProduct, AllMatrixTypes, MatrixTypeNames);
+class ProductKernel : public KernelSetTest {};
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(ProductKernel);
 
-template <typename M>
-class AVXProduct : public ostrel_test::RequiresAVX {};
-TYPED_TEST_SUITE(AVXProduct, DoubleMatrixTypes, MatrixTypeNames);
-
-TYPED_TEST(DefaultProduct, MatchesReferenceBitForBit) {
-  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckRandomOperands(kernel);
+TEST_P(ProductKernel, MatchesReferenceBitForBit) {
+  ForEachMatrixType([](auto type) { CheckRandomOperands(ProductOfSet<typename decltype(type)::type>(Set())); });
 }
-TYPED_TEST(DefaultProduct, GroupingIdentityAndInfinity) {
-  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckEdgeCases(kernel);
+TEST_P(ProductKernel, GroupingIdentityAndInfinity) {
+  ForEachMatrixType([](auto type) { CheckEdgeCases(ProductOfSet<typename decltype(type)::type>(Set())); });
 }
-TYPED_TEST(DefaultProduct, OutMayBeAOrB) {
-  for (const auto& kernel : DefaultKernels<TypeParam>()) CheckAliasing(kernel);
-}
-
-TYPED_TEST(AVXProduct, MatchesReferenceBitForBit) {
-  for (const auto& kernel : AVXKernels<TypeParam>()) CheckRandomOperands(kernel);
-}
-TYPED_TEST(AVXProduct, GroupingIdentityAndInfinity) {
-  for (const auto& kernel : AVXKernels<TypeParam>()) CheckEdgeCases(kernel);
-}
-TYPED_TEST(AVXProduct, OutMayBeAOrB) {
-  for (const auto& kernel : AVXKernels<TypeParam>()) CheckAliasing(kernel);
+TEST_P(ProductKernel, OutMayBeAOrB) {
+  ForEachMatrixType([](auto type) { CheckAliasing(ProductOfSet<typename decltype(type)::type>(Set())); });
 }
 
 #ifdef OSTREL_HAVE_EIGEN
 // Eigen's product as an outside oracle on finite operands: it may sum in
 // another order, so compare within a few ulps of the sum of |A(r,k) B(k,c)|.
-TYPED_TEST(DefaultProduct, AgreesWithEigen) {
-  using T = typename TypeParam::value_type;
-  using EigenMatrix = Eigen::Matrix<T, 4, 4>;  // column-major, as ours
-  reference::RandomOperands<T> random(31337);
-  for (int i = 0; i < 500; ++i) {
-    TypeParam A, B, out;
-    for (int k = 0; k < 16; ++k) {
-      A.m[k] = random.Ordinary(10);
-      B.m[k] = random.Ordinary(10);
+TEST_P(ProductKernel, AgreesWithEigen) {
+  ForEachMatrixType([](auto type) {
+    using M = typename decltype(type)::type;
+    using T = typename M::value_type;
+    using EigenMatrix = Eigen::Matrix<T, 4, 4>;  // column-major, as ours
+    const auto kernel = ProductKernelOf<M>(Set());
+    RandomOperands<T> random(31337);
+    for (int i = 0; i < 500; ++i) {
+      M A, B, out;
+      for (int k = 0; k < 16; ++k) {
+        A.m[k] = random.Ordinary(10);
+        B.m[k] = random.Ordinary(10);
+      }
+      kernel(out, A, B);
+      const EigenMatrix expected = Eigen::Map<const EigenMatrix>(A.m) * Eigen::Map<const EigenMatrix>(B.m);
+      const EigenMatrix magnitude =
+          Eigen::Map<const EigenMatrix>(A.m).cwiseAbs() * Eigen::Map<const EigenMatrix>(B.m).cwiseAbs();
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_LE(std::abs(out(r, c) - expected(r, c)), 4 * std::numeric_limits<T>::epsilon() * magnitude(r, c))
+              << "(" << r << ", " << c << ")";
     }
-    TypeParam::_MultiplyABDefault(out, A, B);
-    const EigenMatrix expected = Eigen::Map<const EigenMatrix>(A.m) * Eigen::Map<const EigenMatrix>(B.m);
-    const EigenMatrix magnitude =
-        Eigen::Map<const EigenMatrix>(A.m).cwiseAbs() * Eigen::Map<const EigenMatrix>(B.m).cwiseAbs();
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c)
-        ASSERT_LE(std::abs(out(r, c) - expected(r, c)), 4 * std::numeric_limits<T>::epsilon() * magnitude(r, c))
-            << "(" << r << ", " << c << ")";
-  }
+  });
 }
 #endif
 
+// ---- the AVX product in its own argument order (A, B, out) -------------------
+// _MultiplyABAVX is exported beside the table's entry: callers may use it
+// directly, so it is held to the same checks.
+
+template <typename M>
+NamedProduct<M> ArgumentOrderAVXProduct() {
+  return {"_MultiplyABAVX", [](M& out, const M& A, const M& B) { M::_MultiplyABAVX(A, B, out); }};
+}
+
+template <typename M>
+class AVXProductInItsOwnOrder : public RequiresAVX {};
+TYPED_TEST_SUITE(AVXProductInItsOwnOrder, DoubleMatrixTypes, MatrixTypeNames);
+
+TYPED_TEST(AVXProductInItsOwnOrder, MatchesReferenceBitForBit) {
+  CheckRandomOperands(ArgumentOrderAVXProduct<TypeParam>());
+}
+TYPED_TEST(AVXProductInItsOwnOrder, GroupingIdentityAndInfinity) {
+  CheckEdgeCases(ArgumentOrderAVXProduct<TypeParam>());
+}
+TYPED_TEST(AVXProductInItsOwnOrder, OutMayBeAOrB) { CheckAliasing(ArgumentOrderAVXProduct<TypeParam>()); }
+
 }  // namespace
-}  // namespace QTR
+}  // namespace ostrel_test

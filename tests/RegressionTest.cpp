@@ -13,43 +13,26 @@
 
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Matrix44.h"
-#include "OstrelMath/StreamedActivation.h"
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
 #include "reference/VolumeReference.h"
-#include "support/ProcessorFeatures.h"
+#include "support/KernelSetTest.h"
+#include "support/ScopedKernelSet.h"
 #include "support/VolumeAssertions.h"
 #include "support/VolumeTestFloats.h"
 
+namespace ostrel_test {
 namespace {
 
-using namespace QTR;
-using ostrel_test::kInf;
-using ostrel_test::kNaN;
-using ostrel_test::ProcessorHasAVX;
-using ostrel_test::SameBox;
-using ostrel_test::ToReference;
-using QTR::reference::SameBitsOrBothNaN;
-using Point = vTPoint3<float>;
+using QTR::vBoxVolume;
+using QTR::vSphereVolume;
+using QTR::vTMatrix44;
+using QTR::vTPlane;
+using QTR::vTSphere;
+using QTR::vTVector3;
+using QTR::kernels::KernelSet;
+using Point = QTR::vTPoint3<float>;
 using Points = std::array<Point, 8>;
-
-// The kernel bindings a test runs under; the table is left on its bindings
-// at load afterwards.
-struct Binding {
-  const char* name;
-  bool avx;
-};
-const Binding kBindings[] = {{"default", false}, {"AVX", true}};
-
-class ScopedBinding {
- public:
-  explicit ScopedBinding(const Binding& binding) {
-    if (binding.avx) vStreamedActivation::EnableStreamedVersion();
-  }
-  ~ScopedBinding() { vStreamedActivation::DisableStreamedVersion(); }
-  ScopedBinding(const ScopedBinding&) = delete;
-  ScopedBinding& operator=(const ScopedBinding&) = delete;
-};
 
 // MXCSR: rounding (bits 13-14), flush to zero (15), denormals are zero (6).
 constexpr unsigned kFlushToZero = 0x8000u, kDenormalsAreZero = 0x0040u;
@@ -59,7 +42,7 @@ const unsigned kDefaultCsr = _mm_getcsr();
 // A matrix result against its reference, naming the first element that differs.
 template <typename T>
 ::testing::AssertionResult SameElements(const T* got, const T* expected) {
-  const int i = QTR::reference::FirstMismatch(got, expected);
+  const int i = FirstMismatch(got, expected);
   if (i < 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "element " << i << " is " << got[i] << ", expected " << expected[i];
 }
@@ -73,15 +56,24 @@ struct Arena {
   Matrix* At(unsigned slot, unsigned offset) { return new (bytes + slot * (sizeof(Matrix) + 64) + offset) Matrix; }
 };
 
+// Each test runs once per kernel set, with the set installed in the table.
+class BadInputKernels : public KernelSetTest {};
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(BadInputKernels);
+
+// The inverse transpose the set binds for Matrix, by its reference.
+template <typename Matrix>
+void ExpectedInverseTranspose(const KernelSet& set, const Matrix& M, Matrix& out) {
+  ReferenceInverseTranspose(InverseTransposeKernelOf<Matrix>(set), M, out);
+}
+
 // The unaligned types promise nothing beyond the alignment of T: A, B, M and
 // out at every multiple of it below 64 bytes (so on and off every 16- and
-// 32-byte boundary), under both bindings, give the reference's bits.
+// 32-byte boundary), under every set, give the reference's bits.
 template <typename Matrix>
-void CheckEveryElementOffset(const Binding& binding) {
+void CheckEveryElementOffset(const KernelSet& set) {
   using T = typename Matrix::value_type;
   static_assert(alignof(Matrix) == alignof(T), "an unaligned type");
-  const ScopedBinding scope(binding);
-  QTR::reference::RandomOperands<T> random(4242);
+  RandomOperands<T> random(4242);
   constexpr unsigned kSteps = 64 / sizeof(T);
   for (unsigned step = 0; step < kSteps; ++step) {
     Arena<Matrix> arena;
@@ -90,24 +82,22 @@ void CheckEveryElementOffset(const Binding& binding) {
     Matrix& out = *arena.At(2, ((step + 3) % kSteps) * sizeof(T));
     random.Matrix(A.m);
     random.Matrix(B.m);
-    T expected[16];
-    QTR::reference::Product(A.m, B.m, expected);
+    Matrix expected;
+    ReferenceProduct(A.m, B.m, expected.m);
     Matrix::MultiplyAB(out, A, B);
-    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " product, offset step " << step;
+    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " product, offset step " << step;
 
     random.OrthogonalAffine(B.m, T(0.5), T(8));
-    QTR::reference::BoundInverseTranspose(binding.avx, B.m, expected);
+    ExpectedInverseTranspose(set, B, expected);
     Matrix::ComputeInverseTransposeTransform(out, B);
-    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " inverse transpose, offset step " << step;
+    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " inverse transpose, offset step " << step;
   }
 }
 
-TEST(BadInputKernels, UnalignedTypesAtEveryElementOffset) {
-  for (const Binding& binding : kBindings) {
-    if (binding.avx && !ProcessorHasAVX()) continue;
-    CheckEveryElementOffset<vTMatrix44<float, false>>(binding);
-    CheckEveryElementOffset<vTMatrix44<double, false>>(binding);
-  }
+TEST_P(BadInputKernels, UnalignedTypesAtEveryElementOffset) {
+  const ScopedKernelSet installed(Set());
+  CheckEveryElementOffset<vTMatrix44<float, false>>(Set());
+  CheckEveryElementOffset<vTMatrix44<double, false>>(Set());
 }
 
 // ---- kernels: a row whose squared length underflows -------------------------
@@ -117,9 +107,8 @@ TEST(BadInputKernels, UnalignedTypesAtEveryElementOffset) {
 // elements become infinities of their signs, the zero one NaN, and the
 // bottom row turns NaN (infinity or NaN times the zero translation).
 template <typename Matrix>
-void CheckUnderflowedRow(const Binding& binding) {
+void CheckUnderflowedRow(const KernelSet& set) {
   using T = typename Matrix::value_type;
-  const ScopedBinding scope(binding);
   const T tiny = std::is_same<T, float>::value ? T(1e-30f) : T(1e-200);
   ASSERT_EQ(tiny * tiny, T(0));
   const T inf = std::numeric_limits<T>::infinity(), nan = std::numeric_limits<T>::quiet_NaN();
@@ -128,17 +117,15 @@ void CheckUnderflowedRow(const Binding& binding) {
   Matrix out;
   Matrix::ComputeInverseTransposeTransform(out, M);
   const T expected[16] = {1, inf, 0, nan, /**/ 0, nan, 0, nan, /**/ 0, -inf, 1, nan, /**/ 0, 0, 0, 1};
-  EXPECT_TRUE(SameElements(out.m, expected)) << binding.name;
+  EXPECT_TRUE(SameElements(out.m, expected)) << set.name;
 }
 
-TEST(BadInputKernels, UnderflowedRowLengthGivesSignedInfinities) {
-  for (const Binding& binding : kBindings) {
-    if (binding.avx && !ProcessorHasAVX()) continue;
-    CheckUnderflowedRow<vTMatrix44<float, false>>(binding);
-    CheckUnderflowedRow<vTMatrix44<float, true>>(binding);
-    CheckUnderflowedRow<vTMatrix44<double, false>>(binding);
-    CheckUnderflowedRow<vTMatrix44<double, true>>(binding);
-  }
+TEST_P(BadInputKernels, UnderflowedRowLengthGivesSignedInfinities) {
+  const ScopedKernelSet installed(Set());
+  CheckUnderflowedRow<vTMatrix44<float, false>>(Set());
+  CheckUnderflowedRow<vTMatrix44<float, true>>(Set());
+  CheckUnderflowedRow<vTMatrix44<double, false>>(Set());
+  CheckUnderflowedRow<vTMatrix44<double, true>>(Set());
 }
 
 // ---- kernels: the caller's floating-point environment ------------------------
@@ -148,46 +135,41 @@ TEST(BadInputKernels, UnderflowedRowLengthGivesSignedInfinities) {
 // of its reference computed under the same environment, and leaves the
 // control bits as it found them.
 template <typename Matrix>
-void CheckUnderEnvironment(const Binding& binding, unsigned csr) {
-  using T = typename Matrix::value_type;
-  QTR::reference::RandomOperands<T> random(csr);
+void CheckUnderEnvironment(const KernelSet& set, unsigned csr) {
+  RandomOperands<typename Matrix::value_type> random(csr);
   for (int i = 0; i < 200; ++i) {
-    Matrix A, B, out;
+    Matrix A, B, out, expected;
     random.Matrix(A.m);
     random.Matrix(B.m);
-    T expected[16];
     _mm_setcsr(csr);
-    QTR::reference::Product(A.m, B.m, expected);
+    ReferenceProduct(A.m, B.m, expected.m);
     Matrix::MultiplyAB(out, A, B);
     const unsigned afterProduct = _mm_getcsr();
     _mm_setcsr(kDefaultCsr);
-    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " product, MXCSR " << std::hex << csr;
-    EXPECT_EQ(afterProduct & kControlBits, csr & kControlBits) << binding.name << " product changed MXCSR";
+    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " product, MXCSR " << std::hex << csr;
+    EXPECT_EQ(afterProduct & kControlBits, csr & kControlBits) << set.name << " product changed MXCSR";
 
     _mm_setcsr(csr);
-    QTR::reference::BoundInverseTranspose(binding.avx, B.m, expected);
+    ExpectedInverseTranspose(set, B, expected);
     Matrix::ComputeInverseTransposeTransform(out, B);
     const unsigned afterInverse = _mm_getcsr();
     _mm_setcsr(kDefaultCsr);
-    EXPECT_TRUE(SameElements(out.m, expected)) << binding.name << " inverse transpose, MXCSR " << std::hex << csr;
-    EXPECT_EQ(afterInverse & kControlBits, csr & kControlBits) << binding.name << " inverse changed MXCSR";
+    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " inverse transpose, MXCSR " << std::hex << csr;
+    EXPECT_EQ(afterInverse & kControlBits, csr & kControlBits) << set.name << " inverse changed MXCSR";
     if (::testing::Test::HasFailure()) return;
   }
 }
 
-TEST(BadInputKernels, KernelsFollowTheCallersFloatEnvironment) {
-  for (const Binding& binding : kBindings) {
-    if (binding.avx && !ProcessorHasAVX()) continue;
-    const ScopedBinding scope(binding);
-    for (unsigned rounding = 0; rounding < 4; ++rounding) {
-      for (unsigned flush : {0u, kFlushToZero}) {
-        for (unsigned daz : {0u, kDenormalsAreZero}) {
-          const unsigned csr = (kDefaultCsr & ~kControlBits) | (rounding << 13) | flush | daz;
-          CheckUnderEnvironment<vTMatrix44<float, false>>(binding, csr);
-          CheckUnderEnvironment<vTMatrix44<float, true>>(binding, csr);
-          CheckUnderEnvironment<vTMatrix44<double, false>>(binding, csr);
-          CheckUnderEnvironment<vTMatrix44<double, true>>(binding, csr);
-        }
+TEST_P(BadInputKernels, KernelsFollowTheCallersFloatEnvironment) {
+  const ScopedKernelSet installed(Set());
+  for (unsigned rounding = 0; rounding < 4; ++rounding) {
+    for (unsigned flush : {0u, kFlushToZero}) {
+      for (unsigned daz : {0u, kDenormalsAreZero}) {
+        const unsigned csr = (kDefaultCsr & ~kControlBits) | (rounding << 13) | flush | daz;
+        CheckUnderEnvironment<vTMatrix44<float, false>>(Set(), csr);
+        CheckUnderEnvironment<vTMatrix44<float, true>>(Set(), csr);
+        CheckUnderEnvironment<vTMatrix44<double, false>>(Set(), csr);
+        CheckUnderEnvironment<vTMatrix44<double, true>>(Set(), csr);
       }
     }
   }
@@ -219,8 +201,8 @@ TEST(BadInputVolumes, ZeroNormalClassifiesByTheConstantTerm) {
     const float bySphere = sphereVolume.ClassifyBy(p), byBox = box.ClassifyBy(p);
     EXPECT_TRUE(SameBitsOrBothNaN(bySphere, c.sphereExpected)) << c.name << ": sphere gives " << bySphere;
     EXPECT_TRUE(SameBitsOrBothNaN(byBox, c.boxExpected)) << c.name << ": box gives " << byBox;
-    EXPECT_TRUE(SameBitsOrBothNaN(bySphere, ostrel_reference::ReferenceSphereClassify(sphere, p))) << c.name;
-    EXPECT_TRUE(SameBitsOrBothNaN(byBox, ostrel_reference::ReferenceBoxClassify(ToReference(box), p))) << c.name;
+    EXPECT_TRUE(SameBitsOrBothNaN(bySphere, ReferenceSphereClassify(sphere, p))) << c.name;
+    EXPECT_TRUE(SameBitsOrBothNaN(byBox, ReferenceBoxClassify(ToReference(box), p))) << c.name;
   }
 }
 
@@ -245,8 +227,8 @@ TEST(BadInputVolumes, InfiniteExtentsAndPointsInGrowth) {
   for (const Case& c : cases) {
     vBoxVolume box = c.box;
     box += c.point;
-    ostrel_reference::ReferenceBox expected = ToReference(c.box);
-    ostrel_reference::ReferenceGrowByPoint(expected, c.point);
+    ReferenceBox expected = ToReference(c.box);
+    ReferenceGrowByPoint(expected, c.point);
     EXPECT_TRUE(SameBox(box, {c.center, c.dimensions})) << c.name;
     EXPECT_TRUE(SameBox(box, expected)) << c.name;
   }
@@ -268,7 +250,7 @@ struct FloatOffsetArena {
 };
 
 TEST(BadInputVolumes, OperandsAtEveryFloatOffset) {
-  QTR::reference::RandomOperands<float> random(777);
+  RandomOperands<float> random(777);
   const auto next = [&random] { return random.Mixed(10); };
   const auto nextPoint = [&next] {
     const float x = next(), y = next(), z = next();
@@ -291,36 +273,36 @@ TEST(BadInputVolumes, OperandsAtEveryFloatOffset) {
 
     const vBoxVolume start(&center.x, &dimensions.x);  // the pointer constructor
     EXPECT_TRUE(SameBox(start, {center, dimensions})) << where;
-    const ostrel_reference::ReferenceBox reference = ToReference(start);
+    const ReferenceBox reference = ToReference(start);
 
     vBoxVolume box = start;
     box += point;
-    ostrel_reference::ReferenceBox expected = reference;
-    ostrel_reference::ReferenceGrowByPoint(expected, point);
+    ReferenceBox expected = reference;
+    ReferenceGrowByPoint(expected, point);
     EXPECT_TRUE(SameBox(box, expected)) << "+= point, " << where;
 
     box = start;
     box += points;
     expected = reference;
-    ostrel_reference::ReferenceGrowByPoints(expected, points);
+    ReferenceGrowByPoints(expected, points);
     EXPECT_TRUE(SameBox(box, expected)) << "+= eight points, " << where;
 
     const vBoxVolume around(points);
-    expected = ostrel_reference::ReferenceBoxFromPoints(points);
+    expected = ReferenceBoxFromPoints(points);
     EXPECT_TRUE(SameBox(around, expected)) << "box around eight points, " << where;
 
     box = start;
     box *= matrix;
-    expected = ostrel_reference::ReferenceBoxTransform(reference, matrix);
+    expected = ReferenceBoxTransform(reference, matrix);
     EXPECT_TRUE(SameBox(box, expected)) << "*= matrix, " << where;
 
-    EXPECT_TRUE(SameBitsOrBothNaN(start.ClassifyBy(plane), ostrel_reference::ReferenceBoxClassify(reference, plane)))
+    EXPECT_TRUE(SameBitsOrBothNaN(start.ClassifyBy(plane), ReferenceBoxClassify(reference, plane)))
         << "box ClassifyBy, " << where;
     const vSphereVolume sphereVolume(sphere);
-    EXPECT_TRUE(
-        SameBitsOrBothNaN(sphereVolume.ClassifyBy(plane), ostrel_reference::ReferenceSphereClassify(sphere, plane)))
+    EXPECT_TRUE(SameBitsOrBothNaN(sphereVolume.ClassifyBy(plane), ReferenceSphereClassify(sphere, plane)))
         << "sphere ClassifyBy, " << where;
   }
 }
 
 }  // namespace
+}  // namespace ostrel_test

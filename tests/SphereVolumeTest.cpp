@@ -18,24 +18,17 @@
 #include "support/VolumeTestFloats.h"
 #include "support/VtableSlot.h"
 
+namespace ostrel_test {
 namespace {
 
-using ostrel_test::BitsEqual;
-using ostrel_test::IsVirtualAtSlot;
-using ostrel_test::kInf;
-using ostrel_test::kNaN;
-using ostrel_test::kSignallingNaN;
-using ostrel_test::MakePlane;
-using ostrel_test::RandomFloats;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
 using QTR::vSphereVolume;
 using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
-using QTR::reference::Bits;
-using QTR::reference::FromBits;
-using QTR::reference::SameBitsOrBothNaN;
+using QTR::bits::Bits;
+using QTR::bits::FromBits;
 
 // ---- layout ---------------------------------------------------------------
 
@@ -133,9 +126,9 @@ TEST(BoundingVolumeInterface, CloneCopiesBitsAndIsIndependent) {
     EXPECT_NE(ValueBytes(*clone), before);
     EXPECT_EQ(ValueBytes(*v), before);
 
-    const std::size_t released = ostrel_test::Deallocations();
+    const std::size_t released = Deallocations();
     delete clone;  // through the base pointer
-    EXPECT_EQ(ostrel_test::Deallocations(), released + 1);
+    EXPECT_EQ(Deallocations(), released + 1);
     EXPECT_EQ(ValueBytes(*v), before);
   }
 }
@@ -145,10 +138,10 @@ TEST(BoundingVolumeInterface, CloneUnderAllocationFailureThrowsAndLeavesSource) 
     SCOPED_TRACE(kind.name);
     const std::unique_ptr<vBoundingVolume> v = kind.make();
     const std::vector<unsigned char> before = ValueBytes(*v);
-    const std::size_t allocated = ostrel_test::SuccessfulAllocations();
+    const std::size_t allocated = SuccessfulAllocations();
     bool threw = false;
     {
-      ostrel_test::ScopedAllocationFailure fail(1);
+      ScopedAllocationFailure fail(1);
       try {
         delete v->Clone();
       } catch (const std::bad_alloc&) {
@@ -156,7 +149,7 @@ TEST(BoundingVolumeInterface, CloneUnderAllocationFailureThrowsAndLeavesSource) 
       }
     }
     EXPECT_TRUE(threw);
-    EXPECT_EQ(ostrel_test::SuccessfulAllocations(), allocated);
+    EXPECT_EQ(SuccessfulAllocations(), allocated);
     EXPECT_EQ(ValueBytes(*v), before);
     EXPECT_EQ(v->GetBVType(), kind.type);
     // Memory is back: cloning works again.
@@ -264,7 +257,7 @@ TEST(SphereVolume, ClassifyByCases) {
   for (const Case& c : cases) {
     const vSphereVolume v(c.sphere);
     EXPECT_EQ(Bits(v.ClassifyBy(c.plane)), Bits(c.expected)) << c.why;
-    EXPECT_EQ(Bits(ostrel_reference::ReferenceSphereClassify(c.sphere, c.plane)), Bits(c.expected)) << c.why;
+    EXPECT_EQ(Bits(ReferenceSphereClassify(c.sphere, c.plane)), Bits(c.expected)) << c.why;
   }
 }
 
@@ -273,7 +266,7 @@ TEST(SphereVolume, ClassifyByMatchesReferenceOverRandomOperands) {
   for (int i = 0; i < 20000; ++i) {
     const vTSphere<float> s = MakeSphere(random.Any(), random.Any(), random.Any(), random.Any());
     const vTPlane<float> p = MakePlane(random.Any(), random.Any(), random.Any(), random.Any());
-    const float expected = ostrel_reference::ReferenceSphereClassify(s, p);
+    const float expected = ReferenceSphereClassify(s, p);
     const vSphereVolume v(s);
     const float got = v.ClassifyBy(p);
     ASSERT_TRUE(SameBitsOrBothNaN(got, expected)) << "case " << i << ": got " << got << ", expected " << expected;
@@ -284,3 +277,4 @@ TEST(SphereVolume, ClassifyByMatchesReferenceOverRandomOperands) {
 }
 
 }  // namespace
+}  // namespace ostrel_test

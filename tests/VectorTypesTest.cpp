@@ -14,6 +14,7 @@
 
 #include "OstrelMath/Vectors.h"
 
+namespace ostrel_test {
 namespace {
 
 using namespace QTR;
@@ -195,3 +196,4 @@ TEST(VectorConstants, AlignedConstantsAreAligned) {
 }
 
 }  // namespace
+}  // namespace ostrel_test

@@ -3,19 +3,24 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
 
 #include "OstrelKernel/CPUInfos.h"
-#include "OstrelMath/Matrix44.h"
+#include "kernels/KernelSets.h"
 
 namespace ostrel_demo {
 namespace {
 
-// _ComputeInverseTransposeTransform is protected: a derived type may name it.
-template <typename T, bool Aligned>
-struct KernelTableView : QTR::vTMatrix44<T, Aligned> {
-  using QTR::vTMatrix44<T, Aligned>::_ComputeInverseTransposeTransform;
-};
+using QTR::kernels::KernelSet;
+
+// The first kernel set (default first) whose kernel for the pointer of
+// `field` is `kernel`, or null when no set has it.
+template <typename Field, typename Function>
+const KernelSet* SetHolding(Field field, Function kernel) {
+  for (const KernelSet* set : QTR::kernels::kKernelSets) {
+    if (set->*field == kernel) return set;
+  }
+  return nullptr;
+}
 
 template <typename Function>
 std::string Unknown(Function f) {
@@ -24,37 +29,16 @@ std::string Unknown(Function f) {
   return text;
 }
 
-template <typename T, bool Aligned>
-KernelBinding ProductKernel(const char* matrixType) {
-  using M = QTR::vTMatrix44<T, Aligned>;
-  const typename M::MultiplyFunction f = M::MultiplyAB;
-  KernelBinding row{matrixType, "MultiplyAB", Unknown(f), "unknown"};
-  if (f == &M::_MultiplyABDefault) row = {matrixType, "MultiplyAB", "_MultiplyABDefault", "default"};
-  if constexpr (std::is_same<T, double>::value) {
-    if (f == &M::_MultiplyABAVXEntry) row = {matrixType, "MultiplyAB", "_MultiplyABAVXEntry", "AVX entry"};
-  }
-  return row;
-}
-
-template <typename T, bool Aligned>
-KernelBinding InverseTransposeKernel(const char* matrixType) {
-  using M = QTR::vTMatrix44<T, Aligned>;
-  const typename M::InverseTransposeFunction f = KernelTableView<T, Aligned>::_ComputeInverseTransposeTransform;
-  KernelBinding row{matrixType, "_ComputeInverseTransposeTransform", Unknown(f), "unknown"};
-  if (f == &M::_ComputeInverseTransposeTransformDefault)
-    row = {matrixType, "_ComputeInverseTransposeTransform", "_ComputeInverseTransposeTransformDefault", "default"};
-  if constexpr (std::is_same<T, double>::value) {
-    if (f == &M::_ComputeInverseTransposeTransformAVX)
-      row = {matrixType, "_ComputeInverseTransposeTransform", "_ComputeInverseTransposeTransformAVX", "AVX"};
-  }
-  return row;
+QTR::vCPUInfos ProcessorInfos() {
+  QTR::vCPUInfos infos;
+  QTR::GetCPUInfos(infos);
+  return infos;
 }
 
 }  // namespace
 
 std::string DescribeProcessor() {
-  QTR::vCPUInfos infos;
-  QTR::GetCPUInfos(infos);
+  const QTR::vCPUInfos infos = ProcessorInfos();
   struct Feature {
     std::uint8_t bit;
     const char* name;
@@ -70,26 +54,26 @@ std::string DescribeProcessor() {
   char vendor[sizeof infos.szVendor + 1] = {};
   for (std::size_t i = 0; i < sizeof infos.szVendor && infos.szVendor[i] != '\0'; ++i) vendor[i] = infos.szVendor[i];
   return std::string(vendor[0] ? vendor : "unknown vendor") + "; features: " + (features.empty() ? "none" : features) +
-         "; AVX usable: " + ((infos.uFeatures & QTR::kCPUFeatureAVX) ? "yes" : "no");
+         "; AVX usable: " + (QTR::kernels::Runs(QTR::kernels::kAVXSet, infos) ? "yes" : "no");
 }
 
-bool ProcessorHasAVX() {
-  QTR::vCPUInfos infos;
-  QTR::GetCPUInfos(infos);
-  return (infos.uFeatures & QTR::kCPUFeatureAVX) != 0;
-}
+bool ProcessorHasAVX() { return QTR::kernels::Runs(QTR::kernels::kAVXSet, ProcessorInfos()); }
 
 std::array<KernelBinding, 8> ReadKernelTable() {
-  return {{
-      ProductKernel<float, false>("vTMatrix44<float, false>"),
-      InverseTransposeKernel<float, false>("vTMatrix44<float, false>"),
-      ProductKernel<float, true>("vTMatrix44<float, true>"),
-      InverseTransposeKernel<float, true>("vTMatrix44<float, true>"),
-      ProductKernel<double, false>("vTMatrix44<double, false>"),
-      InverseTransposeKernel<double, false>("vTMatrix44<double, false>"),
-      ProductKernel<double, true>("vTMatrix44<double, true>"),
-      InverseTransposeKernel<double, true>("vTMatrix44<double, true>"),
-  }};
+  std::array<KernelBinding, 8> rows;
+  std::size_t count = 0;
+  QTR::kernels::ForEachBinding([&](const char* matrixType, const char* pointer, auto field, auto& live) {
+    KernelBinding row{matrixType, pointer, Unknown(live), "unknown"};
+    if (const KernelSet* set = SetHolding(field, live)) {
+      row.kernel = std::string("the ") + set->name + " set's kernel";
+      row.label = set->name;
+    }
+    if (count < rows.size()) rows[count] = row;
+    ++count;
+  });
+  if (count != rows.size())
+    std::fprintf(stderr, "the kernel table has %zu pointers; the report shows %zu\n", count, rows.size());
+  return rows;
 }
 
 }  // namespace ostrel_demo

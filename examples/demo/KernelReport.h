@@ -10,20 +10,21 @@ namespace ostrel_demo {
 /// One line about the processor, from the kernel library's GetCPUInfos.
 std::string DescribeProcessor();
 
-/// True when GetCPUInfos reports that AVX can run.
+/// True when GetCPUInfos reports that the processor runs the AVX kernel set.
 bool ProcessorHasAVX();
 
 /// One row per pointer of the kernel table: the matrix type, the pointer and
-/// the kernel it holds now.
+/// the kernel set whose kernel it holds now.
 struct KernelBinding {
   std::string matrixType;
   std::string pointer;
-  std::string kernel;  // the kernel's name, or its address when it is none of this type's
-  std::string label;   // short form for the table: "default", "AVX entry", "AVX"
+  std::string kernel;  // "the AVX set's kernel", or the kernel's address when no set has it
+  std::string label;   // short form for the table: the set's name ("default", "AVX") or "unknown"
 };
 
-/// The eight pointers, found by comparing their values with the kernels'
-/// addresses.
+/// The pointers in the order of the kernel sets' ForEachBinding, each with
+/// the first set (default first) that binds the kernel it holds: a kernel
+/// both sets bind reads "default".
 std::array<KernelBinding, 8> ReadKernelTable();
 
 }  // namespace ostrel_demo

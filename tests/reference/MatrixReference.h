@@ -10,15 +10,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
-namespace QTR {
-namespace reference {
+#include "Bits.h"
+#include "OstrelMath/Matrix44.h"
+
+namespace ostrel_test {
 
 /// out = A*B: out(r,c) = ((A(r,0)B(0,c) + A(r,1)B(1,c)) + A(r,2)B(2,c)) + A(r,3)B(3,c).
 template <typename T>
-void Product(const T* A, const T* B, T* out) {
+void ReferenceProduct(const T* A, const T* B, T* out) {
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
       T sum = A[r] * B[4 * c];
@@ -34,7 +35,7 @@ void Product(const T* A, const T* B, T* out) {
 /// squared length (true division), last column (0, 0, 0, 1), bottom row
 /// -((out(0,c)t_0 + out(1,c)t_1) + out(2,c)t_2). M's bottom row is not read.
 template <typename T>
-void InverseTransposeDefault(const T* M, T* out) {
+void ReferenceInverseTransposeDefault(const T* M, T* out) {
   T s[3];
   for (int r = 0; r < 3; ++r) {
     T sum = M[r] * M[r];
@@ -63,7 +64,7 @@ void InverseTransposeDefault(const T* M, T* out) {
 /// with p = column j times m_3, p3 coming from lane 3. M's bottom row is read,
 /// so its NaNs and infinities reach the result the way they do in the kernel.
 template <typename T>
-void InverseTransposeAVX(const T* M, T* out) {
+void ReferenceInverseTransposeAVX(const T* M, T* out) {
   const T e[4] = {T(0), T(0), T(0), T(1)};
   const T u[4] = {T(1), T(1), T(1), T(0)};
   T w[4];
@@ -90,37 +91,26 @@ void InverseTransposeAVX(const T* M, T* out) {
   for (int j = 0; j < 3; ++j) out[4 * j + 3] = bottom[j];
 }
 
-/// The inverse transpose that the kernel table computes: the AVX one when
-/// the AVX bindings are in place and T is double (the AVX kernels exist for
-/// double only), the default one otherwise.
-template <typename T>
-void BoundInverseTranspose(bool avxBound, const T* M, T* out) {
-  if (avxBound && std::is_same<T, double>::value) {
-    InverseTransposeAVX(M, out);
+/// True for the kernels held to ReferenceInverseTransposeAVX: the AVX
+/// kernels, which multiply by reciprocals and read M's bottom row. Every
+/// other inverse-transpose kernel gives the default's bits.
+template <typename Matrix>
+bool HeldToAVXInverseTranspose(typename Matrix::InverseTransposeFunction kernel) {
+  if constexpr (std::is_same<typename Matrix::value_type, double>::value) {
+    return kernel == &Matrix::_ComputeInverseTransposeTransformAVX;
   } else {
-    InverseTransposeDefault(M, out);
+    return false;
   }
 }
 
-/// Bits of a float or double, for exact comparisons and messages.
-inline std::uint32_t Bits(float x) {
-  std::uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-inline std::uint64_t Bits(double x) {
-  std::uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-/// The float with the given bits, for values best written by their pattern
-/// (signalling NaNs, payloads, subnormals). Float only: with a double twin,
-/// an unsigned long argument would silently pick it.
-inline float FromBits(std::uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
+/// out = what `kernel` gives for M, by the reference it is held to.
+template <typename Matrix>
+void ReferenceInverseTranspose(typename Matrix::InverseTransposeFunction kernel, const Matrix& M, Matrix& out) {
+  if (HeldToAVXInverseTranspose<Matrix>(kernel)) {
+    ReferenceInverseTransposeAVX(M.m, out.m);
+  } else {
+    ReferenceInverseTransposeDefault(M.m, out.m);
+  }
 }
 
 /// The comparison the kernels are held to: the same bits (so +0 and -0
@@ -129,7 +119,7 @@ inline float FromBits(std::uint32_t b) {
 template <typename T>
 bool SameBitsOrBothNaN(T a, T b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return Bits(a) == Bits(b);
+  return QTR::bits::Bits(a) == QTR::bits::Bits(b);
 }
 
 /// Index of the first of the `count` elements (a matrix's sixteen unless
@@ -148,7 +138,7 @@ template <typename T>
 std::uint64_t UlpDistance(T a, T b) {
   // Map the sign-magnitude bit pattern onto a monotonic unsigned scale.
   auto ordered = [](T x) {
-    const auto bits = Bits(x);
+    const auto bits = QTR::bits::Bits(x);
     using U = decltype(bits);
     const U sign = U(1) << (sizeof(U) * 8 - 1);
     return (bits & sign) ? static_cast<std::uint64_t>(sign - (bits & ~sign)) : static_cast<std::uint64_t>(sign + bits);
@@ -157,5 +147,4 @@ std::uint64_t UlpDistance(T a, T b) {
   return x > y ? x - y : y - x;
 }
 
-}  // namespace reference
-}  // namespace QTR
+}  // namespace ostrel_test

@@ -7,12 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 
-namespace QTR {
-namespace reference {
+#include "Bits.h"
+
+namespace ostrel_test {
 
 template <typename T>
 class RandomOperands {
@@ -101,23 +101,15 @@ class RandomOperands {
 
   T QuietNaN() {
     // A quiet NaN with a random payload and sign.
-    T nan = std::numeric_limits<T>::quiet_NaN();
-    if (sizeof(T) == 4) {
-      std::uint32_t bits;
-      std::memcpy(&bits, &nan, 4);
-      bits |= static_cast<std::uint32_t>(m_Engine()) & 0x803FFFFFu;
-      std::memcpy(&nan, &bits, 4);
+    const T nan = std::numeric_limits<T>::quiet_NaN();
+    if constexpr (sizeof(T) == 4) {
+      return QTR::bits::FromBits(QTR::bits::Bits(nan) | (static_cast<std::uint32_t>(m_Engine()) & 0x803FFFFFu));
     } else {
-      std::uint64_t bits;
-      std::memcpy(&bits, &nan, 8);
-      bits |= m_Engine() & 0x8007FFFFFFFFFFFFull;
-      std::memcpy(&nan, &bits, 8);
+      return QTR::bits::DoubleFromBits(QTR::bits::Bits(nan) | (m_Engine() & 0x8007FFFFFFFFFFFFull));
     }
-    return nan;
   }
 
   std::mt19937_64 m_Engine;
 };
 
-}  // namespace reference
-}  // namespace QTR
+}  // namespace ostrel_test

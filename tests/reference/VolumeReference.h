@@ -10,7 +10,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Vectors.h"
 
-namespace ostrel_reference {
+namespace ostrel_test {
 
 using QTR::vTMatrix44;
 using QTR::vTPlane;
@@ -133,4 +133,4 @@ inline ReferenceBox ReferenceBoxTransform(const ReferenceBox& box, const vTMatri
   return out;
 }
 
-}  // namespace ostrel_reference
+}  // namespace ostrel_test

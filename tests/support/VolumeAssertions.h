@@ -28,13 +28,13 @@ inline std::string Show(const QTR::vTPoint3<float>& p) {
 
 /// The same bits on every axis, any NaN matching any NaN.
 inline ::testing::AssertionResult SamePoint(const QTR::vTPoint3<float>& got, const QTR::vTPoint3<float>& expected) {
-  const int axis = QTR::reference::FirstMismatch(&got.x, &expected.x, 3);
+  const int axis = ostrel_test::FirstMismatch(&got.x, &expected.x, 3);
   if (axis < 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got " << Show(got) << ", expected " << Show(expected) << " (axis " << axis
                                        << ")";
 }
 
-inline ::testing::AssertionResult SameBox(const QTR::vBoxVolume& got, const ostrel_reference::ReferenceBox& expected) {
+inline ::testing::AssertionResult SameBox(const QTR::vBoxVolume& got, const ostrel_test::ReferenceBox& expected) {
   ::testing::AssertionResult centre = SamePoint(got.center, expected.center);
   if (!centre) return centre << " in the centre";
   ::testing::AssertionResult half = SamePoint(got.dimensions, expected.dimensions);
@@ -58,8 +58,8 @@ template <typename Value>
   return ::testing::AssertionFailure() << "bits" << words(got) << ", expected" << words(expected);
 }
 
-inline ostrel_reference::ReferenceBox ToReference(const QTR::vBoxVolume& box) {
-  return ostrel_reference::ReferenceBox{box.center, box.dimensions};
+inline ostrel_test::ReferenceBox ToReference(const QTR::vBoxVolume& box) {
+  return ostrel_test::ReferenceBox{box.center, box.dimensions};
 }
 
 inline QTR::vTPlane<float> MakePlane(float nx, float ny, float nz, float d) {

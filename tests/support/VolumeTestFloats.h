@@ -1,5 +1,5 @@
 // Floats for the volume suites: the special values they name, and the seeded
-// generator their random cases draw from. Not reference::RandomOperands: this
+// generator their random cases draw from. Not RandomOperands: this
 // one keeps ordinary values to binary exponents within +-30, so that sums
 // cancel and the order of operations shows instead of overflowing, and its
 // draws are the cases the volume suites have always run.
@@ -10,13 +10,13 @@
 #include <limits>
 #include <random>
 
-#include "reference/MatrixReference.h"
+#include "Bits.h"
 
 namespace ostrel_test {
 
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kSignallingNaN = QTR::reference::FromBits(0x7f800001u);
+const float kSignallingNaN = QTR::bits::FromBits(0x7f800001u);
 
 // Floats with the unusual values mixed in: signed zeros, infinities, NaN,
 // subnormals, small integers (exact cancellations) and values of many sizes.
@@ -32,9 +32,9 @@ class RandomFloats {
       case 1:
         return (r & 0x100) ? -kInf : kInf;
       case 2:  // quiet NaN, either sign, some payload
-        return QTR::reference::FromBits(0x7fc00000u | static_cast<std::uint32_t>(engine_() & 0x803fffffu));
+        return QTR::bits::FromBits(0x7fc00000u | static_cast<std::uint32_t>(engine_() & 0x803fffffu));
       case 3:  // subnormal (or zero)
-        return QTR::reference::FromBits(static_cast<std::uint32_t>(engine_() & 0x807fffffu));
+        return QTR::bits::FromBits(static_cast<std::uint32_t>(engine_() & 0x807fffffu));
       case 4:
         return static_cast<float>(static_cast<int>(engine_() % 17) - 8);
       default:
