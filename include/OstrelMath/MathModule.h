@@ -1,4 +1,19 @@
-// vMathModule: the library's module in the kernel library's framework.
+/// \file
+/// vMathModule: the library's module in the kernel library's framework, and
+/// the marker function that identifies the library to its host.
+///
+/// Only hosts of the module framework need it; constants, kernels and volumes
+/// work without it. Make the lifecycle calls one at a time, at start-up and
+/// shut-down:
+///
+/// \code
+/// #include <OstrelMath/MathModule.h>
+///
+/// const QTR::vModule::ModuleContext context{"my-host", 0};
+/// if (QTR::Failed(QTR::vMathModule::Initialize(context))) { /* report */ }
+/// // ... run
+/// QTR::vMathModule::Terminate();
+/// \endcode
 #pragma once
 
 #include "OstrelKernel/Module.h"
