@@ -43,6 +43,7 @@ class OSTREL_MATH_API vBoundingVolume {
   /// The kind of a volume; a 32-bit signed integer.
   enum EBVType : int { eSphere = 0, eBox = 1 };
 
+  /// Nothing to set: the interface holds no data.
   vBoundingVolume() = default;
   /// Destroys the volume; clones are destroyed through this. The vtable slots
   /// are, in order: the destructor (two entries in the Itanium ABI),

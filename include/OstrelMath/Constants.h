@@ -77,6 +77,7 @@ struct OSTREL_MATH_API vConstants {
   static const float kRadToDeg;  ///< 180/kPI in float arithmetic
   static const float kEpsilon;   ///< 1e-6
 
+  /// Nothing to set: there is no instance data.
   vConstants() = default;
   /// Copies nothing: there is no instance data.
   vConstants(const vConstants&) = default;
