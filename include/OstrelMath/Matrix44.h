@@ -154,9 +154,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static const decltype(detail::IdentityTypeOf<vTMatrix44>(std::integral_constant<bool, Aligned>())) kIdentity;
 
   // ---- kernels ------------------------------------------------------------------
-  // The kernels behind the pointers. Callers go through the pointers; the
-  // AVX kernels are declared for the double types only (see
-  // detail/Matrix44Specialisations.h).
+  // The kernels behind the pointers. Callers go through the pointers. The
+  // AVX kernels exist for the double types only; for float they are deleted
+  // (detail/Matrix44Specialisations.h).
 
   /// SSE2 product; reads all of A and B, then writes out in 16-byte blocks
   /// (aligned stores for the aligned types). out may be A or B.

@@ -39,11 +39,18 @@ struct Components4 {
 
 // The Debug check of the aligned types: `object` must start at a multiple of
 // the alignment of its type (anything else is undefined behaviour that the
-// AVX kernels would hide). Compiled with the caller's flags, so it costs
-// nothing with NDEBUG.
+// AVX kernels would hide). The address is read back through a volatile:
+// optimisers take the type's alignment for granted and would otherwise fold
+// the test to true (Clang does at -O2). Compiled with the caller's flags, so
+// it costs nothing with NDEBUG.
+template <typename Type>
+inline bool IsAtTheAlignmentOfItsType(const Type& object) {
+  const volatile std::uintptr_t address = reinterpret_cast<std::uintptr_t>(&object);
+  return address % alignof(Type) == 0;
+}
 template <typename Type>
 inline void AssertAligned([[maybe_unused]] const Type& object) {
-  assert(reinterpret_cast<std::uintptr_t>(&object) % alignof(Type) == 0 &&
+  assert(IsAtTheAlignmentOfItsType(object) &&
          "an object of an aligned OstrelMath type is misaligned (undefined behaviour)");
 }
 
