@@ -68,8 +68,8 @@ class OSTREL_MATH_API vMathModule : public vModule {
   vResult _CreateDefaultResources() override;
   vResult _DestroySingletons() override;
   vResult _DestroyDefaultResources() override;
-  /// Binds the default products of vTMatrix44<float, false> and then of
-  /// vTMatrix44<double, false>; returns 0.
+  /// Binds the default products of vMatrix44f and then of vMatrix44d;
+  /// returns 0.
   vResult _EnableStreamedImplementation() override;
   vResult _Clean() override;
 

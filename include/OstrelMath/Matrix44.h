@@ -54,8 +54,8 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// transform the 3x3 linear block is at indices 0-2, 4-6, 8-10, the
 /// translation at 12, 13, 14 and the bottom row (3, 7, 11, 15) is (0, 0, 0, 1).
 ///
-/// `Aligned` selects over-aligned storage: every vTMatrix44<float, true> starts
-/// at a multiple of 16 bytes, every vTMatrix44<double, true> at a multiple of
+/// `Aligned` selects over-aligned storage: every vMatrix44fA starts
+/// at a multiple of 16 bytes, every vMatrix44dA at a multiple of
 /// 64, on the stack, in arrays, as a member and on the heap. The unaligned
 /// types promise the alignment of T only. An object of an aligned type at
 /// any other address (a cast byte buffer, a packed struct, memory from an

@@ -99,8 +99,8 @@ struct OSTREL_MATH_API vTVec3 {
   static const vTVec3 kNull;   ///< (0, 0, 0): the value of kAxis0, another object
 };
 
-/// Four components x, y, z, w. Aligned: vTVec4<float, true> to 16 bytes,
-/// vTVec4<double, true> to 32 bytes, wherever the object is (an object of an
+/// Four components x, y, z, w. Aligned: vVec4fA to 16 bytes,
+/// vVec4dA to 32 bytes, wherever the object is (an object of an
 /// aligned type at another address is undefined behaviour); otherwise as T.
 template <typename T, bool Aligned>
 struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
@@ -126,7 +126,7 @@ struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
   /// !(a == b); the same caveat under -ffast-math or -ffinite-math-only.
   friend constexpr bool operator!=(const vTVec4& a, const vTVec4& b) { return !(a == b); }
 
-  /// The constants of vTVec4<double, true> are filled in at load, after the
+  /// The constants of vVec4dA are filled in at load, after the
   /// computed scalar constants; all others hold their values from mapping.
   static const vTVec4 kAxis0;  ///< (0, 0, 0, 0)
   static const vTVec4 kAxis1;  ///< (1, 1, 1, 1)
