@@ -21,6 +21,10 @@ for test in json.load(sys.stdin).get("tests", []):
     command = test.get("command") or []
     if not command:
         continue
+    # Tests labelled "compile" run the host compiler on a source, not a program.
+    labels = [p.get("value") or [] for p in test.get("properties", []) if p.get("name") == "LABELS"]
+    if any("compile" in value for value in labels):
+        continue
     directory = ""
     for prop in test.get("properties", []):
         if prop.get("name") == "WORKING_DIRECTORY":

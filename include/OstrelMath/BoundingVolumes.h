@@ -1,11 +1,30 @@
-// Bounding volumes: one interface, a sphere volume and a box volume. All in
-// single precision; plain value objects that share no state.
-//
-// Arithmetic: every product and every sum is rounded to float on its own (no
-// fused multiply-add, no wider intermediate), in the order each operation
-// states below; that order is part of the result. Comparisons with NaN are
-// false. Copies move the values bit for bit (signalling NaN, -0 included).
-// The floating-point environment is the caller's and is left untouched.
+/// \file
+/// Bounding volumes for culling and classification: the interface
+/// vBoundingVolume, a sphere volume and an axis-aligned box volume. All in
+/// single precision; plain value objects that share no state.
+///
+/// Build a box from points or from a centre and half extents, grow it, move
+/// it with a matrix, and ask on which side of a plane it lies:
+///
+/// \code
+/// #include <OstrelMath/BoundingVolumes.h>
+/// using namespace QTR;
+///
+/// vBoxVolume box(vPoint3f(0, 0, 0), vPoint3f(1, 1, 1));  // centre, half extents
+/// box += vPoint3f(3, 0, 0);                               // grown: centre (1, 0, 0)
+/// vMatrix44f world = vMatrix44f::kIdentity;
+/// world(2, 3) = 1.0f;                                     // lift by 1 along z
+/// box *= world;                                           // the box around the moved box
+/// const vPlanef top(vVector3f(0, 0, 1), -5.0f);           // z = 5, normal up
+/// bool culled = box.ClassifyBy(top) < 0;                  // wholly below z = 5
+/// vSphereVolume ball = vSpheref(vPoint3f(0, 0, 0), 2.0f); // a sphere converts
+/// \endcode
+///
+/// Arithmetic: every product and every sum is rounded to float on its own (no
+/// fused multiply-add, no wider intermediate), in the order each operation
+/// states below; that order is part of the result. Comparisons with NaN are
+/// false. Copies move the values bit for bit (signalling NaN, -0 included).
+/// The floating-point environment is the caller's and is left untouched.
 #pragma once
 
 #include <array>
@@ -21,9 +40,10 @@ namespace QTR {
 /// arithmetic by the rules of IEEE 754.
 class OSTREL_MATH_API vBoundingVolume {
  public:
-  /// The kind of a volume.
-  enum EBVType { eSphere = 0, eBox = 1 };
+  /// The kind of a volume; a 32-bit signed integer.
+  enum EBVType : int { eSphere = 0, eBox = 1 };
 
+  /// Nothing to set: the interface holds no data.
   vBoundingVolume() = default;
   /// Destroys the volume; clones are destroyed through this. The vtable slots
   /// are, in order: the destructor (two entries in the Itanium ABI),
@@ -36,10 +56,10 @@ class OSTREL_MATH_API vBoundingVolume {
   /// The kind of this volume.
   virtual EBVType GetBVType() const = 0;
   /// Writes a sphere derived from the volume into `sphere` (all four values).
-  virtual void ComputeSphere(vTSphere<float>& sphere) const = 0;
+  virtual void ComputeSphere(vSpheref& sphere) const = 0;
   /// A value whose sign places the volume against `plane`: negative when the
   /// whole volume lies on the side away from which the normal points.
-  virtual float ClassifyBy(const vTPlane<float>& plane) const = 0;
+  virtual float ClassifyBy(const vPlanef& plane) const = 0;
   /// A new heap object of the same class holding the same values, owned by
   /// the caller and deleted through this interface. Throws std::bad_alloc
   /// when memory runs out; the source is then unchanged.
@@ -56,12 +76,13 @@ class OSTREL_MATH_API vBoundingVolume {
 class OSTREL_MATH_API vSphereVolume : public vBoundingVolume {
  public:
   /// The sphere: centre x, y, z, then the radius. Any radius is kept as it is.
-  vTSphere<float> sphere;
+  vSpheref sphere;
 
   /// Centre (0, 0, 0), radius 0 (all +0): never an undefined value.
   vSphereVolume();
-  /// Copies the four values of `s`.
-  explicit vSphereVolume(const vTSphere<float>& s);
+  /// Copies the four values of `s`; a converting constructor, so a sphere
+  /// passes where a sphere volume is expected.
+  vSphereVolume(const vSpheref& s);
   /// Copies the four values of the source's sphere, bit for bit.
   vSphereVolume(const vSphereVolume& other);
   ~vSphereVolume() override;
@@ -70,19 +91,19 @@ class OSTREL_MATH_API vSphereVolume : public vBoundingVolume {
   vSphereVolume& operator=(const vSphereVolume& other);
 
   /// Replaces the sphere by a copy of `s`.
-  void Create(const vTSphere<float>& s);
+  void Create(const vSpheref& s);
 
   /// eSphere.
   EBVType GetBVType() const override;
   /// Writes the sphere unchanged, bit for bit.
-  void ComputeSphere(vTSphere<float>& s) const override;
+  void ComputeSphere(vSpheref& s) const override;
   /// The greatest value of n.p + d over the sphere, in float with every step
   /// rounded: ((((cx*nx + cy*ny) + cz*nz) + d) + r), the x and y products
   /// added first. The normal is not normalised: with a unit normal the result
   /// is the centre's signed distance plus the radius, so it is negative
   /// exactly when the whole sphere lies on the side away from which the
   /// normal points.
-  float ClassifyBy(const vTPlane<float>& plane) const override;
+  float ClassifyBy(const vPlanef& plane) const override;
   /// A new vSphereVolume with the same sphere.
   vBoundingVolume* Clone() const override;
   /// True when the radius compares equal to 0 (+0 or -0); the centre is not
@@ -96,21 +117,22 @@ class OSTREL_MATH_API vSphereVolume : public vBoundingVolume {
 class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
  public:
   /// Centre x, y, z.
-  vTPoint3<float> center;
+  vPoint3f center;
   /// Half extents along x, y, z; meant to be >= 0, kept as given.
-  vTPoint3<float> dimensions;
+  vPoint3f dimensions;
 
   /// Centre (0, 0, 0), half extents (0, 0, 0): a single point, IsNull.
   vBoxVolume();
   /// Copies centre and half extents, bit for bit.
   vBoxVolume(const vBoxVolume& other);
   /// Centre `c` and half extents `h`, stored unchanged.
-  vBoxVolume(const vTPoint3<float>& c, const vTPoint3<float>& h);
+  vBoxVolume(const vPoint3f& c, const vPoint3f& h);
   /// The same from three consecutive floats each (x, y, z).
   vBoxVolume(const float* c, const float* h);
   /// The smallest box around eight points: centre point 0 and half extents
-  /// (0, 0, 0), then grown by points 1 to 7 in order as by operator+=.
-  explicit vBoxVolume(const std::array<vTPoint3<float>, 8>& points);
+  /// (0, 0, 0), then grown by points 1 to 7 in order as by operator+=. A
+  /// converting constructor: eight points pass where a box is expected.
+  vBoxVolume(const std::array<vPoint3f, 8>& points);
   ~vBoxVolume() override;
   /// Copies centre and half extents; returns this box.
   vBoxVolume& operator=(const vBoxVolume& other);
@@ -120,10 +142,10 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// then h = (hi - lo) * 0.5 and c = h + lo (not (lo + hi) * 0.5), also when
   /// p was inside, which can change the last bits. `p` may be a member of
   /// this box: it is read before the box is written.
-  vBoxVolume& operator+=(const vTPoint3<float>& p);
+  vBoxVolume& operator+=(const vPoint3f& p);
   /// Grows the box by the eight points, in index order, each step as by the
   /// single-point growth starting from the result of the one before.
-  vBoxVolume& operator+=(const std::array<vTPoint3<float>, 8>& points);
+  vBoxVolume& operator+=(const std::array<vPoint3f, 8>& points);
   /// Grows the box to include `other`: per axis lo' = c' - h', hi' = c' + h',
   /// lo = c - h, hi = c + h; lo' < lo gives lo = lo', hi' > hi gives hi = hi';
   /// then h = (hi - lo) * 0.5 and c = h + lo. A box with zero half extents
@@ -138,22 +160,22 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   ///   h_r = (|R(r,0)|*hx + |R(r,1)|*hy) + |R(r,2)|*hz
   /// using the old c and h throughout. All eight transformed corners lie in
   /// the result, which touches them up to rounding.
-  vBoxVolume& operator*=(const vTMatrix44<float, false>& M);
+  vBoxVolume& operator*=(const vMatrix44f& M);
 
   /// The eight corners: corner i takes c + h on an axis whose bit of i is set
   /// (x: 4, y: 2, z: 1) and c - h where it is clear; corner 0 is (lo, lo, lo),
   /// corner 1 (lo, lo, hi), ..., corner 7 (hi, hi, hi).
-  std::array<vTPoint3<float>, 8> GetCorners() const;
+  std::array<vPoint3f, 8> GetCorners() const;
   /// A copy of the centre.
-  vTPoint3<float> getCenter() const;
+  vPoint3f getCenter() const;
   /// A copy of the half extents.
-  vTPoint3<float> getDimensions() const;
+  vPoint3f getDimensions() const;
 
   /// eBox.
   EBVType GetBVType() const override;
   /// The box's centre and its largest half extent as the radius (not the
   /// half diagonal): hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz).
-  void ComputeSphere(vTSphere<float>& s) const override;
+  void ComputeSphere(vSpheref& s) const override;
   /// The greatest value of n.p + d over the box, like the sphere's: with
   ///   s = ((cx*nx + cy*ny) + cz*nz) + d
   ///   e = (|nx|*hx + |ny|*hy) + |nz|*hz
@@ -161,7 +183,7 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// the side away from which the normal points (up to rounding), and equals
   /// the value at the box's farthest corner in the normal's direction up to
   /// rounding. The normal is not normalised.
-  float ClassifyBy(const vTPlane<float>& plane) const override;
+  float ClassifyBy(const vPlanef& plane) const override;
   /// A new vBoxVolume with the same centre and half extents.
   vBoundingVolume* Clone() const override;
   /// True when all three half extents compare equal to 0 (+0 or -0); the

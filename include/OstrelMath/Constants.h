@@ -1,4 +1,22 @@
-// Scalar constants of float and double.
+/// \file
+/// Scalar constants of float and double: pi and its multiples and fractions,
+/// logarithm and root constants, degree/radian factors, tolerances and the
+/// limits of the type.
+///
+/// Each constant is an exported object of the library, read at run time
+/// (not folded into the caller's code), so every module of a process uses
+/// the same bits. All hold their values once the library is loaded, before
+/// any of its functions can be called; nothing needs initialising.
+///
+/// \code
+/// #include <OstrelMath/Constants.h>
+/// using QTR::vTConstants;
+///
+/// double quarterTurn = 90.0 * vTConstants<double>::kDegToRad;  // pi/2
+/// float fullTurn = vTConstants<float>::k2PI;
+/// bool negligible = std::fabs(1e-40) < vTConstants<double>::kZeroTolerance;  // true
+/// float pi = vConstants::kPI;  // the short float set, outside QTR
+/// \endcode
 #pragma once
 
 #include "OstrelMath/Export.h"
@@ -48,142 +66,6 @@ struct OSTREL_MATH_API vTConstants {
   static const T kInvSqrt3;                     ///< computed at load: 1 / kSqrt3
 };
 
-// Defined once, in the library: callers read the exported objects.
-/// \cond
-template <>
-const float vTConstants<float>::kEpsilon;
-template <>
-const float vTConstants<float>::kZeroTolerance;
-template <>
-const float vTConstants<float>::kMin;
-template <>
-const float vTConstants<float>::kMax;
-template <>
-const float vTConstants<float>::kExp;
-template <>
-const float vTConstants<float>::kLog2Exp;
-template <>
-const float vTConstants<float>::kLog10Exp;
-template <>
-const float vTConstants<float>::kLn2;
-template <>
-const float vTConstants<float>::kLn10;
-template <>
-const float vTConstants<float>::kSqrt2;
-template <>
-const float vTConstants<float>::kInvSqrt2;
-template <>
-const float vTConstants<float>::kPI;
-template <>
-const float vTConstants<float>::k2PI;
-template <>
-const float vTConstants<float>::k2OnPI;
-template <>
-const float vTConstants<float>::kPIOn2;
-template <>
-const float vTConstants<float>::kInvPI;
-template <>
-const float vTConstants<float>::kInv2PI;
-template <>
-const float vTConstants<float>::k4PI;
-template <>
-const float vTConstants<float>::kPIOn4;
-template <>
-const float vTConstants<float>::k2OnSqrtPI;
-template <>
-const float vTConstants<float>::k4PIOn3;
-template <>
-const float vTConstants<float>::kPIOn180;
-template <>
-const float vTConstants<float>::k180OnPI;
-template <>
-const float vTConstants<float>::kDeg2Rad;
-template <>
-const float vTConstants<float>::kRad2Deg;
-template <>
-const float vTConstants<float>::kDegToRad;
-template <>
-const float vTConstants<float>::kRadToDeg;
-template <>
-const float vTConstants<float>::kAngleToFullFrameFocalLength;
-template <>
-const float vTConstants<float>::kLog2;
-template <>
-const float vTConstants<float>::kInvLog2;
-template <>
-const float vTConstants<float>::kSqrt3;
-template <>
-const float vTConstants<float>::kSqrt3On2;
-template <>
-const float vTConstants<float>::kInvSqrt3;
-template <>
-const double vTConstants<double>::kEpsilon;
-template <>
-const double vTConstants<double>::kZeroTolerance;
-template <>
-const double vTConstants<double>::kMin;
-template <>
-const double vTConstants<double>::kMax;
-template <>
-const double vTConstants<double>::kExp;
-template <>
-const double vTConstants<double>::kLog2Exp;
-template <>
-const double vTConstants<double>::kLog10Exp;
-template <>
-const double vTConstants<double>::kLn2;
-template <>
-const double vTConstants<double>::kLn10;
-template <>
-const double vTConstants<double>::kSqrt2;
-template <>
-const double vTConstants<double>::kInvSqrt2;
-template <>
-const double vTConstants<double>::kPI;
-template <>
-const double vTConstants<double>::k2PI;
-template <>
-const double vTConstants<double>::k2OnPI;
-template <>
-const double vTConstants<double>::kPIOn2;
-template <>
-const double vTConstants<double>::kInvPI;
-template <>
-const double vTConstants<double>::kInv2PI;
-template <>
-const double vTConstants<double>::k4PI;
-template <>
-const double vTConstants<double>::kPIOn4;
-template <>
-const double vTConstants<double>::k2OnSqrtPI;
-template <>
-const double vTConstants<double>::k4PIOn3;
-template <>
-const double vTConstants<double>::kPIOn180;
-template <>
-const double vTConstants<double>::k180OnPI;
-template <>
-const double vTConstants<double>::kDeg2Rad;
-template <>
-const double vTConstants<double>::kRad2Deg;
-template <>
-const double vTConstants<double>::kDegToRad;
-template <>
-const double vTConstants<double>::kRadToDeg;
-template <>
-const double vTConstants<double>::kAngleToFullFrameFocalLength;
-template <>
-const double vTConstants<double>::kLog2;
-template <>
-const double vTConstants<double>::kInvLog2;
-template <>
-const double vTConstants<double>::kSqrt3;
-template <>
-const double vTConstants<double>::kSqrt3On2;
-template <>
-const double vTConstants<double>::kInvSqrt3;
-/// \endcond
-
 }  // namespace QTR
 
 /// A short set of float constants, outside the namespace. Each has the bits
@@ -195,6 +77,7 @@ struct OSTREL_MATH_API vConstants {
   static const float kRadToDeg;  ///< 180/kPI in float arithmetic
   static const float kEpsilon;   ///< 1e-6
 
+  /// Nothing to set: there is no instance data.
   vConstants() = default;
   /// Copies nothing: there is no instance data.
   vConstants(const vConstants&) = default;
@@ -205,3 +88,5 @@ struct OSTREL_MATH_API vConstants {
   /// Copies nothing; returns the object assigned to.
   vConstants& operator=(vConstants&&);
 };
+
+#include "OstrelMath/detail/ConstantsSpecialisations.h"

@@ -1,4 +1,19 @@
-// vMathModule: the library's module in the kernel library's framework.
+/// \file
+/// vMathModule: the library's module in the kernel library's framework, and
+/// the marker function that identifies the library to its host.
+///
+/// Only hosts of the module framework need it; constants, kernels and volumes
+/// work without it. Make the lifecycle calls one at a time, at start-up and
+/// shut-down:
+///
+/// \code
+/// #include <OstrelMath/MathModule.h>
+///
+/// const QTR::vModule::ModuleContext context{"my-host", 0};
+/// if (QTR::Failed(QTR::vMathModule::Initialize(context))) { /* report */ }
+/// // ... run
+/// QTR::vMathModule::Terminate();
+/// \endcode
 #pragma once
 
 #include "OstrelKernel/Module.h"
@@ -53,8 +68,8 @@ class OSTREL_MATH_API vMathModule : public vModule {
   vResult _CreateDefaultResources() override;
   vResult _DestroySingletons() override;
   vResult _DestroyDefaultResources() override;
-  /// Binds the default products of vTMatrix44<float, false> and then of
-  /// vTMatrix44<double, false>; returns 0.
+  /// Binds the default products of vMatrix44f and then of vMatrix44d;
+  /// returns 0.
   vResult _EnableStreamedImplementation() override;
   vResult _Clean() override;
 

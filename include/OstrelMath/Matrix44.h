@@ -1,22 +1,50 @@
-// vTMatrix44: the library's 4x4 matrix, and the kernel table through which
-// its two hot operations are reached.
+/// \file
+/// The 4x4 matrix vTMatrix44 of float or double, and the kernel table
+/// through which its two hot operations, the product and the affine inverse
+/// transpose, are reached.
+///
+/// Four types, named by the aliases: `vMatrix44f`, `vMatrix44d` (aligned as
+/// their element) and `vMatrix44fA`, `vMatrix44dA` (every object at a
+/// multiple of 16 and 64 bytes). Elements are column-major and the matrices
+/// act on column vectors. Call the operations through the type:
+///
+/// \code
+/// #include <OstrelMath/Matrix44.h>
+/// using namespace QTR;
+///
+/// vMatrix44d world = vMatrix44d::kIdentity, view = world, viewWorld, normal;
+/// world(0, 3) = 5.0;                                                // translate by x = 5
+/// vMatrix44d::MultiplyAB(viewWorld, view, world);                   // viewWorld = view * world
+/// vMatrix44d::ComputeInverseTransposeTransform(normal, viewWorld);  // its normal matrix
+/// \endcode
+///
+/// The product gives the same bits with every kernel; switching the double
+/// kernels to AVX (vStreamedActivation, at start-up) changes speed only. The
+/// inverse transpose of the AVX kernels can differ in the last place.
 #pragma once
 
 #include <cstring>
 #include <type_traits>
 
 #include "OstrelMath/Export.h"
+#include "OstrelMath/detail/Layout.h"
 
 namespace QTR {
 
 class vStreamedActivation;
-class vMathModule;
 
 namespace detail {
-// Alignment of vTMatrix44<T, Aligned>: 64 bytes for aligned double, 16 for
-// aligned float, that of T otherwise. Fixed here, never by ISA flags.
-template <typename T, bool Aligned>
-constexpr unsigned kMatrixAlignment = !Aligned ? alignof(T) : (std::is_same<T, double>::value ? 64 : 16);
+// kIdentity is defined for the unaligned types only. The aligned types
+// declare it with this incomplete type, so that reading their kIdentity fails
+// to compile instead of failing to link; the unaligned types declare it with
+// their own type. The choice is written as the type of a call (decltype), not
+// as an alias, so that the unaligned types' kIdentity keeps its plain type in
+// the debug information the ABI check reads.
+struct kIdentityExistsForTheUnalignedMatrixTypesOnly;
+template <typename Matrix>
+Matrix IdentityTypeOf(std::false_type aligned);
+template <typename Matrix>
+kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type aligned);
 }  // namespace detail
 
 /// A 4x4 matrix of `float` or `double` acting on column vectors.
@@ -26,9 +54,17 @@ constexpr unsigned kMatrixAlignment = !Aligned ? alignof(T) : (std::is_same<T, d
 /// transform the 3x3 linear block is at indices 0-2, 4-6, 8-10, the
 /// translation at 12, 13, 14 and the bottom row (3, 7, 11, 15) is (0, 0, 0, 1).
 ///
-/// `Aligned` selects over-aligned storage: every vTMatrix44<float, true> starts
-/// at a multiple of 16 bytes, every vTMatrix44<double, true> at a multiple of
-/// 64, on the heap too. The unaligned types promise the alignment of T only.
+/// `Aligned` selects over-aligned storage: every vMatrix44fA starts
+/// at a multiple of 16 bytes, every vMatrix44dA at a multiple of
+/// 64, on the stack, in arrays, as a member and on the heap. The unaligned
+/// types promise the alignment of T only. An object of an aligned type at
+/// any other address (a cast byte buffer, a packed struct, memory from an
+/// allocator that ignores the alignment) is undefined behaviour: the default
+/// kernels of the aligned types store with aligned instructions and crash on
+/// it, while the AVX kernels happen to work, so such a bug hides on machines
+/// with AVX. Debug builds of the caller (NDEBUG not defined) assert the
+/// alignment in ComputeInverseTransposeTransform and BitwiseEqual; MultiplyAB
+/// is a pointer, called directly, and checks nothing.
 ///
 /// The product and the affine inverse transpose are reached through the
 /// static pointers MultiplyAB and _ComputeInverseTransposeTransform. They hold
@@ -37,17 +73,25 @@ constexpr unsigned kMatrixAlignment = !Aligned ? alignof(T) : (std::is_same<T, d
 /// Switching uses plain stores: make it while no other thread calls through
 /// the pointers of the affected types (during start-up). Calls through the
 /// pointers may then come from any number of threads at once.
+///
+/// Members that exist for some of the four types only: kIdentity (unaligned
+/// types), the AVX kernels and EnableAVXImplementation (double types). Using
+/// one on another type fails to compile.
 template <typename T, bool Aligned>
 class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value, "vTMatrix44 holds float or double");
 
  public:
+  // ---- types ----------------------------------------------------------------
+
   /// The element type, float or double.
   using value_type = T;
   /// Signature of the product: out = A * B.
   using MultiplyFunction = void (*)(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B);
   /// Signature of the affine inverse transpose: out = inverse transpose of M.
   using InverseTransposeFunction = void (*)(vTMatrix44& out, const vTMatrix44& M);
+
+  // ---- elements ---------------------------------------------------------------
 
   /// The sixteen elements, column-major: element (r, c) at index 4c + r.
   T m[16];
@@ -69,15 +113,18 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   constexpr T& operator[](unsigned i) { return m[i]; }
   constexpr const T& operator[](unsigned i) const { return m[i]; }
   ///@}
-  ///@{
-  /// Pointer to the sixteen elements, column-major.
-  T* Data() { return m; }
-  const T* Data() const { return m; }
-  ///@}
+
+  // ---- operations ---------------------------------------------------------------
 
   /// True when both matrices hold the same bits in all sixteen elements
   /// (so +0 and -0 differ and a NaN equals the same NaN).
-  static bool BitwiseEqual(const vTMatrix44& a, const vTMatrix44& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+  static bool BitwiseEqual(const vTMatrix44& a, const vTMatrix44& b) {
+    if constexpr (Aligned) {
+      detail::AssertAligned(a);
+      detail::AssertAligned(b);
+    }
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+  }
 
   /// out = inverse transpose of the affine transform M, through the kernel
   /// table. Exact for a 3x3 block with mutually orthogonal rows: each row is
@@ -88,18 +135,28 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// differ from the default in the last place (1 ulp at most in the 3x3
   /// block over the tested operands).
   static void ComputeInverseTransposeTransform(vTMatrix44& out, const vTMatrix44& M) {
+    if constexpr (Aligned) {
+      detail::AssertAligned(out);
+      detail::AssertAligned(M);
+    }
     _ComputeInverseTransposeTransform(out, M);
   }
-
-  /// The identity matrix (unaligned types only): 1 at 0, 5, 10, 15, +0 elsewhere.
-  static const vTMatrix44 kIdentity;
 
   /// out = A * B: out(r, c) = ((A(r,0)B(0,c) + A(r,1)B(1,c)) + A(r,2)B(2,c)) + A(r,3)B(3,c),
   /// summed left to right with every product and sum rounded to T. Every
   /// kernel of a type gives the same bits. out may be A, B or both.
   static MultiplyFunction MultiplyAB;
 
-  // The kernels behind the pointers. Callers go through the pointers.
+  /// The identity matrix, of the unaligned types only: 1 at 0, 5, 10, 15, +0
+  /// elsewhere. On the aligned types its type is incomplete, so reading it
+  /// does not compile (only taking its address or binding a reference to it
+  /// still compiles, and then fails to link).
+  static const decltype(detail::IdentityTypeOf<vTMatrix44>(std::integral_constant<bool, Aligned>())) kIdentity;
+
+  // ---- kernels ------------------------------------------------------------------
+  // The kernels behind the pointers. Callers go through the pointers. The
+  // AVX kernels exist for the double types only; for float they are deleted
+  // (detail/Matrix44Specialisations.h).
 
   /// SSE2 product; reads all of A and B, then writes out in 16-byte blocks
   /// (aligned stores for the aligned types). out may be A or B.
@@ -107,7 +164,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// AVX product (double only): arguments in the order (A, B, out). out may
   /// be A or B. Runs only on a processor with AVX.
   static void _MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out);
-  /// Entry with the pointer's order (out, A, B); hands over to _MultiplyABAVX.
+  /// The AVX product with the pointer's argument order (out, A, B) (double
+  /// only); what MultiplyAB holds after the switch to AVX.
   static void _MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B);
   /// SSE2 inverse transpose: divides by the squared row lengths. out may be M.
   static void _ComputeInverseTransposeTransformDefault(vTMatrix44& out, const vTMatrix44& M);
@@ -127,67 +185,18 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static void EnableAVXImplementation();
 };
 
-using vMatrix44f = vTMatrix44<float, false>;
-using vMatrix44fA = vTMatrix44<float, true>;
-using vMatrix44d = vTMatrix44<double, false>;
-using vMatrix44dA = vTMatrix44<double, true>;
+using vMatrix44f = vTMatrix44<float, false>;   ///< float matrix, aligned as float.
+using vMatrix44fA = vTMatrix44<float, true>;   ///< float matrix, every object at a multiple of 16 bytes.
+using vMatrix44d = vTMatrix44<double, false>;  ///< double matrix, aligned as double.
+using vMatrix44dA = vTMatrix44<double, true>;  ///< double matrix, every object at a multiple of 64 bytes.
 
-// The static members are defined once, in the library; these declarations
-// keep callers on the exported objects.
-/// \cond
-template <>
-const vTMatrix44<float, false> vTMatrix44<float, false>::kIdentity;
-template <>
-const vTMatrix44<double, false> vTMatrix44<double, false>::kIdentity;
-
-template <>
-vTMatrix44<float, false>::MultiplyFunction vTMatrix44<float, false>::MultiplyAB;
-template <>
-vTMatrix44<float, true>::MultiplyFunction vTMatrix44<float, true>::MultiplyAB;
-template <>
-vTMatrix44<double, false>::MultiplyFunction vTMatrix44<double, false>::MultiplyAB;
-template <>
-vTMatrix44<double, true>::MultiplyFunction vTMatrix44<double, true>::MultiplyAB;
-
-template <>
-vTMatrix44<float, false>::InverseTransposeFunction vTMatrix44<float, false>::_ComputeInverseTransposeTransform;
-template <>
-vTMatrix44<float, true>::InverseTransposeFunction vTMatrix44<float, true>::_ComputeInverseTransposeTransform;
-template <>
-vTMatrix44<double, false>::InverseTransposeFunction vTMatrix44<double, false>::_ComputeInverseTransposeTransform;
-template <>
-vTMatrix44<double, true>::InverseTransposeFunction vTMatrix44<double, true>::_ComputeInverseTransposeTransform;
-
-// The AVX members exist for the double types only.
-template <>
-void vTMatrix44<double, false>::_MultiplyABAVX(const vTMatrix44<double, false>& A, const vTMatrix44<double, false>& B,
-                                               vTMatrix44<double, false>& out);
-template <>
-void vTMatrix44<double, false>::_MultiplyABAVXEntry(vTMatrix44<double, false>& out, const vTMatrix44<double, false>& A,
-                                                    const vTMatrix44<double, false>& B);
-template <>
-void vTMatrix44<double, false>::_ComputeInverseTransposeTransformAVX(vTMatrix44<double, false>& out,
-                                                                     const vTMatrix44<double, false>& M);
-template <>
-void vTMatrix44<double, false>::EnableAVXImplementation();
-template <>
-void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44<double, true>& A, const vTMatrix44<double, true>& B,
-                                              vTMatrix44<double, true>& out);
-template <>
-void vTMatrix44<double, true>::_MultiplyABAVXEntry(vTMatrix44<double, true>& out, const vTMatrix44<double, true>& A,
-                                                   const vTMatrix44<double, true>& B);
-template <>
-void vTMatrix44<double, true>::_ComputeInverseTransposeTransformAVX(vTMatrix44<double, true>& out,
-                                                                    const vTMatrix44<double, true>& M);
-template <>
-void vTMatrix44<double, true>::EnableAVXImplementation();
-/// \endcond
-
-static_assert(sizeof(vTMatrix44<float, false>) == 64 && alignof(vTMatrix44<float, false>) == 4, "layout");
-static_assert(sizeof(vTMatrix44<float, true>) == 64 && alignof(vTMatrix44<float, true>) == 16, "layout");
-static_assert(sizeof(vTMatrix44<double, false>) == 128 && alignof(vTMatrix44<double, false>) == 8, "layout");
-static_assert(sizeof(vTMatrix44<double, true>) == 128 && alignof(vTMatrix44<double, true>) == 64, "layout");
-static_assert(std::is_trivially_copyable<vTMatrix44<double, true>>::value, "plain value");
-static_assert(std::is_standard_layout<vTMatrix44<double, true>>::value, "plain value");
+static_assert(sizeof(vMatrix44f) == 64 && alignof(vMatrix44f) == 4, "layout");
+static_assert(sizeof(vMatrix44fA) == 64 && alignof(vMatrix44fA) == 16, "layout");
+static_assert(sizeof(vMatrix44d) == 128 && alignof(vMatrix44d) == 8, "layout");
+static_assert(sizeof(vMatrix44dA) == 128 && alignof(vMatrix44dA) == 64, "layout");
+static_assert(std::is_trivially_copyable<vMatrix44dA>::value, "plain value");
+static_assert(std::is_standard_layout<vMatrix44dA>::value, "plain value");
 
 }  // namespace QTR
+
+#include "OstrelMath/detail/Matrix44Specialisations.h"

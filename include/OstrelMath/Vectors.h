@@ -1,10 +1,41 @@
-// Small value types: vectors of two, three and four components, points,
-// directions, spheres and planes, with their constant objects.
+/// \file
+/// Small value types: vectors of two, three and four components, points,
+/// directions, spheres and planes, with their constant objects.
+///
+/// Every type is a plain aggregate-like value of consecutive components
+/// (trivially copyable, standard layout): copy it, put it in arrays, pass it
+/// to C. The constructors and the component access are `constexpr`; the
+/// constant objects (`kAxisX`, `kAxis0`, ...) are exported objects of the
+/// library, read at run time. The aliases at the end name the types callers
+/// use: `vVec3f`, `vPoint3f`, `vVector3f`, `vSpheref`, `vPlanef`, ...
+///
+/// \code
+/// #include <OstrelMath/Vectors.h>
+/// using namespace QTR;
+///
+/// constexpr vVector3f up(0.0f, 0.0f, 1.0f);
+/// static_assert(up[2] == 1.0f, "components index in constant expressions");
+/// const vPlanef ground(up, 0.0f);                    // z = 0, normal pointing up
+/// const vSpheref ball(vPoint3f(0.0f, 0.0f, 2.0f), 1.0f);
+/// vVec4fA lane = vVec4fA::kAxisW;                    // 16-byte aligned (0, 0, 0, 1)
+/// \endcode
+///
+/// The aligned four-component types (`vVec4fA`, `vVec4dA`) start at a
+/// multiple of 16 and 32 bytes on the stack, in arrays and on the heap; an
+/// object of such a type at any other address (for example through a cast
+/// of a byte buffer) is undefined behaviour.
+///
+/// `operator==` and `operator!=` are inline and compiled with the caller's
+/// flags: they compare components with `==` (+0 equals -0, a NaN component
+/// makes two vectors unequal) only as long as the caller's build keeps IEEE
+/// comparisons. Under `-ffast-math` or `-ffinite-math-only` the compiler may
+/// assume there is no NaN, and vectors holding NaN may then compare equal.
 #pragma once
 
 #include <type_traits>
 
 #include "OstrelMath/Export.h"
+#include "OstrelMath/detail/Layout.h"
 
 namespace QTR {
 
@@ -16,15 +47,19 @@ struct OSTREL_MATH_API vTVec2 {
   T x, y;
   ///@}
 
+  /// Leaves the components uninitialised, as a plain array would.
   vTVec2() = default;
   /// The components in order.
   constexpr vTVec2(T x_, T y_) : x(x_), y(y_) {}
   ///@{
-  /// Component i (0 is x, 1 is y, ...); i is not checked.
-  constexpr T& operator[](unsigned i) { return (&x)[i]; }
-  constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  /// Component i (0 is x, 1 is y); i is not checked. Usable in constant expressions.
+  constexpr T& operator[](unsigned i) { return this->*detail::Components2<vTVec2, T>::kMembers[i]; }
+  constexpr const T& operator[](unsigned i) const { return this->*detail::Components2<vTVec2, T>::kMembers[i]; }
   ///@}
+  /// Component-wise `==`. Compiled with the caller's flags: under -ffast-math
+  /// or -ffinite-math-only a NaN component may compare equal.
   friend constexpr bool operator==(const vTVec2& a, const vTVec2& b) { return a.x == b.x && a.y == b.y; }
+  /// !(a == b); the same caveat under -ffast-math or -ffinite-math-only.
   friend constexpr bool operator!=(const vTVec2& a, const vTVec2& b) { return !(a == b); }
 
   static const vTVec2 kAxis0;  ///< (0, 0)
@@ -41,15 +76,19 @@ struct OSTREL_MATH_API vTVec3 {
   T x, y, z;
   ///@}
 
+  /// Leaves the components uninitialised, as a plain array would.
   vTVec3() = default;
   /// The components in order.
   constexpr vTVec3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
   ///@{
-  /// Component i (0 is x, 1 is y, ...); i is not checked.
-  constexpr T& operator[](unsigned i) { return (&x)[i]; }
-  constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  /// Component i (0 is x, 1 is y, 2 is z); i is not checked. Usable in constant expressions.
+  constexpr T& operator[](unsigned i) { return this->*detail::Components3<vTVec3, T>::kMembers[i]; }
+  constexpr const T& operator[](unsigned i) const { return this->*detail::Components3<vTVec3, T>::kMembers[i]; }
   ///@}
+  /// Component-wise `==`. Compiled with the caller's flags: under -ffast-math
+  /// or -ffinite-math-only a NaN component may compare equal.
   friend constexpr bool operator==(const vTVec3& a, const vTVec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+  /// !(a == b); the same caveat under -ffast-math or -ffinite-math-only.
   friend constexpr bool operator!=(const vTVec3& a, const vTVec3& b) { return !(a == b); }
 
   static const vTVec3 kAxis0;  ///< (0, 0, 0)
@@ -60,13 +99,9 @@ struct OSTREL_MATH_API vTVec3 {
   static const vTVec3 kNull;   ///< (0, 0, 0): the value of kAxis0, another object
 };
 
-namespace detail {
-template <typename T, bool Aligned>
-constexpr unsigned kVec4Alignment = Aligned ? 4 * sizeof(T) : alignof(T);
-}  // namespace detail
-
-/// Four components x, y, z, w. Aligned: vTVec4<float, true> to 16 bytes,
-/// vTVec4<double, true> to 32 bytes; otherwise as T.
+/// Four components x, y, z, w. Aligned: vVec4fA to 16 bytes,
+/// vVec4dA to 32 bytes, wherever the object is (an object of an
+/// aligned type at another address is undefined behaviour); otherwise as T.
 template <typename T, bool Aligned>
 struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
   ///@{
@@ -74,20 +109,24 @@ struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
   T x, y, z, w;
   ///@}
 
+  /// Leaves the components uninitialised, as a plain array would.
   vTVec4() = default;
   /// The components in order.
   constexpr vTVec4(T x_, T y_, T z_, T w_) : x(x_), y(y_), z(z_), w(w_) {}
   ///@{
-  /// Component i (0 is x, 1 is y, ...); i is not checked.
-  constexpr T& operator[](unsigned i) { return (&x)[i]; }
-  constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  /// Component i (0 is x, 1 is y, 2 is z, 3 is w); i is not checked. Usable in constant expressions.
+  constexpr T& operator[](unsigned i) { return this->*detail::Components4<vTVec4, T>::kMembers[i]; }
+  constexpr const T& operator[](unsigned i) const { return this->*detail::Components4<vTVec4, T>::kMembers[i]; }
   ///@}
+  /// Component-wise `==`. Compiled with the caller's flags: under -ffast-math
+  /// or -ffinite-math-only a NaN component may compare equal.
   friend constexpr bool operator==(const vTVec4& a, const vTVec4& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
   }
+  /// !(a == b); the same caveat under -ffast-math or -ffinite-math-only.
   friend constexpr bool operator!=(const vTVec4& a, const vTVec4& b) { return !(a == b); }
 
-  /// The constants of vTVec4<double, true> are filled in at load, after the
+  /// The constants of vVec4dA are filled in at load, after the
   /// computed scalar constants; all others hold their values from mapping.
   static const vTVec4 kAxis0;  ///< (0, 0, 0, 0)
   static const vTVec4 kAxis1;  ///< (1, 1, 1, 1)
@@ -105,17 +144,21 @@ struct OSTREL_MATH_API vTPoint3 {
   T x, y, z;
   ///@}
 
+  /// Leaves the components uninitialised, as a plain array would.
   vTPoint3() = default;
   /// The components in order.
   constexpr vTPoint3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
   ///@{
-  /// Component i (0 is x, 1 is y, ...); i is not checked.
-  constexpr T& operator[](unsigned i) { return (&x)[i]; }
-  constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  /// Component i (0 is x, 1 is y, 2 is z); i is not checked. Usable in constant expressions.
+  constexpr T& operator[](unsigned i) { return this->*detail::Components3<vTPoint3, T>::kMembers[i]; }
+  constexpr const T& operator[](unsigned i) const { return this->*detail::Components3<vTPoint3, T>::kMembers[i]; }
   ///@}
+  /// Component-wise `==`. Compiled with the caller's flags: under -ffast-math
+  /// or -ffinite-math-only a NaN component may compare equal.
   friend constexpr bool operator==(const vTPoint3& a, const vTPoint3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
   }
+  /// !(a == b); the same caveat under -ffast-math or -ffinite-math-only.
   friend constexpr bool operator!=(const vTPoint3& a, const vTPoint3& b) { return !(a == b); }
 
   static const vTPoint3 kAxis0;  ///< (0, 0, 0)
@@ -133,17 +176,21 @@ struct OSTREL_MATH_API vTVector3 {
   T x, y, z;
   ///@}
 
+  /// Leaves the components uninitialised, as a plain array would.
   vTVector3() = default;
   /// The components in order.
   constexpr vTVector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
   ///@{
-  /// Component i (0 is x, 1 is y, ...); i is not checked.
-  constexpr T& operator[](unsigned i) { return (&x)[i]; }
-  constexpr const T& operator[](unsigned i) const { return (&x)[i]; }
+  /// Component i (0 is x, 1 is y, 2 is z); i is not checked. Usable in constant expressions.
+  constexpr T& operator[](unsigned i) { return this->*detail::Components3<vTVector3, T>::kMembers[i]; }
+  constexpr const T& operator[](unsigned i) const { return this->*detail::Components3<vTVector3, T>::kMembers[i]; }
   ///@}
+  /// Component-wise `==`. Compiled with the caller's flags: under -ffast-math
+  /// or -ffinite-math-only a NaN component may compare equal.
   friend constexpr bool operator==(const vTVector3& a, const vTVector3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
   }
+  /// !(a == b); the same caveat under -ffast-math or -ffinite-math-only.
   friend constexpr bool operator!=(const vTVector3& a, const vTVector3& b) { return !(a == b); }
 
   static const vTVector3 kAxis0;  ///< (0, 0, 0)
@@ -159,6 +206,7 @@ struct vTSphere {
   vTPoint3<T> center;  ///< Centre x, y, z.
   T radius;            ///< Radius; any value is kept as it is.
 
+  /// Leaves centre and radius uninitialised.
   vTSphere() = default;
   /// Centre and radius as given.
   constexpr vTSphere(const vTPoint3<T>& center_, T radius_) : center(center_), radius(radius_) {}
@@ -172,184 +220,40 @@ struct vTPlane {
   vTVector3<T> normal;  ///< Normal x, y, z; need not have unit length.
   T d;                  ///< Constant term: normal . p + d is 0 on the plane.
 
+  /// Leaves normal and constant term uninitialised.
   vTPlane() = default;
   /// Normal and constant term as given.
   constexpr vTPlane(const vTVector3<T>& normal_, T d_) : normal(normal_), d(d_) {}
 };
 
-using vVec2f = vTVec2<float>;
-using vVec2d = vTVec2<double>;
-using vVec3f = vTVec3<float>;
-using vVec3d = vTVec3<double>;
-using vVec3u = vTVec3<unsigned int>;
-using vVec4f = vTVec4<float, false>;
-using vVec4fA = vTVec4<float, true>;
-using vVec4d = vTVec4<double, false>;
-using vVec4dA = vTVec4<double, true>;
-using vPoint3f = vTPoint3<float>;
-using vPoint3d = vTPoint3<double>;
-using vVector3f = vTVector3<float>;
-using vVector3d = vTVector3<double>;
-using vSpheref = vTSphere<float>;
-using vPlanef = vTPlane<float>;
+using vVec2f = vTVec2<float>;          ///< Two floats.
+using vVec2d = vTVec2<double>;         ///< Two doubles.
+using vVec3f = vTVec3<float>;          ///< Three floats.
+using vVec3d = vTVec3<double>;         ///< Three doubles.
+using vVec3u = vTVec3<unsigned int>;   ///< Three unsigned ints.
+using vVec4f = vTVec4<float, false>;   ///< Four floats, aligned as float.
+using vVec4fA = vTVec4<float, true>;   ///< Four floats, aligned to 16 bytes.
+using vVec4d = vTVec4<double, false>;  ///< Four doubles, aligned as double.
+using vVec4dA = vTVec4<double, true>;  ///< Four doubles, aligned to 32 bytes.
+using vPoint3f = vTPoint3<float>;      ///< A float point.
+using vPoint3d = vTPoint3<double>;     ///< A double point.
+using vVector3f = vTVector3<float>;    ///< A float direction.
+using vVector3d = vTVector3<double>;   ///< A double direction.
+using vSpheref = vTSphere<float>;      ///< A float sphere, as the volumes use it.
+using vPlanef = vTPlane<float>;        ///< A float plane, as the volumes use it.
 
-// The constant objects are defined once, in the library; these declarations
-// keep callers on the exported objects.
-/// \cond
-template <>
-const vTVec2<float> vTVec2<float>::kAxis0;
-template <>
-const vTVec2<float> vTVec2<float>::kAxis1;
-template <>
-const vTVec2<float> vTVec2<float>::kAxisX;
-template <>
-const vTVec2<float> vTVec2<float>::kAxisY;
-template <>
-const vTVec2<double> vTVec2<double>::kAxis0;
-template <>
-const vTVec2<double> vTVec2<double>::kAxis1;
-template <>
-const vTVec2<double> vTVec2<double>::kAxisX;
-template <>
-const vTVec2<double> vTVec2<double>::kAxisY;
-template <>
-const vTVec3<float> vTVec3<float>::kAxis0;
-template <>
-const vTVec3<float> vTVec3<float>::kAxis1;
-template <>
-const vTVec3<float> vTVec3<float>::kAxisX;
-template <>
-const vTVec3<float> vTVec3<float>::kAxisY;
-template <>
-const vTVec3<float> vTVec3<float>::kAxisZ;
-template <>
-const vTVec3<float> vTVec3<float>::kNull;
-template <>
-const vTVec3<double> vTVec3<double>::kAxis0;
-template <>
-const vTVec3<double> vTVec3<double>::kAxis1;
-template <>
-const vTVec3<double> vTVec3<double>::kAxisX;
-template <>
-const vTVec3<double> vTVec3<double>::kAxisY;
-template <>
-const vTVec3<double> vTVec3<double>::kAxisZ;
-template <>
-const vTVec3<double> vTVec3<double>::kNull;
-template <>
-const vTVec3<unsigned int> vTVec3<unsigned int>::kAxis0;
-template <>
-const vTVec3<unsigned int> vTVec3<unsigned int>::kAxis1;
-template <>
-const vTVec3<unsigned int> vTVec3<unsigned int>::kAxisX;
-template <>
-const vTVec3<unsigned int> vTVec3<unsigned int>::kAxisY;
-template <>
-const vTVec3<unsigned int> vTVec3<unsigned int>::kAxisZ;
-template <>
-const vTVec3<unsigned int> vTVec3<unsigned int>::kNull;
-template <>
-const vTVec4<float, false> vTVec4<float, false>::kAxis0;
-template <>
-const vTVec4<float, false> vTVec4<float, false>::kAxis1;
-template <>
-const vTVec4<float, false> vTVec4<float, false>::kAxisX;
-template <>
-const vTVec4<float, false> vTVec4<float, false>::kAxisY;
-template <>
-const vTVec4<float, false> vTVec4<float, false>::kAxisZ;
-template <>
-const vTVec4<float, false> vTVec4<float, false>::kAxisW;
-template <>
-const vTVec4<float, true> vTVec4<float, true>::kAxis0;
-template <>
-const vTVec4<float, true> vTVec4<float, true>::kAxis1;
-template <>
-const vTVec4<float, true> vTVec4<float, true>::kAxisX;
-template <>
-const vTVec4<float, true> vTVec4<float, true>::kAxisY;
-template <>
-const vTVec4<float, true> vTVec4<float, true>::kAxisZ;
-template <>
-const vTVec4<float, true> vTVec4<float, true>::kAxisW;
-template <>
-const vTVec4<double, false> vTVec4<double, false>::kAxis0;
-template <>
-const vTVec4<double, false> vTVec4<double, false>::kAxis1;
-template <>
-const vTVec4<double, false> vTVec4<double, false>::kAxisX;
-template <>
-const vTVec4<double, false> vTVec4<double, false>::kAxisY;
-template <>
-const vTVec4<double, false> vTVec4<double, false>::kAxisZ;
-template <>
-const vTVec4<double, false> vTVec4<double, false>::kAxisW;
-template <>
-const vTVec4<double, true> vTVec4<double, true>::kAxis0;
-template <>
-const vTVec4<double, true> vTVec4<double, true>::kAxis1;
-template <>
-const vTVec4<double, true> vTVec4<double, true>::kAxisX;
-template <>
-const vTVec4<double, true> vTVec4<double, true>::kAxisY;
-template <>
-const vTVec4<double, true> vTVec4<double, true>::kAxisZ;
-template <>
-const vTVec4<double, true> vTVec4<double, true>::kAxisW;
-template <>
-const vTPoint3<float> vTPoint3<float>::kAxis0;
-template <>
-const vTPoint3<float> vTPoint3<float>::kAxis1;
-template <>
-const vTPoint3<float> vTPoint3<float>::kAxisX;
-template <>
-const vTPoint3<float> vTPoint3<float>::kAxisY;
-template <>
-const vTPoint3<float> vTPoint3<float>::kAxisZ;
-template <>
-const vTPoint3<double> vTPoint3<double>::kAxis0;
-template <>
-const vTPoint3<double> vTPoint3<double>::kAxis1;
-template <>
-const vTPoint3<double> vTPoint3<double>::kAxisX;
-template <>
-const vTPoint3<double> vTPoint3<double>::kAxisY;
-template <>
-const vTPoint3<double> vTPoint3<double>::kAxisZ;
-template <>
-const vTVector3<float> vTVector3<float>::kAxis0;
-template <>
-const vTVector3<float> vTVector3<float>::kAxis1;
-template <>
-const vTVector3<float> vTVector3<float>::kAxisX;
-template <>
-const vTVector3<float> vTVector3<float>::kAxisY;
-template <>
-const vTVector3<float> vTVector3<float>::kAxisZ;
-template <>
-const vTVector3<double> vTVector3<double>::kAxis0;
-template <>
-const vTVector3<double> vTVector3<double>::kAxis1;
-template <>
-const vTVector3<double> vTVector3<double>::kAxisX;
-template <>
-const vTVector3<double> vTVector3<double>::kAxisY;
-template <>
-const vTVector3<double> vTVector3<double>::kAxisZ;
-
-/// \endcond
-static_assert(sizeof(vTVec2<float>) == 8 && sizeof(vTVec2<double>) == 16, "layout");
-static_assert(sizeof(vTVec3<float>) == 12 && sizeof(vTVec3<double>) == 24 && sizeof(vTVec3<unsigned int>) == 12,
-              "layout");
-static_assert(sizeof(vTVec4<float, false>) == 16 && alignof(vTVec4<float, false>) == 4, "layout");
-static_assert(sizeof(vTVec4<float, true>) == 16 && alignof(vTVec4<float, true>) == 16, "layout");
-static_assert(sizeof(vTVec4<double, false>) == 32 && alignof(vTVec4<double, false>) == 8, "layout");
-static_assert(sizeof(vTVec4<double, true>) == 32 && alignof(vTVec4<double, true>) == 32, "layout");
-static_assert(sizeof(vTPoint3<float>) == 12 && alignof(vTPoint3<float>) == 4, "layout");
-static_assert(sizeof(vTVector3<float>) == 12 && alignof(vTVector3<float>) == 4, "layout");
-static_assert(sizeof(vTSphere<float>) == 16 && alignof(vTSphere<float>) == 4, "layout");
-static_assert(sizeof(vTPlane<float>) == 16 && alignof(vTPlane<float>) == 4, "layout");
-static_assert(std::is_trivially_copyable<vTPoint3<float>>::value && std::is_standard_layout<vTSphere<float>>::value,
-              "plain value");
+static_assert(sizeof(vVec2f) == 8 && sizeof(vVec2d) == 16, "layout");
+static_assert(sizeof(vVec3f) == 12 && sizeof(vVec3d) == 24 && sizeof(vVec3u) == 12, "layout");
+static_assert(sizeof(vVec4f) == 16 && alignof(vVec4f) == 4, "layout");
+static_assert(sizeof(vVec4fA) == 16 && alignof(vVec4fA) == 16, "layout");
+static_assert(sizeof(vVec4d) == 32 && alignof(vVec4d) == 8, "layout");
+static_assert(sizeof(vVec4dA) == 32 && alignof(vVec4dA) == 32, "layout");
+static_assert(sizeof(vPoint3f) == 12 && alignof(vPoint3f) == 4, "layout");
+static_assert(sizeof(vVector3f) == 12 && alignof(vVector3f) == 4, "layout");
+static_assert(sizeof(vSpheref) == 16 && alignof(vSpheref) == 4, "layout");
+static_assert(sizeof(vPlanef) == 16 && alignof(vPlanef) == 4, "layout");
+static_assert(std::is_trivially_copyable<vPoint3f>::value && std::is_standard_layout<vSpheref>::value, "plain value");
 
 }  // namespace QTR
+
+#include "OstrelMath/detail/VectorsSpecialisations.h"

@@ -1,4 +1,12 @@
-// Processor features as the kernel library reports them.
+/// \file
+/// Processor features as the kernel library reports them: GetCPUInfos fills
+/// a vCPUInfos record, whose first byte holds the kCPUFeature bits.
+///
+/// \code
+/// QTR::vCPUInfos infos;
+/// QTR::GetCPUInfos(infos);
+/// bool avx = (infos.uFeatures & QTR::kCPUFeatureAVX) != 0;  // AVX, and the OS saves its state
+/// \endcode
 #pragma once
 
 #include <cstdint>
@@ -23,14 +31,14 @@ struct vCPUInfos {
 
 /// Bits of vCPUInfos::uFeatures.
 enum : std::uint8_t {
-  kCPUFeatureSSE = 0x01,
-  kCPUFeatureSSE2 = 0x02,
-  kCPUFeatureSSE3 = 0x04,
-  kCPUFeatureSSSE3 = 0x08,
-  kCPUFeatureSSE41 = 0x10,
-  kCPUFeatureAVX = 0x20,
-  kCPUFeatureSSE42 = 0x40,
-  kCPUFeatureAVX2 = 0x80,
+  kCPUFeatureSSE = 0x01,    ///< SSE
+  kCPUFeatureSSE2 = 0x02,   ///< SSE2
+  kCPUFeatureSSE3 = 0x04,   ///< SSE3
+  kCPUFeatureSSSE3 = 0x08,  ///< SSSE3
+  kCPUFeatureSSE41 = 0x10,  ///< SSE4.1
+  kCPUFeatureAVX = 0x20,    ///< AVX, with the YMM state saved by the operating system
+  kCPUFeatureSSE42 = 0x40,  ///< SSE4.2
+  kCPUFeatureAVX2 = 0x80,   ///< AVX2
 };
 
 /// Fills every field of `infos` from CPUID (and XGETBV for the state that the

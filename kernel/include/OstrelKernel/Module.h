@@ -1,4 +1,6 @@
-// Base class of every module of the kernel library's module framework.
+/// \file
+/// vModule, the base class of every module of the kernel library's module
+/// framework.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
-// Umbrella header of the kernel library.
+/// \file
+/// Umbrella header of the kernel library: the module framework, the
+/// processor query and the result codes.
 #pragma once
 
 #include "OstrelKernel/CPUInfos.h"

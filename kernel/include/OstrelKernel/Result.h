@@ -1,4 +1,6 @@
-// Result codes shared by the kernel library and its modules.
+/// \file
+/// Result codes shared by the kernel library and its modules: vResult, the
+/// named codes and the Succeeded / Failed tests.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,84 @@
+// Declarations of the explicit specialisations of vTMatrix44's static
+// members. The library defines each once (math/types/Matrix44.cpp,
+// math/kernels/); declaring them here keeps every caller on the exported
+// objects and functions. Included at the end of OstrelMath/Matrix44.h; not
+// part of the manual.
+//
+// One block per static member, in the order of the class. A member that
+// exists for some types only is deleted for the others, so that using it
+// there fails to compile rather than to link. A new static member adds its
+// block here.
+#pragma once
+
+/// \cond
+namespace QTR {
+
+// kIdentity: the unaligned types only (the aligned types declare it with an
+// incomplete type, see detail::IdentityTypeOf).
+template <>
+const vMatrix44f vMatrix44f::kIdentity;
+template <>
+const vMatrix44d vMatrix44d::kIdentity;
+
+// MultiplyAB: all four types.
+template <>
+vMatrix44f::MultiplyFunction vMatrix44f::MultiplyAB;
+template <>
+vMatrix44fA::MultiplyFunction vMatrix44fA::MultiplyAB;
+template <>
+vMatrix44d::MultiplyFunction vMatrix44d::MultiplyAB;
+template <>
+vMatrix44dA::MultiplyFunction vMatrix44dA::MultiplyAB;
+
+// _ComputeInverseTransposeTransform: all four types.
+template <>
+vMatrix44f::InverseTransposeFunction vMatrix44f::_ComputeInverseTransposeTransform;
+template <>
+vMatrix44fA::InverseTransposeFunction vMatrix44fA::_ComputeInverseTransposeTransform;
+template <>
+vMatrix44d::InverseTransposeFunction vMatrix44d::_ComputeInverseTransposeTransform;
+template <>
+vMatrix44dA::InverseTransposeFunction vMatrix44dA::_ComputeInverseTransposeTransform;
+
+// _MultiplyABAVX: the double types; deleted for float.
+template <>
+void vMatrix44d::_MultiplyABAVX(const vMatrix44d& A, const vMatrix44d& B, vMatrix44d& out);
+template <>
+void vMatrix44dA::_MultiplyABAVX(const vMatrix44dA& A, const vMatrix44dA& B, vMatrix44dA& out);
+template <>
+void vMatrix44f::_MultiplyABAVX(const vMatrix44f& A, const vMatrix44f& B, vMatrix44f& out) = delete;
+template <>
+void vMatrix44fA::_MultiplyABAVX(const vMatrix44fA& A, const vMatrix44fA& B, vMatrix44fA& out) = delete;
+
+// _MultiplyABAVXEntry: the double types; deleted for float.
+template <>
+void vMatrix44d::_MultiplyABAVXEntry(vMatrix44d& out, const vMatrix44d& A, const vMatrix44d& B);
+template <>
+void vMatrix44dA::_MultiplyABAVXEntry(vMatrix44dA& out, const vMatrix44dA& A, const vMatrix44dA& B);
+template <>
+void vMatrix44f::_MultiplyABAVXEntry(vMatrix44f& out, const vMatrix44f& A, const vMatrix44f& B) = delete;
+template <>
+void vMatrix44fA::_MultiplyABAVXEntry(vMatrix44fA& out, const vMatrix44fA& A, const vMatrix44fA& B) = delete;
+
+// _ComputeInverseTransposeTransformAVX: the double types; deleted for float.
+template <>
+void vMatrix44d::_ComputeInverseTransposeTransformAVX(vMatrix44d& out, const vMatrix44d& M);
+template <>
+void vMatrix44dA::_ComputeInverseTransposeTransformAVX(vMatrix44dA& out, const vMatrix44dA& M);
+template <>
+void vMatrix44f::_ComputeInverseTransposeTransformAVX(vMatrix44f& out, const vMatrix44f& M) = delete;
+template <>
+void vMatrix44fA::_ComputeInverseTransposeTransformAVX(vMatrix44fA& out, const vMatrix44fA& M) = delete;
+
+// EnableAVXImplementation: the double types; deleted for float.
+template <>
+void vMatrix44d::EnableAVXImplementation();
+template <>
+void vMatrix44dA::EnableAVXImplementation();
+template <>
+void vMatrix44f::EnableAVXImplementation() = delete;
+template <>
+void vMatrix44fA::EnableAVXImplementation() = delete;
+
+}  // namespace QTR
+/// \endcond
