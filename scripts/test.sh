@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# Every test and check, preset by preset (what CI runs, .ci/run):
-#   ci      the suites and the checks (ctest -L checks: instruction audit,
-#           exports, ABI, leaks, float environment, installed, static and
-#           embedded package, hostile flags, clang-format, docs)
-#   noavx   the suites on an emulated processor without AVX
-#   asan    the suites under AddressSanitizer and UndefinedBehaviorSanitizer
-#   tsan    the suites under ThreadSanitizer
-#   fuzz    the differential fuzzers, for a bounded time
-# Installs what is missing first (scripts/setup.sh; nothing when nothing is).
+# Every test and check, preset by preset; this is what CI runs (.ci/run).
+# Each step configures its preset, builds it and runs CTest on it, with the
+# labels given; a failure is a CTest test that names itself. The checks are
+# the tests labelled `checks` (ctest --preset ci -N -L checks lists them).
+# Installs what is missing first (scripts/setup.sh: nothing when nothing is).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+#      preset  ctest labels  what
+steps=(
+  "ci     |-LE checks|the test suites (warnings as errors)"
+  "ci     |-L checks |the checks: audit, exports, ABI, leaks, float environment, packages, format, docs"
+  "noavx  |          |the test suites on an emulated processor without AVX (label native left out)"
+  "asan   |          |the test suites under AddressSanitizer and UndefinedBehaviorSanitizer"
+  "tsan   |          |the concurrency suite under ThreadSanitizer"
+  "fuzz   |-L fuzz   |the differential fuzzers, for a bounded time"
+)
+
 scripts/setup.sh
 
-for preset in ci noavx asan tsan fuzz; do
-  printf '\n==== preset %s\n' "$preset"
+for step in "${steps[@]}"; do
+  IFS='|' read -r preset labels what <<<"$step"
+  preset=${preset// /}
+  printf '\n==== %s: %s\n' "$preset" "$what"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  # shellcheck disable=SC2086
+  ctest --preset "$preset" -j "$jobs" $labels
 done
-printf '\n==== every preset passed\n'
+printf '\n==== every step passed\n'

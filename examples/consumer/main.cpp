@@ -34,17 +34,27 @@ void Digest(const T& value) {
   for (unsigned char b : bytes) digest = (digest ^ b) * 1099511628211ull;
 }
 
-// Operands whose products and sums all round: fused or reordered arithmetic
-// anywhere would change bits.
-double Operand(unsigned i) { return 1.0 / (3.0 + i) - 0.37 * (i % 5); }
+// Operands with full mantissas, so that every product and sum of the library
+// rounds, made from integer bits alone: the consumer's own flags cannot
+// change them.
+std::uint64_t state = 0x9E3779B97F4A7C15ull;
+
+double Operand() {
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  // The sign and mantissa of the state, an exponent in [-4, 3].
+  const std::uint64_t bits = (state & 0x800FFFFFFFFFFFFFull) | ((1019ull + ((state >> 52) & 7)) << 52);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 template <typename T, bool Aligned>
 void DigestKernels() {
   using M = QTR::vTMatrix44<T, Aligned>;
   M a, b, product, normal;
   for (unsigned i = 0; i < 16; ++i) {
-    a.m[i] = static_cast<T>(Operand(i));
-    b.m[i] = static_cast<T>(Operand(i + 16));
+    a.m[i] = static_cast<T>(Operand());
+    b.m[i] = static_cast<T>(Operand());
   }
   M::MultiplyAB(product, a, b);
   M::ComputeInverseTransposeTransform(normal, product);
@@ -57,7 +67,7 @@ void DigestVolumes() {
   vBoxVolume box(vTPoint3<float>(0.1f, -0.3f, 0.7f), vTPoint3<float>(1.1f, 0.3f, 2.9f));
   box += vTPoint3<float>(3.3f, -1.7f, 0.2f);
   vTMatrix44<float, false> rotate;
-  for (unsigned i = 0; i < 16; ++i) rotate.m[i] = static_cast<float>(Operand(i + 32));
+  for (unsigned i = 0; i < 16; ++i) rotate.m[i] = static_cast<float>(Operand());
   box *= rotate;
   Digest(box.getCenter());
   Digest(box.getDimensions());
