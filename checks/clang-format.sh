@@ -14,7 +14,7 @@ cd "$2"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.hpp' '*.cc')
 else
-  mapfile -t files < <(find . -path ./build -prune -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print | sort)
+  mapfile -t files < <(find . \( -path ./build -o -path ./install -o -path ./.git \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print | sort)
 fi
 [ ${#files[@]} -gt 0 ] || { echo "clang-format check: no C++ files found in $(pwd)" >&2; exit 1; }
 
