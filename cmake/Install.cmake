@@ -1,8 +1,10 @@
 # Installs the two libraries, their headers and a CMake package that gives
-# OstrelMath::OstrelMath (carrying OstrelMath::OstrelKernel, the include
-# directory and -ffp-contract=off), plus a pkg-config file. Both libraries
+# OstrelMath::OstrelMath (carrying OstrelMath::OstrelKernel and the include
+# directory, and no compile option), plus a pkg-config file. Shared libraries
 # carry the major version in their SONAME (libOstrelMath.so.1) and the full
-# version in their file name.
+# version in their file name; Debug builds add the postfix d
+# (libOstrelMathd.so.1, OstrelMathd.pc) so that they install next to a
+# release build.
 include(CMakePackageConfigHelpers)
 
 # An installed libOstrelMath finds the kernel library next to it, wherever the
@@ -16,8 +18,10 @@ install(TARGETS OstrelKernel OstrelMath
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/OstrelMath DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# The whole stand-in: its test seam is harmless to hosts that never call it.
-install(DIRECTORY kernel/include/OstrelKernel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The stand-in's headers without its test seam, which only the in-tree tests
+# use (from the source tree).
+install(DIRECTORY kernel/include/OstrelKernel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  PATTERN TestSeam.h EXCLUDE)
 
 set(OSTREL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OstrelMath)
 install(EXPORT OstrelMathTargets NAMESPACE OstrelMath:: DESTINATION ${OSTREL_CMAKE_DIR})
@@ -45,5 +49,12 @@ else()
   set(OSTREL_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(OSTREL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-configure_file(cmake/OstrelMath.pc.in ${CMAKE_CURRENT_BINARY_DIR}/OstrelMath.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OstrelMath.pc DESTINATION ${OSTREL_PC_DIR})
+# The library names carry the Debug postfix, and so does the file's own name.
+set(OSTREL_PC_NAME OstrelMath)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(OSTREL_PC_NAME OstrelMathd)
+endif()
+configure_file(cmake/OstrelMath.pc.in ${CMAKE_CURRENT_BINARY_DIR}/OstrelMath.pc.gen @ONLY)
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${OSTREL_PC_NAME}.pc
+  INPUT ${CMAKE_CURRENT_BINARY_DIR}/OstrelMath.pc.gen)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${OSTREL_PC_NAME}.pc DESTINATION ${OSTREL_PC_DIR})

@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
 # Instruction audit of libOstrelMath.so. Fails, naming the function, when
 #  - a VEX-encoded instruction (mnemonic starting with v, or a ymm operand)
-#    appears outside the AVX kernels _MultiplyABAVX and
-#    _ComputeInverseTransposeTransformAVX of the two double matrix types
-#    (the entries _MultiplyABAVXEntry included: they must stay baseline);
+#    appears outside the functions that the AVX objects define;
 #  - an FMA or AVX2 instruction appears anywhere;
-#  - the AVX object file (AVXKernels.cpp.o of the build tree next to the
-#    library) adds to .init_array/.ctors, defines a data symbol or a weak
+#  - code of the library writes MXCSR (ldmxcsr, fxrstor, xrstor), or the
+#    library (or the kernel library given with --kernel) contains
+#    crtfastmath's set_fast_math: loading it would change the host's
+#    floating-point environment;
+#  - a function of the library calls or jumps through the PLT to a function
+#    the library itself defines (calls into libOstrelKernel and libc are
+#    fine);
+#  - an AVX object adds to .init_array/.ctors, defines a data symbol or a weak
 #    (shared inline or template) function that the linker could pick over a
 #    baseline copy.
-# Usage: scripts/audit-instructions.sh BUILD_DIR/libOstrelMath.so
+# CMake runs it as the test checks.instruction_audit with the objects of the
+# target OstrelMathAVX.
+#
+#   scripts/audit-instructions.sh [--kernel libOstrelKernel.so] libOstrelMath.so AVX_OBJECT...
 set -euo pipefail
 
-lib=${1:?usage: $0 path/to/libOstrelMath.so}
-[ -f "$lib" ] || { echo "audit: no library at $lib" >&2; exit 1; }
-build_dir=$(cd "$(dirname "$lib")" && pwd)
-avx_object="$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXKernels.cpp.o"
+usage() {
+  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+kernel=""
+if [ "${1:-}" = "--kernel" ]; then
+  kernel=${2:?--kernel needs a library}
+  shift 2
+fi
+[ $# -ge 2 ] || usage
+lib=$1
+shift
+avx_objects=("$@")
+[ -f "$lib" ] || { echo "audit: no library at $lib" >&2; exit 2; }
 
 failures=0
 fail() {
@@ -23,8 +41,36 @@ fail() {
   failures=$((failures + 1))
 }
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# ---- what the AVX objects define, and what the library defines ---------------------
+: >"$work/avx-functions"
+for object in "${avx_objects[@]}"; do
+  if [ ! -f "$object" ]; then
+    fail "AVX object not found: $object"
+    continue
+  fi
+  # Global functions by name. A file-local function is allowed AVX only when
+  # no other unit has a local function of the same name.
+  nm --defined-only "$object" | awk '$2 == "T" { print $3 }' >>"$work/avx-functions"
+  nm --defined-only "$object" | awk '$2 == "t" { print $3 }' | while read -r local_function; do
+    if [ "$(nm "$lib" | awk -v n="$local_function" '$2 ~ /^[tT]$/ && $3 == n' | wc -l)" -eq 1 ]; then
+      echo "$local_function" >>"$work/avx-functions"
+    fi
+  done
+done
+if [ ! -s "$work/avx-functions" ] && [ "$failures" -eq 0 ]; then
+  fail "the AVX objects define no function: ${avx_objects[*]}"
+fi
+nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWwi]$/ { sub(/@.*/, "", $3); print $3 }' | sort -u >"$work/own-functions"
+
 # ---- the library's code ---------------------------------------------------------
-report=$(objdump -d --no-show-raw-insn -C "$lib" | awk '
+objdump -d --no-show-raw-insn "$lib" | awk -v avx_list="$work/avx-functions" -v own_list="$work/own-functions" '
+  BEGIN {
+    while ((getline line < avx_list) > 0) avx_function[line] = 1
+    while ((getline line < own_list) > 0) own_function[line] = 1
+  }
   function mnemonic_of(text,   n, parts, i) {
     n = split(text, parts, /[ \t]+/)
     for (i = 1; i <= n; i++) {
@@ -34,18 +80,17 @@ report=$(objdump -d --no-show-raw-insn -C "$lib" | awk '
     }
     return ""
   }
-  # The four AVX kernels, by their demangled names (the entries end in Entry).
-  function allowed(name) {
-    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX)\(/
-  }
   /^[0-9a-f]+ <.*>:$/ {
     name = $0
     sub(/^[0-9a-f]+ </, "", name)
     sub(/>:$/, "", name)
-    functions++
+    # The PLT stubs themselves are the linker'"'"'s, not code of the library.
+    in_plt = (name ~ /@plt$/)
+    if (!in_plt) functions++
     next
   }
   /^ +[0-9a-f]+:\t/ {
+    if (in_plt) next
     text = $0
     sub(/^ +[0-9a-f]+:\t/, "", text)
     m = mnemonic_of(text)
@@ -60,50 +105,71 @@ report=$(objdump -d --no-show-raw-insn -C "$lib" | awk '
              (m ~ /^vbroadcasts[sd]$/ && operands ~ /^[ \t]*%xmm/) ||
              (m ~ /^vp/ && operands ~ /%ymm/ && m !~ /^(vptest|vpermilps|vpermilpd|vperm2f128)$/))
       print "AVX2\t" name "\t" m
+    if (m ~ /^(v?ldmxcsr|fxrstor(64)?|xrstor(64|s|s64)?)$/)
+      print "MXCSR\t" name "\t" m
     if (vex) {
-      if (allowed(name)) { short = name; sub(/\(.*/, "", short); sub(/^QTR::/, "", short); avx[short] = 1 }
+      if (name in avx_function) avx[name] = 1
       else print "VEX\t" name "\t" m
+    }
+    if (m ~ /^(call|jmp|j[a-z]+)$/ && match(operands, /<[^>]+@plt>/)) {
+      target = substr(operands, RSTART + 1, RLENGTH - 6)
+      if (target in own_function) print "PLT\t" name "\t" target
     }
   }
   END {
-    list = ""
-    for (f in avx) list = list (list == "" ? "" : "; ") f
-    print "SUMMARY\t" functions "\t" list
-  }')
+    count = 0
+    for (f in avx) count++
+    print "SUMMARY\t" functions "\t" count
+    for (f in avx) print "AVXFUNCTION\t" f
+  }' >"$work/report"
 
-summary=$(printf '%s\n' "$report" | awk -F'\t' '$1 == "SUMMARY"')
-# One finding per function and kind, with the mnemonics found.
-while IFS=$'\t' read -r kind function instructions; do
+demangle() { c++filt; }
+
+# One finding per function and kind, with what was found.
+awk -F'\t' '$1 != "SUMMARY" && $1 != "AVXFUNCTION"' "$work/report" | sort -u | awk -F'\t' '
+  { key = $1 "\t" $2; if (key in found) found[key] = found[key] " " $3; else found[key] = $3 }
+  END { for (key in found) print key "\t" found[key] }' | sort >"$work/findings"
+while IFS=$'\t' read -r kind function found; do
+  function=$(printf '%s' "$function" | demangle)
   case "$kind" in
-    VEX) fail "VEX instructions outside the AVX kernels in $function: $instructions" ;;
-    FMA) fail "FMA instructions in $function: $instructions" ;;
-    AVX2) fail "AVX2 instructions in $function: $instructions" ;;
+    VEX) fail "VEX instructions outside the AVX objects' functions in $function: $found" ;;
+    FMA) fail "FMA instructions in $function: $found" ;;
+    AVX2) fail "AVX2 instructions in $function: $found" ;;
+    MXCSR) fail "$function writes the floating-point control register: $found" ;;
+    PLT) fail "$function calls the library's own $(printf '%s' "$found" | tr ' ' '\n' | demangle | paste -sd';' - | sed 's/;/; /g') through the PLT" ;;
   esac
-done < <(printf '%s\n' "$report" | awk -F'\t' '$1 != "SUMMARY"' | sort -u | awk -F'\t' '
-  { key = $1 "\t" $2; found[key] = (key in found) ? found[key] " " $3 : $3 }
-  END { for (key in found) print key "\t" found[key] }' | sort)
+done <"$work/findings"
 
-checked=$(printf '%s' "$summary" | cut -f2)
-with_avx=$(printf '%s' "$summary" | cut -f3)
-avx_count=0
-[ -n "$with_avx" ] && avx_count=$(printf '%s' "$with_avx" | awk -F'; ' '{print NF}')
+checked=$(awk -F'\t' '$1 == "SUMMARY" { print $2 }' "$work/report")
+avx_count=$(awk -F'\t' '$1 == "SUMMARY" { print $3 }' "$work/report")
+with_avx=$(awk -F'\t' '$1 == "AVXFUNCTION" { print $2 }' "$work/report" | demangle | sed -E 's/\(.*//; s/^QTR:://' | sort | paste -sd';' - | sed 's/;/; /g')
 
-# ---- the AVX object: nothing at load, no data, nothing shared --------------------
-if [ ! -f "$avx_object" ]; then
-  fail "AVX object not found at $avx_object"
-else
-  if objdump -h "$avx_object" | awk '{print $2}' | grep -Eq '^\.(init_array|ctors|preinit_array)'; then
-    fail "the AVX object adds a load-time initialiser (.init_array/.ctors) in $avx_object"
+# ---- the floating-point environment at load ----------------------------------------
+for library in "$lib" ${kernel:+"$kernel"}; do
+  if ! nm "$library" >/dev/null 2>&1 || [ -z "$(nm "$library" 2>/dev/null)" ]; then
+    fail "$library has no symbol table (stripped?); the audit cannot look for set_fast_math"
+  elif nm "$library" | awk '{ print $NF }' | grep -qx 'set_fast_math'; then
+    fail "$library contains set_fast_math (crtfastmath.o): loading it sets flush-to-zero for the host"
   fi
-    # .L* are the compiler's literal pools (the kernels' vector constants), not data.
-  data_symbols=$(nm -C --defined-only "$avx_object" | awk '$2 ~ /^[DdBbRrGgSsVvCu]$/ && $3 !~ /^\.L/ {$1 = ""; print}')
-  [ -z "$data_symbols" ] || fail "the AVX object defines data symbols:$(printf '\n  %s' "$data_symbols")"
-  weak_functions=$(nm -C --defined-only "$avx_object" | awk '$2 ~ /^[Ww]$/ {$1 = ""; print}')
-  [ -z "$weak_functions" ] || fail "the AVX object defines weak (shared inline) functions:$(printf '\n  %s' "$weak_functions")"
-fi
+done
+
+# ---- the AVX objects: nothing at load, no data, nothing shared ----------------------
+for object in "${avx_objects[@]}"; do
+  [ -f "$object" ] || continue
+  if objdump -h "$object" | awk '{print $2}' | grep -Eq '^\.(init_array|ctors|preinit_array)'; then
+    fail "the AVX object $object adds a load-time initialiser (.init_array/.ctors)"
+  fi
+  # .L* are the compiler's literal pools (the kernels' vector constants), not data.
+  data_symbols=$(nm -C --defined-only "$object" | awk '$2 ~ /^[DdBbRrGgSsVvCu]$/ && $3 !~ /^\.L/ {$1 = ""; print}')
+  [ -z "$data_symbols" ] || fail "the AVX object $object defines data symbols:$(printf '\n  %s' "$data_symbols")"
+  weak_functions=$(nm -C --defined-only "$object" | awk '$2 ~ /^[Ww]$/ {$1 = ""; print}')
+  [ -z "$weak_functions" ] || fail "the AVX object $object defines weak (shared inline) functions:$(printf '\n  %s' "$weak_functions")"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "audit: FAILED ($failures finding(s)) in $lib" >&2
   exit 1
 fi
-echo "instruction audit passed: $checked functions checked; VEX/ymm only in the $avx_count AVX kernels (${with_avx:-none}); no FMA or AVX2; AVX object adds no initialiser, data or weak symbol"
+echo "instruction audit passed: $checked functions checked; VEX/ymm only in the $avx_count functions of the AVX objects (${with_avx:-none});" \
+  "no FMA or AVX2; no MXCSR write or set_fast_math; no call through the PLT to the library's own functions;" \
+  "the AVX objects add no initialiser, data or weak symbol"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what building, testing and benchmarking need on a fresh Debian
-# machine (x86-64). Installs only what is missing.
+# Installs what building, testing, checking and benchmarking need on a fresh
+# Debian machine (x86-64), from Debian's archive. Does nothing when nothing is
+# missing: no apt-get, no sudo.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev binutils python3 pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev binutils python3 pkg-config git
   libgtest-dev libbenchmark-dev libeigen3-dev libglm-dev libcglm-dev
-  qemu-user valgrind abigail-tools doxygen
+  qemu-user valgrind abigail-tools doxygen clang-format librsvg2-bin util-linux
 )
 
 missing=()

@@ -1,7 +1,13 @@
 // Uses the installed OstrelMath as a user would: the module, the kernel
 // table, a product, an inverse transpose, a box and the constants. Exits 0
 // when every result is the expected one. Built by CMake (find_package) and by
-// a plain compiler call with pkg-config.
+// a plain compiler call with pkg-config, against shared and static libraries,
+// plainly and with -O3 -march=native -ffp-contract=fast.
+//
+// Its last line is a digest of the bits of every result (and of which kernels
+// the table holds); the checks compare it between those builds: a library must
+// not change its results with its host's flags or with the way it is linked.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +22,61 @@ void Expect(bool ok, const char* what) {
     std::fprintf(stderr, "ostrel-consumer: %s\n", what);
     ++failures;
   }
+}
+
+// FNV-1a over the bytes of every result.
+std::uint64_t digest = 14695981039346656037ull;
+
+template <typename T>
+void Digest(const T& value) {
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  for (unsigned char b : bytes) digest = (digest ^ b) * 1099511628211ull;
+}
+
+// Operands with full mantissas, so that every product and sum of the library
+// rounds, made from integer bits alone: the consumer's own flags cannot
+// change them.
+std::uint64_t state = 0x9E3779B97F4A7C15ull;
+
+double Operand() {
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  // The sign and mantissa of the state, an exponent in [-4, 3].
+  const std::uint64_t bits = (state & 0x800FFFFFFFFFFFFFull) | ((1019ull + ((state >> 52) & 7)) << 52);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+template <typename T, bool Aligned>
+void DigestKernels() {
+  using M = QTR::vTMatrix44<T, Aligned>;
+  M a, b, product, normal;
+  for (unsigned i = 0; i < 16; ++i) {
+    a.m[i] = static_cast<T>(Operand());
+    b.m[i] = static_cast<T>(Operand());
+  }
+  M::MultiplyAB(product, a, b);
+  M::ComputeInverseTransposeTransform(normal, product);
+  Digest(product.m);
+  Digest(normal.m);
+}
+
+void DigestVolumes() {
+  using namespace QTR;
+  vBoxVolume box(vTPoint3<float>(0.1f, -0.3f, 0.7f), vTPoint3<float>(1.1f, 0.3f, 2.9f));
+  box += vTPoint3<float>(3.3f, -1.7f, 0.2f);
+  vTMatrix44<float, false> rotate;
+  for (unsigned i = 0; i < 16; ++i) rotate.m[i] = static_cast<float>(Operand());
+  box *= rotate;
+  Digest(box.getCenter());
+  Digest(box.getDimensions());
+  const vTPlane<float> plane(vTVector3<float>(0.3f, -0.6f, 0.7f), 0.45f);
+  Digest(box.ClassifyBy(plane));
+  vTSphere<float> sphere;
+  box.ComputeSphere(sphere);
+  vSphereVolume sphereVolume(sphere);
+  Digest(sphereVolume.ClassifyBy(plane));
 }
 
 }  // namespace
@@ -53,7 +114,25 @@ int main() {
   Expect(vTConstants<double>::kPI == 3.141592653589793, "kPI is wrong");
   Expect(std::memcmp(&vConstants::kPI, &vTConstants<float>::kPI, sizeof(float)) == 0, "vConstants::kPI differs");
 
+  // The load-time constants, computed by the library's load sequence.
+  Expect(vTConstants<float>::kLog2 != 0 && vTConstants<double>::kSqrt3 != 0 && vTVec4<double, true>::kAxisX.x == 1,
+         "the load-time constants are not set");
+  Digest(vTConstants<float>::kLog2);
+  Digest(vTConstants<float>::kInvSqrt3);
+  Digest(vTConstants<double>::kLog2);
+  Digest(vTConstants<double>::kInvSqrt3);
+  Digest(vTVec4<double, true>::kAxisW);
+
+  DigestKernels<float, false>();
+  DigestKernels<float, true>();
+  DigestKernels<double, false>();
+  DigestKernels<double, true>();
+  DigestVolumes();
+  const bool avx = vTMatrix44<double, false>::MultiplyAB == &vTMatrix44<double, false>::_MultiplyABAVXEntry;
+
   Expect(vMathModule::Terminate() == S_OK, "Terminate failed");
   if (failures == 0) std::printf("ostrel-consumer: the installed OstrelMath works\n");
+  std::printf("ostrel-consumer: results %016llx, %s kernels\n", static_cast<unsigned long long>(digest),
+              avx ? "AVX" : "default");
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The libraries built with a user's hostile flags (CTest:
+# checks.hostile_user_flags).
+#
+#   checks/hostile-user-flags.sh SOURCE_DIR BUILD_DIR FLOAT_ENVIRONMENT_PROGRAM CXX
+#
+# Builds the two libraries anew from SOURCE_DIR with
+# CMAKE_CXX_FLAGS="-Ofast -march=native" (fast-math at compile and link time,
+# every instruction of the build machine) and requires that the flags change
+# nothing that matters to a host: the instruction audit passes (no
+# crtfastmath, no MXCSR write, AVX only in the AVX objects, no FMA), loading
+# the library leaves MXCSR as it was, and examples/consumer gets the same bits
+# from it as from the libraries of BUILD_DIR (built with the project's flags
+# alone).
+set -euo pipefail
+
+[ $# -eq 4 ] || { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+source_dir=$1
+build_dir=$2
+float_environment=$3
+cxx=$4
+flags="-Ofast -march=native"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run() {
+  if ! "$@" >"$work/step.log" 2>&1; then
+    cat "$work/step.log" >&2
+    echo "hostile-user-flags: failed: $*" >&2
+    exit 1
+  fi
+}
+
+run cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF \
+  -DOSTREL_BUILD_DOCS=OFF
+run cmake --build "$work/build"
+echo "libraries built with CMAKE_CXX_FLAGS=\"$flags\""
+
+status=0
+mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name '*.o' | sort)
+"$source_dir/scripts/audit-instructions.sh" --kernel "$work/build/libOstrelKernel.so" "$work/build/libOstrelMath.so" \
+  "${avx_objects[@]}" || status=1
+"$float_environment" "$work/build/libOstrelMath.so" || status=1
+
+# The consumer, built plainly, against each build of the libraries.
+for variant in hostile:"$work/build" project:"$build_dir"; do
+  name=${variant%%:*}
+  run cmake --install "${variant#*:}" --prefix "$work/$name"
+  run cmake -S "$source_dir/examples/consumer" -B "$work/$name-consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/$name"
+  run cmake --build "$work/$name-consumer"
+  run "$work/$name-consumer/ostrel-consumer"
+  sed -n 's/^ostrel-consumer: results //p' "$work/step.log" >"$work/$name.digest"
+done
+echo "consumer against the libraries built with \"$flags\": $(cat "$work/hostile.digest")"
+echo "consumer against the libraries built with the project's flags: $(cat "$work/project.digest")"
+if ! cmp -s "$work/hostile.digest" "$work/project.digest"; then
+  echo "hostile-user-flags: built with \"$flags\" the libraries give other bits" >&2
+  status=1
+fi
+exit "$status"

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The installed package as a user meets it (CTest: checks.installed_package,
+# checks.static_package).
+#
+#   checks/installed-package.sh [--static] SOURCE_DIR BUILD_DIR CXX
+#
+# Installs BUILD_DIR (a shared build) into a temporary prefix and checks the
+# SONAMEs and that the stand-in's test seam is not installed; builds
+# examples/consumer with find_package, plainly and with
+# -O3 -march=native -ffp-contract=fast, and with a compiler call and
+# pkg-config; runs each without LD_LIBRARY_PATH (an rpath finds the
+# libraries) and compares the digest of their results, which must be the
+# same bits every time.
+# With --static it builds the libraries anew from SOURCE_DIR as static
+# Debug libraries (BUILD_SHARED_LIBS=OFF, postfix d), installs them, and
+# requires the same digest from consumers linked against them as from the
+# plain consumer of the shared build.
+set -euo pipefail
+
+static=0
+if [ "${1:-}" = "--static" ]; then
+  static=1
+  shift
+fi
+[ $# -eq 3 ] || { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+source_dir=$1
+build_dir=$2
+cxx=$3
+consumer=$source_dir/examples/consumer
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "installed-package: $*" >&2
+  failures=$((failures + 1))
+}
+quietly() {
+  local log=$work/step.log
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "installed-package: failed: $*" >&2
+    exit 1
+  fi
+}
+
+# digest NAME PROGRAM: runs PROGRAM with no loader path and prints its
+# digest; fails (exit 1) when it does not run or reports a wrong result.
+digest() {
+  local name=$1 program=$2 output
+  [ -x "$program" ] || { echo "installed-package: the $name consumer was not built" >&2; exit 1; }
+  if ! output=$(env -u LD_LIBRARY_PATH "$program" 2>&1); then
+    printf '%s\n' "$output" >&2
+    echo "installed-package: the $name consumer failed" >&2
+    exit 1
+  fi
+  printf '%s\n' "$output" | sed -n 's/^ostrel-consumer: results //p'
+}
+
+# cmake_consumer NAME PREFIX [CXX_FLAGS]: the find_package consumer.
+cmake_consumer() {
+  local name=$1 prefix=$2 flags=${3:-}
+  quietly cmake -S "$consumer" -B "$work/$name" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags"
+  quietly cmake --build "$work/$name"
+  echo "$work/$name/ostrel-consumer"
+}
+
+# pkg_config_consumer NAME PREFIX PACKAGE [CXX_FLAGS...]: a plain compiler call.
+pkg_config_consumer() {
+  local name=$1 prefix=$2 package=$3
+  shift 3
+  local pc_dir libdir cflags
+  pc_dir=$(dirname "$(find "$prefix" -name "$package.pc" | head -1)")
+  libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir "$package")
+  cflags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags "$package")
+  # The package asks nothing of the consumer's compilation but its headers.
+  for flag in $cflags; do
+    case "$flag" in
+      -I*) ;;
+      *) fail "pkg-config --cflags $package imposes $flag on the consumer" ;;
+    esac
+  done
+  # shellcheck disable=SC2046
+  quietly "$cxx" -std=c++17 "$@" "$consumer/main.cpp" $cflags $(PKG_CONFIG_PATH=$pc_dir pkg-config --libs "$package") \
+    -Wl,-rpath,"$libdir" -o "$work/$name"
+  echo "$work/$name"
+}
+
+# ---- the shared build, installed -------------------------------------------------
+shared=$work/shared
+quietly cmake --install "$build_dir" --prefix "$shared"
+libdir=$(dirname "$(find "$shared" -name 'libOstrelMath.so' | head -1)")
+version=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --modversion OstrelMath)
+for library in OstrelMath OstrelKernel; do
+  soname=$(objdump -p "$libdir/lib$library.so.$version" | awk '$1 == "SONAME" { print $2 }')
+  [ "$soname" = "lib$library.so.${version%%.*}" ] || fail "the SONAME of lib$library is '$soname', not lib$library.so.${version%%.*}"
+done
+if find "$shared" -name TestSeam.h | grep -q .; then
+  fail "the stand-in's test seam (OstrelKernel/TestSeam.h) is installed"
+fi
+
+plain=$(digest "find_package" "$(cmake_consumer plain "$shared")") || exit 1
+echo "find_package consumer (shared): $plain"
+
+if [ "$static" -eq 0 ]; then
+  fast=$(digest "-O3 -march=native -ffp-contract=fast" \
+    "$(cmake_consumer fast "$shared" "-O3 -march=native -ffp-contract=fast")") || exit 1
+  echo "find_package consumer built with -O3 -march=native -ffp-contract=fast: $fast"
+  [ "$fast" = "$plain" ] || fail "built with -O3 -march=native -ffp-contract=fast the consumer gets other bits ($fast, not $plain)"
+  viapc=$(digest "pkg-config" "$(pkg_config_consumer pkg-config "$shared" OstrelMath -O2)") || exit 1
+  echo "pkg-config consumer (shared): $viapc"
+  [ "$viapc" = "$plain" ] || fail "the pkg-config consumer gets other bits ($viapc, not $plain)"
+  [ "$failures" -eq 0 ] || exit 1
+  echo "installed package: SONAMEs, no test seam; find_package and pkg-config consumers, plain and with fast flags, give the same bits"
+  exit 0
+fi
+
+# ---- static Debug libraries from the sources --------------------------------------
+quietly cmake -S "$source_dir" -B "$work/static-build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
+  -DBUILD_SHARED_LIBS=OFF -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF \
+  -DOSTREL_BUILD_DOCS=OFF
+quietly cmake --build "$work/static-build"
+static_prefix=$work/static
+quietly cmake --install "$work/static-build" --prefix "$static_prefix"
+for archive in libOstrelMathd.a libOstrelKerneld.a; do
+  find "$static_prefix" -name "$archive" | grep -q . || fail "the static Debug build installed no $archive"
+done
+if find "$static_prefix" -name '*.so*' | grep -q .; then
+  fail "the static build installed a shared library: $(find "$static_prefix" -name '*.so*' | head -3)"
+fi
+
+from_cmake=$(cmake_consumer static "$static_prefix") || exit 1
+if readelf -d "$from_cmake" | grep -q 'NEEDED.*libOstrel'; then
+  fail "the static consumer still needs a shared libOstrel*"
+fi
+static_digest=$(digest "static find_package" "$from_cmake") || exit 1
+echo "find_package consumer (static Debug libraries): $static_digest"
+[ "$static_digest" = "$plain" ] || fail "linked statically the consumer gets other bits ($static_digest, not $plain)"
+static_pc=$(digest "static pkg-config" "$(pkg_config_consumer static-pkg-config "$static_prefix" OstrelMathd -O2)") || exit 1
+echo "pkg-config consumer (OstrelMathd, static): $static_pc"
+[ "$static_pc" = "$plain" ] || fail "the static pkg-config consumer gets other bits ($static_pc, not $plain)"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "static package: libOstrelMathd.a and libOstrelKerneld.a link into the consumer; the same bits as with the shared libraries"
