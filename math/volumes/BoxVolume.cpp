@@ -126,7 +126,7 @@ inline void GrowByLastSeven(__m128& center, __m128& dimensions, const FourPoints
 
 using sse::Broadcast;
 
-// |v|: the sign bits cleared with a constant that the and can read from memory.
+// |v|: the sign bits cleared, as fabs does.
 inline __m128 AbsoluteValue(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
 
 }  // namespace
