@@ -3,6 +3,11 @@
 // evaluation of its documented formula raises, never one from a spare SIMD
 // lane (a plane's d, a matrix's bottom row, a neighbouring point). Users who
 // debug with traps on (feenableexcept) depend on it.
+// Clang assumes by default that arithmetic raises nothing and may then
+// vectorise or reorder the references; FENV_ACCESS makes it keep their steps.
+#if defined(__clang__)
+#pragma STDC FENV_ACCESS ON
+#endif
 #include <fenv.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -47,7 +52,6 @@ using Points8 = std::array<vTPoint3<float>, 8>;
 using Matrix = vTMatrix44<float, false>;
 
 const float kMax = std::numeric_limits<float>::max();
-const float kMin = std::numeric_limits<float>::min();  // smallest normal
 const int kTrappedExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
 
 std::string FlagNames(int flags) {
@@ -87,7 +91,7 @@ struct Sink {
 template <typename Value>
 void Keep(Sink& sink, const Value& v) {
   static_assert(sizeof(Value) <= sizeof sink.values, "fits");
-  std::memcpy(sink.values, &v, sizeof v);
+  std::memcpy(sink.values, static_cast<const void*>(&v), sizeof v);
   asm volatile("" : : "m"(sink) : "memory");
 }
 
@@ -97,7 +101,7 @@ vSphereVolume Sphere(const Operands& o) { return vSphereVolume(vTSphere<float>(o
 
 // One exported operation: the library's call and the scalar evaluation of
 // its formula (nullptr: a copy or a query without arithmetic, which must
-// raise nothing). noipa keeps every one an opaque call, so no operation is
+// raise nothing). OSTREL_OPAQUE keeps every one an opaque call, so no operation is
 // moved across the flag reads or folded at compile time.
 struct Operation {
   const char* name;
@@ -105,8 +109,14 @@ struct Operation {
   void (*reference)(const Operands&, Sink&);
 };
 
-#define OSTREL_OP(body) \
-  [](const Operands& o, Sink& s) __attribute__((noipa)) { body; }
+// GCC: noipa, no inlining nor any conclusion drawn across the call. Clang
+// has no noipa; noinline there, with FENV_ACCESS above.
+#if defined(__clang__)
+#define OSTREL_OPAQUE __attribute__((noinline))
+#else
+#define OSTREL_OPAQUE __attribute__((noipa))
+#endif
+#define OSTREL_OP(body) [](const Operands& o, Sink& s) OSTREL_OPAQUE { body; }
 
 // Every exported operation of both volumes. Constructing the operand box or
 // sphere is a copy and raises nothing (the copies are rows of this table).
@@ -438,7 +448,7 @@ TEST(VolumeFloatExceptions, CasesWhoseFormulaRaisesNothingRunUnderTraps) {
 
 // The reference reads neither M's bottom row nor anything of out.
 template <typename T>
-__attribute__((noipa)) void DefaultInverseTransposeReference(const T* M, T* out) {
+OSTREL_OPAQUE void DefaultInverseTransposeReference(const T* M, T* out) {
   QTR::reference::InverseTransposeDefault(M, out);
 }
 

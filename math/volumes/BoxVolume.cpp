@@ -16,6 +16,15 @@
 // centre's x, y (8 bytes) plus the 16 bytes from the centre's z to the end of
 // the object. A box is stored with the same two widths, so that a box read
 // right after it was written gets its values forwarded from the stores.
+//
+// Clang assumes by default that arithmetic raises nothing, and then rewrites
+// a shuffle whose spare lane it deems unused, bringing d or the bottom row
+// back into lane 3; with FENV_ACCESS it keeps every lane as written. (GCC
+// keeps them under its default -ftrapping-math.) The pragma comes before the
+// includes so that the intrinsics' own inline bodies fall under it too.
+#if defined(__clang__)
+#pragma STDC FENV_ACCESS ON
+#endif
 #include <emmintrin.h>
 
 #include <cstddef>
