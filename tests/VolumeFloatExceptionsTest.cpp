@@ -3,6 +3,7 @@
 // evaluation of its documented formula raises, never one from a spare SIMD
 // lane (a plane's d, a matrix's bottom row, a neighbouring point). Users who
 // debug with traps on (feenableexcept) depend on it.
+//
 // Clang assumes by default that arithmetic raises nothing and may then
 // vectorise or reorder the references; FENV_ACCESS makes it keep their steps.
 #if defined(__clang__)
@@ -362,7 +363,6 @@ class HazardousFloats {
         return ordinary_.Finite(-20, 20);
     }
   }
-  vTPoint3<float> Point() { return vTPoint3<float>(Any(), Any(), Any()); }
   // Mostly quiet values, each element hazardous with probability 1/4, so
   // that one bad value in a spare lane is not drowned by the formula's own.
   float Mixed(float quiet) { return engine_() % 4 == 0 ? Any() : quiet; }
