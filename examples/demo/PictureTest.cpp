@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -140,7 +141,8 @@ class DemoPicture : public ::testing::TestWithParam<std::size_t> {
     directory_ = pattern;
   }
   void TearDown() override {
-    if (!directory_.empty()) std::system(("rm -rf '" + directory_ + "'").c_str());
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
   }
   std::string directory_;
 };
