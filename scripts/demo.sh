@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the library and runs the demo host (arguments go to it; --help lists
 # them). Writes demo-scene.svg into the current directory unless --svg says
-# otherwise.
+# otherwise. stdout carries only the demo's report: the setup and the build
+# talk on stderr.
 set -euo pipefail
 here=$(pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
-scripts/setup.sh
+scripts/setup.sh >&2
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target ostrel-demo
+cmake --build --preset default -j "$(nproc)" --target ostrel-demo >&2
 cd "$here"
 exec "$root/build/default/examples/demo/ostrel-demo" "$@"

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev binutils python3 pkg-config git
   libgtest-dev libbenchmark-dev libeigen3-dev libglm-dev libcglm-dev
-  qemu-user valgrind abigail-tools doxygen clang-format librsvg2-bin util-linux
+  qemu-user valgrind abigail-tools doxygen clang-format librsvg2-bin zlib1g-dev util-linux
 )
 
 missing=()

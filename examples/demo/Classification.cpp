@@ -12,13 +12,13 @@ ClassificationPlanes MakeClassificationPlanes(const std::array<QTR::vTPlane<floa
   return planes;
 }
 
-Visibility Classify(const QTR::vBoundingVolume& volume, const ClassificationPlanes& planes) {
+FrustumClass Classify(const QTR::vBoundingVolume& volume, const ClassificationPlanes& planes) {
   bool crossesAPlane = false;
   for (std::size_t i = 0; i < planes.inward.size(); ++i) {
-    if (volume.ClassifyBy(planes.inward[i]) < 0.0f) return Visibility::kCulled;
+    if (volume.ClassifyBy(planes.inward[i]) < 0.0f) return FrustumClass::kCulled;
     if (volume.ClassifyBy(planes.outward[i]) > 0.0f) crossesAPlane = true;
   }
-  return crossesAPlane ? Visibility::kIntersecting : Visibility::kVisible;
+  return crossesAPlane ? FrustumClass::kIntersecting : FrustumClass::kInside;
 }
 
 }  // namespace ostrel_demo

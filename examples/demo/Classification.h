@@ -7,7 +7,9 @@
 
 namespace ostrel_demo {
 
-enum class Visibility { kVisible = 0, kIntersecting = 1, kCulled = 2 };
+/// Inside the frustum (wholly), intersecting the frustum's boundary, or
+/// culled (wholly outside one of its planes).
+enum class FrustumClass { kInside = 0, kIntersecting = 1, kCulled = 2 };
 
 /// The planes of a frustum with inward normals, each also flipped, so that
 /// both ends of a volume's range against a plane come from ClassifyBy (which
@@ -20,9 +22,9 @@ struct ClassificationPlanes {
 ClassificationPlanes MakeClassificationPlanes(const std::array<QTR::vTPlane<float>, 6>& inwardPlanes);
 
 /// Culled when the volume lies entirely outside one plane (its greatest value
-/// against the inward plane is negative); visible when no part of it lies
+/// against the inward plane is negative); inside when no part of it lies
 /// outside any plane (its greatest value against every flipped plane is at
-/// most 0); intersecting otherwise. Works for any kind of volume.
-Visibility Classify(const QTR::vBoundingVolume& volume, const ClassificationPlanes& planes);
+/// most 0); intersecting the boundary otherwise. Works for any kind of volume.
+FrustumClass Classify(const QTR::vBoundingVolume& volume, const ClassificationPlanes& planes);
 
 }  // namespace ostrel_demo

@@ -39,11 +39,11 @@ void BoundingSpheres(PipelineOutput& out) {
 }
 
 void BoxClassification(const ClassificationPlanes& planes, PipelineOutput& out) {
-  for (std::size_t i = 0; i < out.worldBox.size(); ++i) out.boxVisibility[i] = Classify(out.worldBox[i], planes);
+  for (std::size_t i = 0; i < out.worldBox.size(); ++i) out.boxClass[i] = Classify(out.worldBox[i], planes);
 }
 
 void SphereClassification(const ClassificationPlanes& planes, PipelineOutput& out) {
-  for (std::size_t i = 0; i < out.sphere.size(); ++i) out.sphereVisibility[i] = Classify(out.sphere[i], planes);
+  for (std::size_t i = 0; i < out.sphere.size(); ++i) out.sphereClass[i] = Classify(out.sphere[i], planes);
 }
 
 template <typename Work>
@@ -84,8 +84,8 @@ void RunPipeline(const Scene& scene, const ClassificationPlanes& planes, int rep
   out.worldFloat.resize(n);
   out.worldBox.assign(n, QTR::vBoxVolume());
   out.sphere.assign(n, QTR::vSphereVolume());
-  out.boxVisibility.assign(n, Visibility::kCulled);
-  out.sphereVisibility.assign(n, Visibility::kCulled);
+  out.boxClass.assign(n, FrustumClass::kCulled);
+  out.sphereClass.assign(n, FrustumClass::kCulled);
   out.bestSeconds.fill(0.0);
 
   for (int r = 0; r < repetitions; ++r) {

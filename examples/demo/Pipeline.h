@@ -28,8 +28,8 @@ struct PipelineOutput {
   std::vector<QTR::vTMatrix44<float, false>> worldFloat;
   std::vector<QTR::vBoxVolume> worldBox;
   std::vector<QTR::vSphereVolume> sphere;
-  std::vector<Visibility> boxVisibility;
-  std::vector<Visibility> sphereVisibility;
+  std::vector<FrustumClass> boxClass;
+  std::vector<FrustumClass> sphereClass;
   /// Fastest of the repetitions, per stage, in seconds for the whole scene.
   std::array<double, kStageCount> bestSeconds{};
 };

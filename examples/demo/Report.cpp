@@ -25,17 +25,17 @@ std::uint64_t UlpDistance(double a, double b) {
 
 double Percent(std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; }
 
-/// How many volumes came out visible, intersecting and culled.
-struct VisibilityCounts {
-  std::size_t visible = 0, intersecting = 0, culled = 0;
+/// How many volumes came out inside, intersecting the boundary and culled.
+struct ClassCounts {
+  std::size_t inside = 0, intersecting = 0, culled = 0;
 };
 
-VisibilityCounts Count(const std::vector<Visibility>& visibility) {
-  VisibilityCounts counts;
-  for (Visibility v : visibility) {
-    if (v == Visibility::kVisible)
-      ++counts.visible;
-    else if (v == Visibility::kIntersecting)
+ClassCounts Count(const std::vector<FrustumClass>& classes) {
+  ClassCounts counts;
+  for (FrustumClass v : classes) {
+    if (v == FrustumClass::kInside)
+      ++counts.inside;
+    else if (v == FrustumClass::kIntersecting)
       ++counts.intersecting;
     else
       ++counts.culled;
@@ -63,18 +63,20 @@ void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::ar
   }
 }
 
-void PrintVisibility(const PipelineOutput& run) {
-  const std::size_t n = run.boxVisibility.size();
-  const VisibilityCounts boxes = Count(run.boxVisibility), spheres = Count(run.sphereVisibility);
+void PrintClassification(const PipelineOutput& run) {
+  const std::size_t n = run.boxClass.size();
+  const ClassCounts boxes = Count(run.boxClass), spheres = Count(run.sphereClass);
   std::size_t disagree = 0;
-  for (std::size_t i = 0; i < n; ++i) disagree += run.boxVisibility[i] != run.sphereVisibility[i];
+  for (std::size_t i = 0; i < n; ++i) disagree += run.boxClass[i] != run.sphereClass[i];
   std::printf("\nFrustum classification of %zu boxes\n", n);
-  std::printf("  by the box:    visible %7zu (%4.1f%%)  intersecting %7zu (%4.1f%%)  culled %7zu (%4.1f%%)\n",
-              boxes.visible, Percent(boxes.visible, n), boxes.intersecting, Percent(boxes.intersecting, n),
-              boxes.culled, Percent(boxes.culled, n));
-  std::printf("  by the sphere: visible %7zu (%4.1f%%)  intersecting %7zu (%4.1f%%)  culled %7zu (%4.1f%%)\n",
-              spheres.visible, Percent(spheres.visible, n), spheres.intersecting, Percent(spheres.intersecting, n),
-              spheres.culled, Percent(spheres.culled, n));
+  std::printf(
+      "  by the box:    inside %7zu (%4.1f%%)  intersecting the boundary %7zu (%4.1f%%)  culled %7zu (%4.1f%%)\n",
+      boxes.inside, Percent(boxes.inside, n), boxes.intersecting, Percent(boxes.intersecting, n), boxes.culled,
+      Percent(boxes.culled, n));
+  std::printf(
+      "  by the sphere: inside %7zu (%4.1f%%)  intersecting the boundary %7zu (%4.1f%%)  culled %7zu (%4.1f%%)\n",
+      spheres.inside, Percent(spheres.inside, n), spheres.intersecting, Percent(spheres.intersecting, n),
+      spheres.culled, Percent(spheres.culled, n));
   std::printf(
       "  (ComputeSphere gives the box's largest half extent as the radius, not the half diagonal:\n"
       "   the sphere does not hold the box's corners, so %zu boxes are placed differently by it)\n",

@@ -13,7 +13,7 @@ namespace ostrel_demo {
 /// The kernel table before and after EnableStreamedVersion, side by side.
 void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::array<KernelBinding, 8>& after);
 
-void PrintVisibility(const PipelineOutput& run);
+void PrintClassification(const PipelineOutput& run);
 
 /// Throughput of each stage: through the default kernels and, when the
 /// processor has AVX, through the AVX double kernels.

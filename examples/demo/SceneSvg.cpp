@@ -1,5 +1,8 @@
 #include "SceneSvg.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,63 +10,190 @@
 namespace ostrel_demo {
 namespace {
 
-constexpr double kCanvas = 800.0;       // square drawing area, in pixels
-constexpr double kLegendHeight = 96.0;  // below the drawing
+constexpr double kCanvas = 800.0;  // square drawing area, in pixels
 constexpr double kWorldHalfWidth = kGroundHalfWidth + 60.0;
 constexpr std::size_t kMaxDrawnBoxes = 4000;  // beyond it a regular sample is drawn
+
+// The legend and caption below the drawing.
+constexpr double kFontSize = 13.0;
+constexpr double kMargin = 16.0;    // left and right, and below the last line
+constexpr double kSwatch = 14.0;    // side of a colour square
+constexpr double kSwatchGap = 6.0;  // square to its text
+constexpr double kItemGap = 28.0;   // one legend entry to the next
+constexpr double kLegendRowHeight = 24.0;
+constexpr double kCaptionLineHeight = 18.0;
 
 double ToX(double x) { return (x + kWorldHalfWidth) / (2.0 * kWorldHalfWidth) * kCanvas; }
 double ToY(double y) { return (kWorldHalfWidth - y) / (2.0 * kWorldHalfWidth) * kCanvas; }
 double ToLength(double length) { return length / (2.0 * kWorldHalfWidth) * kCanvas; }
 
-const char* Colour(Visibility v) {
+const char* Colour(FrustumClass v) {
   switch (v) {
-    case Visibility::kVisible:
+    case FrustumClass::kInside:
       return "#2e9d4a";
-    case Visibility::kIntersecting:
+    case FrustumClass::kIntersecting:
       return "#f09a1a";
-    case Visibility::kCulled:
+    case FrustumClass::kCulled:
       break;
   }
   return "#b8bcc4";
 }
 
-void Boxes(std::FILE* file, const PipelineOutput& run, std::size_t stride, Visibility which) {
+const char* Name(FrustumClass v) {
+  switch (v) {
+    case FrustumClass::kInside:
+      return "inside the frustum";
+    case FrustumClass::kIntersecting:
+      return "intersecting the frustum's boundary";
+    case FrustumClass::kCulled:
+      break;
+  }
+  return "culled";
+}
+
+void Boxes(std::FILE* file, const PipelineOutput& run, std::size_t stride, FrustumClass which) {
   for (std::size_t i = 0; i < run.worldBox.size(); i += stride) {
-    if (run.boxVisibility[i] != which) continue;
+    if (run.boxClass[i] != which) continue;
     const QTR::vTPoint3<float> c = run.worldBox[i].getCenter(), h = run.worldBox[i].getDimensions();
     std::fprintf(file, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n", ToX(c.x - h.x), ToY(c.y + h.y),
                  ToLength(2.0 * h.x), ToLength(2.0 * h.y));
   }
 }
 
-void Legend(std::FILE* file, std::size_t drawn, std::size_t total, std::size_t stride) {
-  const double top = kCanvas + 14.0;
-  const char* names[] = {"visible", "intersecting the frustum's boundary", "culled"};
-  const Visibility kinds[] = {Visibility::kVisible, Visibility::kIntersecting, Visibility::kCulled};
-  for (int k = 0; k < 3; ++k) {
-    const double x = 16.0 + 250.0 * k;
-    std::fprintf(file, "<rect x=\"%.0f\" y=\"%.0f\" width=\"14\" height=\"14\" fill=\"%s\"/>\n", x, top,
-                 Colour(kinds[k]));
-    std::fprintf(file, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", x + 20.0, top + 12.0, names[k]);
+// Where the legend's entries and the caption's lines go, worked out before
+// anything is written, so that the picture's height fits them.
+struct LegendEntry {
+  FrustumClass kind;
+  double x, y;  // the swatch's top left corner
+};
+struct CaptionLine {
+  std::string text;
+  double baseline;
+};
+struct LegendLayout {
+  std::vector<LegendEntry> entries;
+  std::vector<CaptionLine> caption;
+  double height = 0;  // of the picture, legend and caption included
+};
+
+std::string Ordinal(std::size_t n) {
+  const std::size_t lastTwo = n % 100, last = n % 10;
+  const char* suffix = lastTwo >= 11 && lastTwo <= 13 ? "th"
+                       : last == 1                    ? "st"
+                       : last == 2                    ? "nd"
+                       : last == 3                    ? "rd"
+                                                      : "th";
+  return std::to_string(n) + suffix;
+}
+
+LegendLayout LayOutLegend(std::size_t drawn, std::size_t total, std::size_t stride) {
+  LegendLayout layout;
+  const double right = kCanvas - kMargin;
+  double x = kMargin, y = kCanvas + 14.0;
+  for (FrustumClass kind : {FrustumClass::kInside, FrustumClass::kIntersecting, FrustumClass::kCulled}) {
+    const double width = kSwatch + kSwatchGap + EstimatedTextWidth(Name(kind), kFontSize);
+    if (x > kMargin && x + width > right) {  // next row
+      x = kMargin;
+      y += kLegendRowHeight;
+    }
+    layout.entries.push_back({kind, x, y});
+    x += width + kItemGap;
   }
-  if (stride > 1) {
-    std::fprintf(file, "<text x=\"16\" y=\"%.0f\">Sample: every %zu%s box is drawn, %zu of %zu.</text>\n", top + 36.0,
-                 stride,
-                 stride == 2   ? "nd"
-                 : stride == 3 ? "rd"
-                               : "th",
-                 drawn, total);
-  } else {
-    std::fprintf(file, "<text x=\"16\" y=\"%.0f\">All %zu boxes are drawn.</text>\n", top + 36.0, total);
+  std::string caption = stride > 1 ? "Sample: every " + Ordinal(stride) + " box is drawn, " + std::to_string(drawn) +
+                                         " of " + std::to_string(total) + "."
+                                   : "All " + std::to_string(total) + " boxes are drawn.";
+  caption +=
+      " Seen from above; the blue outline is the view frustum, the dot the eye. Culled boxes inside the outline lie "
+      "above or below the view.";
+  double baseline = y + kLegendRowHeight + kFontSize;
+  for (std::string& line : WrapText(caption, kFontSize, right - kMargin)) {
+    layout.caption.push_back({line, baseline});
+    baseline += kCaptionLineHeight;
   }
-  std::fprintf(file,
-               "<text x=\"16\" y=\"%.0f\">Seen from above; the blue outline is the view frustum, the dot the eye. "
-               "Culled boxes inside it lie above or below the view.</text>\n",
-               top + 58.0);
+  layout.height = baseline - kCaptionLineHeight + kMargin;
+  return layout;
+}
+
+void Legend(std::FILE* file, const LegendLayout& layout) {
+  for (const LegendEntry& e : layout.entries) {
+    std::fprintf(file,
+                 "<g class=\"label\"><rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"%s\"/>"
+                 "<text x=\"%.0f\" y=\"%.0f\">%s</text></g>\n",
+                 e.x, e.y, kSwatch, kSwatch, Colour(e.kind), e.x + kSwatch + kSwatchGap, e.y + 12.0, Name(e.kind));
+  }
+  for (const CaptionLine& line : layout.caption)
+    std::fprintf(file, "<g class=\"label\"><text x=\"%.0f\" y=\"%.0f\">%s</text></g>\n", kMargin, line.baseline,
+                 line.text.c_str());
 }
 
 }  // namespace
+
+double EstimatedTextWidth(const std::string& text, double size) {
+  // Advance widths in em, each at least that of DejaVu Sans (wider than
+  // Liberation Sans, Arial or Helvetica), by class of glyph.
+  double em = 0;
+  for (unsigned char c : text) {
+    if (std::strchr(" .,:;'!|il", c) && c != '\0')
+      em += 0.34;
+    else if (std::strchr("fjrt()[]-/", c) && c != '\0')
+      em += 0.45;
+    else if (c == 'm' || c == 'w' || c == 'M' || c == 'W' || c == '%' || c == '@')
+      em += 1.0;
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      em += 0.64;
+    else if (c >= 'A' && c <= 'Z')
+      em += 0.8;
+    else
+      em += 1.0;  // anything else, counted as a wide glyph
+  }
+  return em * size;
+}
+
+std::vector<std::string> WrapText(const std::string& text, double size, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (word.empty()) continue;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && EstimatedTextWidth(longer, size) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+bool CanWriteSvg(const std::string& path, std::string& problem) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info;
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    problem = "cannot write the picture to " + path + ": no directory " + directory;
+    return false;
+  }
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      problem = "cannot write the picture to " + path + ": it is a directory";
+      return false;
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+      problem = "cannot write the picture to " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  } else if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    problem = "cannot write the picture to " + path + ": directory " + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
 
 bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const PipelineOutput& run, std::string& problem) {
   std::FILE* file = std::fopen(path.c_str(), "w");
@@ -74,19 +204,20 @@ bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const Pipeli
   const std::size_t total = run.worldBox.size();
   const std::size_t stride = total > kMaxDrawnBoxes ? (total + kMaxDrawnBoxes - 1) / kMaxDrawnBoxes : 1;
   const std::size_t drawn = (total + stride - 1) / stride;
+  const LegendLayout legend = LayOutLegend(drawn, total, stride);
 
   std::fprintf(file,
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
-               "font-family=\"sans-serif\" font-size=\"13\">\n",
-               kCanvas, kCanvas + kLegendHeight, kCanvas, kCanvas + kLegendHeight);
+               "font-family=\"sans-serif\" font-size=\"%.0f\">\n",
+               kCanvas, legend.height, kCanvas, legend.height, kFontSize);
   std::fprintf(file, "<title>OstrelMath demo scene from above</title>\n");
   std::fprintf(file, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
   std::fprintf(file, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#f4f5f7\"/>\n",
                ToX(-kGroundHalfWidth), ToY(kGroundHalfWidth), ToLength(2.0 * kGroundHalfWidth),
                ToLength(2.0 * kGroundHalfWidth));
-  // Culled first, visible last, so that the boxes that count stay on top.
-  const Visibility order[] = {Visibility::kCulled, Visibility::kIntersecting, Visibility::kVisible};
-  for (Visibility v : order) {
+  // Culled first, inside last, so that the boxes that count stay on top.
+  const FrustumClass order[] = {FrustumClass::kCulled, FrustumClass::kIntersecting, FrustumClass::kInside};
+  for (FrustumClass v : order) {
     std::fprintf(file, "<g fill=\"%s\" fill-opacity=\"0.85\">\n", Colour(v));
     Boxes(file, run, stride, v);
     std::fprintf(file, "</g>\n");
@@ -99,7 +230,7 @@ bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const Pipeli
                ToX(c[0].x), ToY(c[0].y), ToX(c[1].x), ToY(c[1].y), ToX(c[5].x), ToY(c[5].y), ToX(c[4].x), ToY(c[4].y));
   std::fprintf(file, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#2360c4\"/>\n", ToX(frustum.eye.x),
                ToY(frustum.eye.y));
-  Legend(file, drawn, total, stride);
+  Legend(file, legend);
   std::fprintf(file, "</svg>\n");
   const bool ok = std::ferror(file) == 0;
   if (std::fclose(file) != 0 || !ok) {

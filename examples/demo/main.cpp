@@ -41,6 +41,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The picture's place is checked now, not after all the work.
+  if (!CanWriteSvg(options.svgPath, problem)) {
+    std::fprintf(stderr, "ostrel-demo: %s\n", problem.c_str());
+    return 2;
+  }
+
   std::printf("OstrelMath demo host: %zu boxes, seed %llu\n", options.boxes,
               static_cast<unsigned long long>(options.seed));
   std::printf("Processor: %s\n\n", DescribeProcessor().c_str());
@@ -70,7 +76,7 @@ int main(int argc, char** argv) {
     RunPipeline(scene, planes, kRepetitions, byAVX);
   }
 
-  PrintVisibility(avx ? byAVX : byDefault);
+  PrintClassification(avx ? byAVX : byDefault);
   PrintThroughput(options.boxes, byDefault, avx ? &byAVX : nullptr);
   if (avx)
     agree = PrintKernelAgreement(byDefault, byAVX);

@@ -131,9 +131,29 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// divided by its squared length; the bottom row of out holds minus the
   /// translation of the inverse, the last column is (0, 0, 0, 1). M's bottom
   /// row is taken to be (0, 0, 0, 1). out may be M: every kernel reads all of
-  /// M before it writes. The AVX kernels multiply by reciprocals and can
-  /// differ from the default in the last place (1 ulp at most in the 3x3
-  /// block over the tested operands).
+  /// M before it writes.
+  ///
+  /// The AVX kernels (double) multiply each row by the rounded reciprocal of
+  /// its squared length s_r where the default kernels divide by s_r. Against
+  /// the default kernel's result, by region:
+  /// - s_r and 1/s_r normal (rows about 2^-511 to 2^511 long), or s_r
+  ///   subnormal and 1/s_r finite (rows 2^-512 to 2^-511 long): the 3x3 block
+  ///   within 1 ulp;
+  /// - 1/s_r subnormal (rows 2^511 to 2^512 long): within 4 ulp;
+  /// - s_r overflows (rows longer than about 2^512): the same zeros;
+  /// - 1/s_r overflows (rows shorter than about 2^-512, where the default is
+  ///   still finite): infinities of the elements' signs, NaN for a zero
+  ///   element, NaN or infinities in the bottom row, and FE_OVERFLOW;
+  /// - the bottom row, wherever the 3x3 block is finite: out(3,c) within
+  ///   8 * 2^-52 * max_r |out(r,c) * t_r| (measured: up to 6.1), since its
+  ///   sum is grouped differently and its terms differ in the last place.
+  ///
+  /// The AVX kernels read M's bottom row: an infinite M(3,c), c < 3, makes
+  /// out(3,c) NaN, an infinite M(3,3) or a NaN anywhere there makes all three
+  /// NaN, and infinities and signalling NaN raise FE_INVALID; an M(3,c) whose
+  /// square overflows or underflows raises FE_OVERFLOW or FE_UNDERFLOW and
+  /// changes nothing. The default kernels never read it and raise nothing
+  /// for it.
   static void ComputeInverseTransposeTransform(vTMatrix44& out, const vTMatrix44& M) {
     if constexpr (Aligned) {
       detail::AssertAligned(out);

@@ -2,9 +2,12 @@
 // interface.
 //
 // The hot operations run in SSE registers, one axis per lane (x, y, z in
-// lanes 0 to 2; lane 3 carries a spare value whose result is never stored).
-// Each lane performs exactly the scalar steps of the header, so the bits are
-// those of plain scalar code. minps and maxps return their second operand
+// lanes 0 to 2). Each lane performs exactly the scalar steps of the header,
+// so the bits are those of plain scalar code. The spare lane 3 of every
+// operand holds a copy of lane 2 (z), so it repeats the z axis's steps and
+// raises no floating-point exception that the z axis does not raise: never a
+// plane's d, a matrix's bottom row or a neighbouring point's coordinate. Its
+// result is never stored. minps and maxps return their second operand
 // when the comparison is false, which is the "if p < lo, lo = p" rule with
 // its NaN behaviour: _mm_min_ps(p, lo) is p < lo ? p : lo.
 //
@@ -13,6 +16,15 @@
 // centre's x, y (8 bytes) plus the 16 bytes from the centre's z to the end of
 // the object. A box is stored with the same two widths, so that a box read
 // right after it was written gets its values forwarded from the stores.
+//
+// Clang assumes by default that arithmetic raises nothing, and then rewrites
+// a shuffle whose spare lane it deems unused, bringing d or the bottom row
+// back into lane 3; with FENV_ACCESS it keeps every lane as written. (GCC
+// keeps them under its default -ftrapping-math.) The pragma comes before the
+// includes so that the intrinsics' own inline bodies fall under it too.
+#if defined(__clang__)
+#pragma STDC FENV_ACCESS ON
+#endif
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -45,6 +57,20 @@ inline __m128 LoadPoint(const float* p) {
   return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
 }
 
+// x, y, z, z: for arithmetic, with z in the spare lane. The high half comes
+// from y, z (8 bytes at p + 1), so nothing past the point is read.
+inline __m128 LoadPointForArithmetic(const float* p) {
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+  const __m128 xyyz = _mm_loadh_pi(xy, reinterpret_cast<const __m64*>(p + 1));
+  return _mm_shuffle_ps(xyyz, xyyz, _MM_SHUFFLE(3, 3, 1, 0));
+}
+
+// Lanes 0, 1, 2, 2 of v.
+inline __m128 SpareLaneFromZ(__m128 v) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(2, 2, 1, 0)));
+}
+
+// cz in the spare lane of the centre, hz in that of the half extents.
 inline PackedBox LoadBox(const vBoxVolume& box) {
   const float* c = &box.center.x;
   const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c));
@@ -81,7 +107,7 @@ inline void GrowByPoint(__m128& center, __m128& dimensions, __m128 point) {
 }
 
 // Four consecutive points (12 floats) as three 16-byte blocks, one point per
-// register (the spare lane holds a neighbour's coordinate).
+// register, each with its z in the spare lane.
 struct FourPoints {
   __m128 p0, p1, p2, p3;
 };
@@ -91,8 +117,8 @@ inline FourPoints LoadFourPoints(const float* f) {
   const __m128 b = _mm_loadu_ps(f + 4);                             // p1y p1z p2x p2y
   const __m128 c = _mm_loadu_ps(f + 8);                             // p2z p3x p3y p3z
   const __m128 xy = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3));  // p1x p1x p1y p1y
-  return {a, _mm_shuffle_ps(xy, b, _MM_SHUFFLE(1, 1, 2, 0)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 3, 2)),
-          _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 2, 1))};
+  return {SpareLaneFromZ(a), _mm_shuffle_ps(xy, b, _MM_SHUFFLE(1, 1, 2, 0)),
+          _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 3, 2)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 2, 1))};
 }
 
 // Growth by points 1 to 7 of eight, in order, written out: the steps form one
@@ -109,7 +135,8 @@ inline void GrowByLastSeven(__m128& center, __m128& dimensions, const FourPoints
 
 using sse::Broadcast;
 
-inline __m128 AbsoluteValue(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+// |v|: the sign bits cleared, as fabs does.
+inline __m128 AbsoluteValue(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
 
 }  // namespace
 
@@ -143,7 +170,7 @@ vBoxVolume& vBoxVolume::operator=(const vBoxVolume& other) {
 }
 
 vBoxVolume& vBoxVolume::operator+=(const vTPoint3<float>& p) {
-  const __m128 point = LoadPoint(&p.x);  // before the box is written: p may be one of its own members
+  const __m128 point = LoadPointForArithmetic(&p.x);  // before the box is written: p may be one of its members
   PackedBox box = LoadBox(*this);
   GrowByPoint(box.center, box.dimensions, point);
   StoreBox(*this, box.center, box.dimensions);
@@ -171,12 +198,13 @@ vBoxVolume& vBoxVolume::operator+=(const vBoxVolume& other) {
 }
 
 vBoxVolume& vBoxVolume::operator*=(const vTMatrix44<float, false>& M) {
-  // Lane r of column k is R(r, k); column 3 is the translation (lane 3 of
-  // every column is the spare lane, so the bottom row is never used).
-  const __m128 col0 = _mm_loadu_ps(M.m + 0);
-  const __m128 col1 = _mm_loadu_ps(M.m + 4);
-  const __m128 col2 = _mm_loadu_ps(M.m + 8);
-  const __m128 col3 = _mm_loadu_ps(M.m + 12);
+  // Lane r of column k is R(r, k); column 3 is the translation. Row 2 is
+  // copied over the bottom row in lane 3, so the bottom row takes part in no
+  // arithmetic.
+  const __m128 col0 = SpareLaneFromZ(_mm_loadu_ps(M.m + 0));
+  const __m128 col1 = SpareLaneFromZ(_mm_loadu_ps(M.m + 4));
+  const __m128 col2 = SpareLaneFromZ(_mm_loadu_ps(M.m + 8));
+  const __m128 col3 = SpareLaneFromZ(_mm_loadu_ps(M.m + 12));
   // The six values broadcast straight from the two blocks of the box.
   const float* f = &center.x;
   const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f));  // cx cy
@@ -231,14 +259,17 @@ void vBoxVolume::ComputeSphere(vTSphere<float>& s) const {
 
 float vBoxVolume::ClassifyBy(const vTPlane<float>& plane) const {
   // s = ((cx*nx + cy*ny) + cz*nz) + d and e = (|nx|*hx + |ny|*hy) + |nz|*hz
-  // side by side in lanes 0 and 1, then s + e.
+  // side by side in lanes 0 and 1, then s + e. Lanes 2 and 3 compute the
+  // same sums again (in the other order, which gives the same bits and
+  // flags), so no spare lane adds anything of its own.
   const PackedBox box = LoadBox(*this);
-  const __m128 n = _mm_loadu_ps(&plane.normal.x);  // nx ny nz d: the whole plane
-  const __m128 p = _mm_mul_ps(box.center, n);
-  const __m128 q = _mm_mul_ps(box.dimensions, AbsoluteValue(n));
-  const __m128 xy = _mm_unpacklo_ps(p, q);  // px qx py qy
-  const __m128 z = _mm_unpackhi_ps(p, q);   // pz qz
-  __m128 se = _mm_add_ps(xy, _mm_movehl_ps(xy, xy));
+  const __m128 n = SpareLaneFromZ(_mm_loadu_ps(&plane.normal.x));  // nx ny nz nz: d is added on its own
+  const __m128 p = _mm_mul_ps(box.center, n);                      // px py pz pz
+  const __m128 q = _mm_mul_ps(box.dimensions, AbsoluteValue(n));   // qx qy qz qz
+  const __m128 xy = _mm_unpacklo_ps(p, q);                         // px qx py qy
+  const __m128 z = _mm_unpackhi_ps(p, q);                          // pz qz pz qz
+  const __m128 yx = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(xy), _MM_SHUFFLE(1, 0, 3, 2)));
+  __m128 se = _mm_add_ps(xy, yx);
   se = _mm_add_ps(se, z);
   const __m128 s = _mm_add_ss(se, _mm_load_ss(&plane.d));
   return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(se, se, _MM_SHUFFLE(1, 1, 1, 1))));
