@@ -15,13 +15,12 @@
 #include "reference/MatrixReference.h"
 #include "support/MatrixTestTypes.h"
 
+namespace ostrel_test {
 namespace {
 
-using QTR::reference::UlpDistance;
-
 template <typename M>
-class AVXInverseTransposeBounds : public ostrel_test::RequiresAVX {};
-TYPED_TEST_SUITE(AVXInverseTransposeBounds, ostrel_test::DoubleMatrixTypes, ostrel_test::MatrixTypeNames);
+class AVXInverseTransposeBounds : public RequiresAVX {};
+TYPED_TEST_SUITE(AVXInverseTransposeBounds, DoubleMatrixTypes, MatrixTypeNames);
 
 // A region: the binary logarithm of every row's length lies in [lo, hi), so
 // the squared lengths s_r lie in [2^(2 lo), 2^(2 hi)).
@@ -114,7 +113,7 @@ TYPED_TEST(AVXInverseTransposeBounds, OverflowedSquaredLengthGivesTheDefaultsZer
   TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, M);
   for (unsigned c = 0; c < 3; ++c)
     for (unsigned r = 0; r < 3; ++r)
-      EXPECT_EQ(QTR::reference::Bits(byAVX(r, c)), QTR::reference::Bits(byDefault(r, c))) << r << ", " << c;
+      EXPECT_EQ(QTR::bits::Bits(byAVX(r, c)), QTR::bits::Bits(byDefault(r, c))) << r << ", " << c;
   EXPECT_EQ(byAVX(0, 0), 0.0);
 }
 
@@ -193,3 +192,4 @@ TYPED_TEST(AVXInverseTransposeBounds, BottomRowOfM) {
 }
 
 }  // namespace
+}  // namespace ostrel_test

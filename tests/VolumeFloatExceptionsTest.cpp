@@ -33,14 +33,9 @@
 #include "support/VolumeAssertions.h"
 #include "support/VolumeTestFloats.h"
 
+namespace ostrel_test {
 namespace {
 
-using ostrel_reference::ReferenceBox;
-using ostrel_test::kInf;
-using ostrel_test::kNaN;
-using ostrel_test::kSignallingNaN;
-using ostrel_test::MakePlane;
-using ostrel_test::Show;
 using QTR::vBoundingVolume;
 using QTR::vBoxVolume;
 using QTR::vSphereVolume;
@@ -48,7 +43,7 @@ using QTR::vTMatrix44;
 using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
-using QTR::reference::FromBits;
+using QTR::bits::FromBits;
 using Points8 = std::array<vTPoint3<float>, 8>;
 using Matrix = vTMatrix44<float, false>;
 
@@ -127,28 +122,26 @@ const Operation kOperations[] = {
     {"box()", OSTREL_OP((void)o; Keep(s, vBoxVolume())), nullptr},
     {"box(box)", OSTREL_OP(const vBoxVolume b = Box(o); Keep(s, vBoxVolume(b))), nullptr},
     {"box = box", OSTREL_OP(vBoxVolume b; b = Box(o); Keep(s, b)), nullptr},
-    {"box(8 points)", OSTREL_OP(Keep(s, vBoxVolume(o.points))),
-     OSTREL_OP(Keep(s, ostrel_reference::ReferenceBoxFromPoints(o.points)))},
+    {"box(8 points)", OSTREL_OP(Keep(s, vBoxVolume(o.points))), OSTREL_OP(Keep(s, ReferenceBoxFromPoints(o.points)))},
     {"box += point", OSTREL_OP(vBoxVolume b = Box(o); b += o.point; Keep(s, b)),
-     OSTREL_OP(ReferenceBox b = RefBox(o); ostrel_reference::ReferenceGrowByPoint(b, o.point); Keep(s, b))},
+     OSTREL_OP(ReferenceBox b = RefBox(o); ReferenceGrowByPoint(b, o.point); Keep(s, b))},
     {"box += 8 points", OSTREL_OP(vBoxVolume b = Box(o); b += o.points; Keep(s, b)),
-     OSTREL_OP(ReferenceBox b = RefBox(o); ostrel_reference::ReferenceGrowByPoints(b, o.points); Keep(s, b))},
+     OSTREL_OP(ReferenceBox b = RefBox(o); ReferenceGrowByPoints(b, o.points); Keep(s, b))},
     {"box += box", OSTREL_OP(vBoxVolume b = Box(o); b += vBoxVolume(o.otherCenter, o.otherDimensions); Keep(s, b)),
-     OSTREL_OP(ReferenceBox b = RefBox(o);
-               ostrel_reference::ReferenceGrowByBox(b, ReferenceBox{o.otherCenter, o.otherDimensions}); Keep(s, b))},
+     OSTREL_OP(ReferenceBox b = RefBox(o); ReferenceGrowByBox(b, ReferenceBox{o.otherCenter, o.otherDimensions});
+               Keep(s, b))},
     {"box += itself", OSTREL_OP(vBoxVolume b = Box(o); b += b; Keep(s, b)),
-     OSTREL_OP(ReferenceBox b = RefBox(o); ostrel_reference::ReferenceGrowByBox(b, b); Keep(s, b))},
+     OSTREL_OP(ReferenceBox b = RefBox(o); ReferenceGrowByBox(b, b); Keep(s, b))},
     {"box *= matrix", OSTREL_OP(vBoxVolume b = Box(o); b *= o.matrix; Keep(s, b)),
-     OSTREL_OP(Keep(s, ostrel_reference::ReferenceBoxTransform(RefBox(o), o.matrix)))},
-    {"box.GetCorners", OSTREL_OP(Keep(s, Box(o).GetCorners())),
-     OSTREL_OP(Keep(s, ostrel_reference::ReferenceCorners(RefBox(o))))},
+     OSTREL_OP(Keep(s, ReferenceBoxTransform(RefBox(o), o.matrix)))},
+    {"box.GetCorners", OSTREL_OP(Keep(s, Box(o).GetCorners())), OSTREL_OP(Keep(s, ReferenceCorners(RefBox(o))))},
     {"box.getCenter", OSTREL_OP(Keep(s, Box(o).getCenter())), nullptr},
     {"box.getDimensions", OSTREL_OP(Keep(s, Box(o).getDimensions())), nullptr},
     {"box.GetBVType", OSTREL_OP(s.flag = Box(o).GetBVType() == vBoundingVolume::eBox), nullptr},
     {"box.ComputeSphere", OSTREL_OP(vTSphere<float> x; Box(o).ComputeSphere(x); Keep(s, x)),
-     OSTREL_OP(Keep(s, ostrel_reference::ReferenceBoxSphere(RefBox(o))))},
+     OSTREL_OP(Keep(s, ReferenceBoxSphere(RefBox(o))))},
     {"box.ClassifyBy", OSTREL_OP(Keep(s, Box(o).ClassifyBy(o.plane))),
-     OSTREL_OP(Keep(s, ostrel_reference::ReferenceBoxClassify(RefBox(o), o.plane)))},
+     OSTREL_OP(Keep(s, ReferenceBoxClassify(RefBox(o), o.plane)))},
     {"box.Clone", OSTREL_OP(std::unique_ptr<vBoundingVolume> c(Box(o).Clone()); Keep(s, *c)), nullptr},
     {"box.IsNull", OSTREL_OP(s.flag = Box(o).IsNull()),
      OSTREL_OP(s.flag = o.dimensions.x == 0.0f && o.dimensions.y == 0.0f && o.dimensions.z == 0.0f)},
@@ -160,7 +153,7 @@ const Operation kOperations[] = {
     {"sphere.GetBVType", OSTREL_OP(s.flag = Sphere(o).GetBVType() == vBoundingVolume::eSphere), nullptr},
     {"sphere.ComputeSphere", OSTREL_OP(vTSphere<float> x; Sphere(o).ComputeSphere(x); Keep(s, x)), nullptr},
     {"sphere.ClassifyBy", OSTREL_OP(Keep(s, Sphere(o).ClassifyBy(o.plane))),
-     OSTREL_OP(Keep(s, ostrel_reference::ReferenceSphereClassify(vTSphere<float>(o.center, o.radius), o.plane)))},
+     OSTREL_OP(Keep(s, ReferenceSphereClassify(vTSphere<float>(o.center, o.radius), o.plane)))},
     {"sphere.Clone", OSTREL_OP(std::unique_ptr<vBoundingVolume> c(Sphere(o).Clone()); Keep(s, *c)), nullptr},
     {"sphere.IsNull", OSTREL_OP(s.flag = Sphere(o).IsNull()), OSTREL_OP(s.flag = o.radius == 0.0f)},
 };
@@ -369,7 +362,7 @@ class HazardousFloats {
 
  private:
   std::mt19937 engine_;
-  ostrel_test::RandomFloats ordinary_;
+  RandomFloats ordinary_;
 };
 
 Operands RandomOperands(HazardousFloats& f) {
@@ -449,12 +442,12 @@ TEST(VolumeFloatExceptions, CasesWhoseFormulaRaisesNothingRunUnderTraps) {
 // The reference reads neither M's bottom row nor anything of out.
 template <typename T>
 OSTREL_OPAQUE void DefaultInverseTransposeReference(const T* M, T* out) {
-  QTR::reference::InverseTransposeDefault(M, out);
+  ReferenceInverseTransposeDefault(M, out);
 }
 
 template <typename M>
 class DefaultInverseTransposeFlags : public ::testing::Test {};
-TYPED_TEST_SUITE(DefaultInverseTransposeFlags, ostrel_test::AllMatrixTypes, ostrel_test::MatrixTypeNames);
+TYPED_TEST_SUITE(DefaultInverseTransposeFlags, AllMatrixTypes, MatrixTypeNames);
 
 // Whatever sits in the bottom row, the default kernel raises the flags of
 // the reference, which does not read it: none for an exact M, and for
@@ -500,3 +493,4 @@ TYPED_TEST(DefaultInverseTransposeFlags, BottomRowRaisesNothing) {
 }
 
 }  // namespace
+}  // namespace ostrel_test
