@@ -1,10 +1,11 @@
-// What every benchmark program shares: the four modes, operand storage at a
-// chosen alignment, deterministic operands, and the markers through which
-// bench/compare counts instructions under callgrind.
+// What every benchmark program shares: the three modes, the placements of
+// the operands, deterministic operands, the benchmark bodies that ours, the
+// floor and the peers run alike, and the markers through which bench/compare
+// counts instructions under callgrind.
 //
-// This header is compiled into programs built for different instruction sets.
-// Each program is its own executable, so no inline function of one build can
-// stand in for the other's; everything here also has internal linkage.
+// This header is compiled with our flags (our benchmarks) and with the
+// peers' release flags (their benchmarks); everything here has internal
+// linkage, so each translation unit keeps its own code.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -37,11 +38,14 @@ namespace {
 /// Operand sets in the ring of the call and chain modes (a power of two).
 constexpr unsigned kRing = 8;
 
+/// Operand sets at most (array64).
+constexpr unsigned kMaxOperands = 64;
+
 /// call: one operation per iteration on operands from the ring;
-/// array64 / array1024: that many independent operations per iteration;
+/// array64: 64 independent operations per iteration;
 /// chain: one operation per iteration whose input is the previous result.
-enum class Mode { Call, Array64, Array1024, Chain };
-constexpr Mode kAllModes[] = {Mode::Call, Mode::Array64, Mode::Array1024, Mode::Chain};
+enum class Mode { Call, Array64, Chain };
+constexpr Mode kAllModes[] = {Mode::Call, Mode::Array64, Mode::Chain};
 
 inline const char* ModeName(Mode mode) {
   switch (mode) {
@@ -49,8 +53,6 @@ inline const char* ModeName(Mode mode) {
       return "call";
     case Mode::Array64:
       return "array64";
-    case Mode::Array1024:
-      return "array1024";
     case Mode::Chain:
       return "chain";
   }
@@ -58,9 +60,7 @@ inline const char* ModeName(Mode mode) {
 }
 
 /// Operations per iteration.
-inline unsigned OperationsPerIteration(Mode mode) {
-  return mode == Mode::Array64 ? 64 : mode == Mode::Array1024 ? 1024 : 1;
-}
+inline unsigned OperationsPerIteration(Mode mode) { return mode == Mode::Array64 ? kMaxOperands : 1; }
 
 /// Operand sets that a mode needs.
 inline unsigned OperandCount(Mode mode) {
@@ -68,7 +68,7 @@ inline unsigned OperandCount(Mode mode) {
 }
 
 /// Iterations per unit of --ostrel_iterations: about 256 operations.
-inline unsigned IterationsPerUnit(Mode mode) { return mode == Mode::Array64 ? 4 : mode == Mode::Array1024 ? 1 : 256; }
+inline unsigned IterationsPerUnit(Mode mode) { return mode == Mode::Array64 ? 4 : 256; }
 
 // ---- callgrind markers --------------------------------------------------
 // Counting starts from zero before the timed loop and is dumped after it
@@ -144,7 +144,6 @@ void RunMode(benchmark::State& state, const std::string& name, Mode mode, Op&& o
       RunCall(state, name, op);
       break;
     case Mode::Array64:
-    case Mode::Array1024:
       RunArray(state, name, OperationsPerIteration(mode), op);
       break;
     case Mode::Chain:
@@ -182,25 +181,6 @@ void RegisterModes(const std::string& operation, const std::string& implementati
   }
 }
 
-using BenchFunction = void (*)(benchmark::State&, const std::string&, Mode);
-
-/// One implementation's bounding-volume benchmarks; the operation names live
-/// in RegisterVolumeBenchmarks only, so that ours and the peers' match.
-struct VolumeBenchmarks {
-  BenchFunction sphereClassify, boxClassify, growPoint, growPoints8, growBox, transform, corners;
-};
-
-inline void RegisterVolumeBenchmarks(const std::string& implementation, const VolumeBenchmarks& b) {
-  RegisterModes("sphere_classify", implementation, b.sphereClassify);
-  RegisterModes("box_classify", implementation, b.boxClassify);
-  RegisterModes("box_grow_point", implementation, b.growPoint);
-  RegisterModes("box_grow_points8", implementation, b.growPoints8);
-  RegisterModes("box_grow_box", implementation, b.growBox);
-  RegisterModes("box_transform", implementation, b.transform);
-  // The corners are no box to start the next operation from.
-  RegisterModes<false>("box_corners", implementation, b.corners);
-}
-
 // ---- storage --------------------------------------------------------------
 
 /// `count` objects of T, each starting `offset` bytes past a 64-byte
@@ -233,6 +213,68 @@ class Slots {
   unsigned char* raw_;
   T* first_;
   unsigned count_;
+};
+
+// ---- placements ------------------------------------------------------------
+// Where a benchmark's operands live. The placement is a template argument,
+// so that the compiler sees it as the user's compiler would:
+//   Distinct    each operand array is an object of its own (static storage
+//               at the type's natural alignment, as the compiler places
+//               it): the compiler knows that out is neither A nor B. The
+//               peers' best case, and our objects as a user declares them.
+//   References  elements of containers on the heap that have escaped, so
+//               that out, A and B are references the compiler must assume
+//               to alias (what a function receiving references gets).
+//   Misplaced   heap storage at only the alignment of the element type, 4
+//               or 8 bytes past a 64-byte boundary: our unaligned matrix
+//               types at their worst (every other 32-byte access splits a
+//               cache line).
+
+/// `count` objects of T in static storage of their own, one array per T and
+/// Tag; constructed with the benchmark and destroyed after it.
+template <class T, int Tag>
+class StaticObjects {
+ public:
+  explicit StaticObjects(unsigned count) : count_(count) {
+    for (unsigned i = 0; i < count_; ++i) new (Storage() + i) T();
+    benchmark::DoNotOptimize(Storage());
+  }
+  ~StaticObjects() {
+    for (unsigned i = 0; i < count_; ++i) Storage()[i].~T();
+  }
+  StaticObjects(const StaticObjects&) = delete;
+  StaticObjects& operator=(const StaticObjects&) = delete;
+  T& operator[](unsigned i) const { return Storage()[i]; }
+  unsigned size() const { return count_; }
+
+ private:
+  static T* Storage() {
+    alignas(T) static unsigned char storage[kMaxOperands * sizeof(T)];
+    return reinterpret_cast<T*>(storage);
+  }
+  unsigned count_;
+};
+
+template <class T, std::size_t Offset>
+class HeapObjects : public Slots<T> {
+ public:
+  explicit HeapObjects(unsigned count) : Slots<T>(count, Offset) {}
+};
+
+struct Distinct {
+  template <class T, int Tag>
+  using Objects = StaticObjects<T, Tag>;
+  static constexpr const char* kSuffix = "";
+};
+struct References {
+  template <class T, int Tag>
+  using Objects = HeapObjects<T, 0>;
+  static constexpr const char* kSuffix = "-refs";
+};
+struct Misplaced {
+  template <class T, int Tag>
+  using Objects = HeapObjects<T, alignof(T)>;
+  static constexpr const char* kSuffix = "-misplaced";
 };
 
 // ---- operands ---------------------------------------------------------------
@@ -304,7 +346,7 @@ inline Elements RandomSignedPermutation(Random& random) {
 /// the call and array modes, and the ring of rigid transforms through which
 /// the chains run (so that the chained values neither grow nor shrink).
 struct MatrixOperands {
-  std::array<Elements, 1024> a, b;
+  std::array<Elements, kMaxOperands> a, b;
   std::array<Elements, kRing> rigid;
 };
 
@@ -332,11 +374,11 @@ struct VolumeOperands {
   struct Box {
     float center[3], half[3];
   };
-  std::array<Box, 1024> boxes, others;
-  std::array<std::array<float, 3>, 1024> points;
-  std::array<std::array<std::array<float, 3>, 8>, 1024> pointSets;
-  std::array<std::array<float, 4>, 1024> planes, spheres;
-  std::array<Elements, 1024> transforms;
+  std::array<Box, kMaxOperands> boxes, others;
+  std::array<std::array<float, 3>, kMaxOperands> points;
+  std::array<std::array<std::array<float, 3>, 8>, kMaxOperands> pointSets;
+  std::array<std::array<float, 4>, kMaxOperands> planes, spheres;
+  std::array<Elements, kMaxOperands> transforms;
   std::array<Elements, kRing> permutations;
 };
 
@@ -396,38 +438,59 @@ inline const char* BuildIsa() {
 [[maybe_unused]] std::string Peer(const char* name) { return std::string(name) + "@" + BuildIsa(); }
 
 // ---- the matrix benchmarks ----------------------------------------------------
-// Ours and the peers' inverse transposes run the same code around the
-// operation, which each side passes as a stateless lambda. A `Guard`
-// constructed from the state and `guardArgs` holds while the benchmark runs
-// (ours: the kernel bindings); when its ok() is false the benchmark does not
-// run.
+// Ours, the floor and the peers run the same bodies around the operation,
+// which each side passes as a stateless lambda.
 
-/// The peers need no guard.
-struct NoGuard {
-  explicit NoGuard(benchmark::State&) {}
-  bool ok() const { return true; }
-};
+/// "<name>[suffix]@<instruction set>", the implementation part of a name.
+[[maybe_unused]] std::string Implementation(const char* name, const char* suffix) {
+  return std::string(name) + suffix + "@" + BuildIsa();
+}
 
-/// Unaligned types get storage aligned to their element only.
-template <class T, bool Aligned>
-std::size_t Offset() {
-  return Aligned ? 0 : sizeof(T);
+/// The product `multiply(out, a, b)` over matrices of type Matrix, whose
+/// sixteen elements of type Scalar come first; its chain multiplies by the
+/// rigid transforms of the ring (out is never an operand there).
+template <class Scalar, class Matrix, class Place, class Multiply>
+void RunProduct(benchmark::State& state, const std::string& name, Mode mode, Multiply multiply) {
+  const MatrixOperands& operands = SharedMatrixOperands();
+  const unsigned n = OperandCount(mode);
+  typename Place::template Objects<Matrix, 0> a(n);
+  typename Place::template Objects<Matrix, 1> b(n);
+  typename Place::template Objects<Matrix, 2> out(n);
+  typename Place::template Objects<Matrix, 3> rigid(kRing);
+  typename Place::template Objects<Matrix, 4> chain(2);
+  auto elements = [](Matrix& m) { return reinterpret_cast<Scalar*>(&m); };
+  for (unsigned i = 0; i < n; ++i) {
+    Store(elements(a[i]), operands.a[i]);
+    Store(elements(b[i]), operands.b[i]);
+  }
+  for (unsigned i = 0; i < kRing; ++i) Store(elements(rigid[i]), operands.rigid[i]);
+  Store(elements(chain[0]), operands.rigid[0]);
+  Matrix* x = &chain[0];
+  Matrix* y = &chain[1];
+  RunMode(
+      state, name, mode,
+      [&](unsigned i) {
+        multiply(out[i], a[i], b[i]);
+        return &out[i];
+      },
+      [&](unsigned i) {
+        multiply(*y, rigid[i], *x);
+        std::swap(x, y);
+        return x;
+      });
 }
 
 /// The affine inverse transpose `invert(out, m)` from In to Out (Eigen's
 /// Transform in, a Matrix out), and its chain `invertChained(y, x)` through
 /// In: the inverse transpose of the inverse transpose, so the values stay put.
-template <class Scalar, bool Aligned, class In, class Out, class Guard = NoGuard, class Invert, class InvertChained,
-          class... GuardArgs>
+template <class Scalar, class In, class Out, class Place, class Invert, class InvertChained>
 void RunInverseTranspose(benchmark::State& state, const std::string& name, Mode mode, Invert invert,
-                         InvertChained invertChained, GuardArgs... guardArgs) {
-  Guard guard(state, guardArgs...);
-  if (!guard.ok()) return;
+                         InvertChained invertChained) {
   const MatrixOperands& operands = SharedMatrixOperands();
   const unsigned n = OperandCount(mode);
-  const std::size_t offset = Offset<Scalar, Aligned>();
-  Slots<In> in(n, offset), chain(2, offset);
-  Slots<Out> out(n, offset);
+  typename Place::template Objects<In, 0> in(n);
+  typename Place::template Objects<In, 1> chain(2);
+  typename Place::template Objects<Out, 2> out(n);
   for (unsigned i = 0; i < n; ++i) Store(reinterpret_cast<Scalar*>(&in[i]), operands.a[i]);
   Store(reinterpret_cast<Scalar*>(&chain[0]), operands.a[0]);
   In* x = &chain[0];

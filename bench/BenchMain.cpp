@@ -1,6 +1,7 @@
-// Entry of every benchmark program. Built for the x86-64 baseline in every
-// program, so that a program whose benchmarks need AVX can say so and stop
-// on a processor without it before any of its AVX code runs.
+// Entry of both benchmark programs. Built for the x86-64 baseline, so that
+// the AVX program can say so and stop on a processor without AVX before any
+// of its AVX code runs (nothing of it runs at load: the peers' objects have
+// no dynamic initialiser that computes, and registration happens here).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,37 +12,32 @@ namespace ostrel_bench {
 
 unsigned g_iterationUnit = 0;
 
-// Each program defines the registrations of its own benchmark sources
-// (CMakeLists.txt says which program this is).
-#if OSTREL_BENCH_OURS
-void RegisterOstrelMatrixBenchmarks();
-void RegisterOstrelVolumeBenchmarks();
-#else
+// Ours, the floor and the peers of one instruction set, in one program
+// (CMakeLists.txt says which).
+bool RegisterOstrelMatrixBenchmarks();
 void RegisterPeerMatrixBenchmarks();
-#if OSTREL_BENCH_PEER_VOLUMES
+#if !OSTREL_BENCH_AVX_PROGRAM
+void RegisterOstrelVolumeBenchmarks();
 void RegisterPeerVolumeBenchmarks();
 #endif
-#endif
 
-void RegisterAll() {
-#if OSTREL_BENCH_OURS
-  RegisterOstrelMatrixBenchmarks();
-  RegisterOstrelVolumeBenchmarks();
-#else
+bool RegisterAll() {
+  if (!RegisterOstrelMatrixBenchmarks()) return false;
   RegisterPeerMatrixBenchmarks();
-#if OSTREL_BENCH_PEER_VOLUMES
+#if !OSTREL_BENCH_AVX_PROGRAM
+  RegisterOstrelVolumeBenchmarks();
   RegisterPeerVolumeBenchmarks();
 #endif
-#endif
+  return true;
 }
 
 }  // namespace ostrel_bench
 
 int main(int argc, char** argv) {
-#if OSTREL_BENCH_NEEDS_AVX
+#if OSTREL_BENCH_AVX_PROGRAM
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx")) {
-    std::printf("this processor has no AVX: the AVX peer benchmarks are skipped\n");
+    std::printf("this processor has no AVX: the AVX benchmarks are skipped\n");
     return 0;
   }
 #endif
@@ -56,7 +52,7 @@ int main(int argc, char** argv) {
   }
   argc = kept;
 
-  ostrel_bench::RegisterAll();
+  if (!ostrel_bench::RegisterAll()) return 1;
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

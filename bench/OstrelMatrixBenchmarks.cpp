@@ -1,120 +1,111 @@
 // Our matrix operations, called through the kernel table exactly as a user
-// calls them: vTMatrix44<T, A>::MultiplyAB(out, A, B) and
-// vTMatrix44<T, A>::ComputeInverseTransposeTransform(out, M). The double
-// ones run twice, with the default and with the AVX bindings.
+// calls them (vTMatrix44<T, A>::MultiplyAB, ComputeInverseTransposeTransform),
+// with the kernel set of this program installed: the default set in the
+// x86-64 program, the AVX set in the AVX one. Rows: the unaligned type on
+// distinct, naturally placed objects ("ostrel"), the same on misplaced heap
+// storage ("ostrel-misplaced"), the aligned type ("ostrel-aligned"), and the
+// floor: an empty exported function of the same signature behind an
+// exported pointer, in the same loop ("floor").
+#include <cstdio>
 #include <string>
 #include <type_traits>
-#include <utility>
 
 #include "BenchHarness.h"
+#include "Bits.h"
+#include "EmptyCalls.h"
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/Matrix44.h"
-#include "OstrelMath/StreamedActivation.h"
+#include "kernels/KernelSets.h"
 
 namespace ostrel_bench {
 namespace {
 
-using QTR::vStreamedActivation;
 using QTR::vTMatrix44;
+namespace kernels = QTR::kernels;
 
-bool ProcessorHasAVX() {
-  QTR::vCPUInfos infos;
-  QTR::GetCPUInfos(infos);
-  return (infos.uFeatures & QTR::kCPUFeatureAVX) != 0;
-}
+#if OSTREL_BENCH_AVX_PROGRAM
+constexpr const char* kIsa = "avx";
+const kernels::KernelSet& ProgramSet() { return *kernels::kKernelSets[1]; }
+#else
+constexpr const char* kIsa = "x86-64";
+const kernels::KernelSet& ProgramSet() { return *kernels::kKernelSets[0]; }
+#endif
 
-/// Binds the bindings a benchmark asks for, and the default ones again
-/// when it ends. Returns false (and marks the benchmark skipped) when AVX is
-/// asked for on a processor without it.
-class Bindings {
- public:
-  Bindings(benchmark::State& state, bool avx) : avx_(avx) {
-    if (avx && !ProcessorHasAVX()) {
-      state.SkipWithError("the processor has no AVX");
-      ok_ = false;
-      return;
-    }
-    if (avx)
-      vStreamedActivation::EnableStreamedVersion();
-    else
-      vStreamedActivation::DisableStreamedVersion();
-  }
-  ~Bindings() {
-    if (avx_) vStreamedActivation::DisableStreamedVersion();
-  }
-  Bindings(const Bindings&) = delete;
-  Bindings& operator=(const Bindings&) = delete;
-  bool ok() const { return ok_; }
+std::string Name(const char* name, const char* suffix) { return std::string(name) + suffix + "@" + kIsa; }
 
- private:
-  bool avx_;
-  bool ok_ = true;
-};
-
-// Not PeerProduct's set-up: that one stores the chain's start from the
-// operands where this one copies it, and the register allocation of the
-// chain loop, hence its instruction count, follows the set-up.
-template <class T, bool Aligned>
-void BenchProduct(benchmark::State& state, const std::string& name, Mode mode, bool avx) {
-  using M = vTMatrix44<T, Aligned>;
-  Bindings bindings(state, avx);
-  if (!bindings.ok()) return;
+/// True when the installed product of M gives the default kernel's bits on
+/// the benchmark's operands: the rows time the kernel they claim to.
+template <class M>
+bool SameBitsAsDefault(typename M::MultiplyFunction defaultKernel) {
   const MatrixOperands& operands = SharedMatrixOperands();
-  const unsigned n = OperandCount(mode);
-  Slots<M> a(n, Offset<T, Aligned>()), b(n, Offset<T, Aligned>()), out(n, Offset<T, Aligned>());
-  Slots<M> rigid(kRing, Offset<T, Aligned>()), chain(2, Offset<T, Aligned>());
-  for (unsigned i = 0; i < n; ++i) {
-    Store(a[i].m, operands.a[i]);
-    Store(b[i].m, operands.b[i]);
+  for (unsigned i = 0; i < kMaxOperands; ++i) {
+    M a, b, installed, reference;
+    Store(a.m, operands.a[i]);
+    Store(b.m, operands.b[i]);
+    M::MultiplyAB(installed, a, b);
+    defaultKernel(reference, a, b);
+    for (int k = 0; k < 16; ++k)
+      if (QTR::bits::Bits(installed.m[k]) != QTR::bits::Bits(reference.m[k])) return false;
   }
-  for (unsigned i = 0; i < kRing; ++i) Store(rigid[i].m, operands.rigid[i]);
-  chain[0] = rigid[0];
-  M* x = &chain[0];
-  M* y = &chain[1];
-  RunMode(
-      state, name, mode,
-      [&](unsigned i) {
-        M::MultiplyAB(out[i], a[i], b[i]);
-        return &out[i];
-      },
-      // out is never an operand: the AVX product of the aligned type needs that.
-      [&](unsigned i) {
-        M::MultiplyAB(*y, rigid[i], *x);
-        std::swap(x, y);
-        return x;
-      });
+  return true;
 }
 
-template <class T, bool Aligned>
-void BenchInverseTranspose(benchmark::State& state, const std::string& name, Mode mode, bool avx) {
+template <class T, bool Aligned, class Place>
+void RegisterOurs(const std::string& suffix, const char* name) {
   using M = vTMatrix44<T, Aligned>;
-  auto invert = [](M& out, const M& in) { M::ComputeInverseTransposeTransform(out, in); };
-  RunInverseTranspose<T, Aligned, M, M, Bindings>(state, name, mode, invert, invert, avx);
+  RegisterModes("product_" + suffix, Name(name, Place::kSuffix),
+                [](benchmark::State& s, const std::string& n, Mode mode) {
+                  RunProduct<T, M, Place>(s, n, mode, [](M& out, const M& a, const M& b) { M::MultiplyAB(out, a, b); });
+                });
+  RegisterModes("invtranspose_" + suffix, Name(name, Place::kSuffix),
+                [](benchmark::State& s, const std::string& n, Mode mode) {
+                  auto invert = [](M& out, const M& m) { M::ComputeInverseTransposeTransform(out, m); };
+                  RunInverseTranspose<T, M, M, Place>(s, n, mode, invert, invert);
+                });
 }
 
-template <class T, bool Aligned>
+template <class T>
+void RegisterFloor(const std::string& suffix) {
+  using M = vTMatrix44<T, false>;
+  RegisterModes("product_" + suffix, Name("floor", ""), [](benchmark::State& s, const std::string& n, Mode mode) {
+    RunProduct<T, M, Distinct>(s, n, mode,
+                               [](M& out, const M& a, const M& b) { ostrel_bench_floor::emptyProduct(&out, &a, &b); });
+  });
+  RegisterModes("invtranspose_" + suffix, Name("floor", ""), [](benchmark::State& s, const std::string& n, Mode mode) {
+    auto invert = [](M& out, const M& m) { ostrel_bench_floor::emptyInverseTranspose(&out, &m); };
+    RunInverseTranspose<T, M, M, Distinct>(s, n, mode, invert, invert);
+  });
+}
+
+template <class T>
 void RegisterType(const std::string& suffix) {
-  const bool hasAVX = std::is_same<T, double>::value;
-  for (int avx = 0; avx <= (hasAVX ? 1 : 0); ++avx) {
-    const std::string implementation = avx ? "ostrel-avx" : "ostrel";
-    RegisterModes("product_" + suffix, implementation,
-                  [avx](benchmark::State& state, const std::string& name, Mode mode) {
-                    BenchProduct<T, Aligned>(state, name, mode, avx != 0);
-                  });
-    RegisterModes("invtranspose_" + suffix, implementation,
-                  [avx](benchmark::State& state, const std::string& name, Mode mode) {
-                    BenchInverseTranspose<T, Aligned>(state, name, mode, avx != 0);
-                  });
-  }
+  RegisterOurs<T, false, Distinct>(suffix, "ostrel");
+  RegisterOurs<T, false, Misplaced>(suffix, "ostrel");
+  RegisterOurs<T, true, Distinct>(suffix, "ostrel-aligned");
+  RegisterFloor<T>(suffix);
 }
 
 }  // namespace
 
-void RegisterOstrelMatrixBenchmarks() {
-  RegisterType<float, false>("f");
-  RegisterType<float, true>("fA");
-  RegisterType<double, false>("d");
-  RegisterType<double, true>("dA");
+bool RegisterOstrelMatrixBenchmarks() {
+  const kernels::KernelSet& set = ProgramSet();
+  QTR::vCPUInfos infos;
+  QTR::GetCPUInfos(infos);
+  if (!kernels::Runs(set, infos)) {
+    std::printf("this processor does not run the %s kernel set\n", set.name);
+    return false;
+  }
+  kernels::InstallSet(set, kernels::Install::kEvery);
+  if (!SameBitsAsDefault<QTR::vMatrix44d>(kernels::kDefaultSet.productD) ||
+      !SameBitsAsDefault<QTR::vMatrix44dA>(kernels::kDefaultSet.productDA)) {
+    std::printf("the %s product differs from the default one\n", set.name);
+    return false;
+  }
+#if !OSTREL_BENCH_AVX_PROGRAM
+  RegisterType<float>("f");
+#endif
+  RegisterType<double>("d");
+  return true;
 }
 
 }  // namespace ostrel_bench

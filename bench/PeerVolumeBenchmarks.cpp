@@ -1,7 +1,9 @@
 // The peers' equivalents of our bounding-volume operations, on the same
-// boxes, points, planes and spheres, in the same modes (built for the x86-64
-// baseline only, the instruction set of our volumes). Each peer keeps a box
-// its own way, as minimum and maximum corners:
+// boxes, points, planes and spheres, in the same modes, each on distinct
+// objects and through references to container elements (built for the
+// x86-64 baseline only, the instruction set of our volumes, with the peers'
+// release flags). Each peer keeps a box its own way, as minimum and maximum
+// corners:
 //   Eigen: AlignedBox3f, extend(point), extend(box), transform(Affine3f),
 //          corner(k);
 //   cglm:  vec3[2] boxes, glm_vec3_minv/maxv for points, glm_aabb_merge,
@@ -10,12 +12,11 @@
 // Where a peer has no equivalent (a sphere or a box against a plane, the
 // corners of a cglm or glm box) the plain code a user would write stands in:
 // a dot product, and for a box the dot product with its corner furthest
-// along the normal. Operations in place work on a copy restored from its
-// source half a ring or array ahead (six floats), as ours do.
+// along the normal.
 #include <array>
 #include <string>
 
-#include "BenchHarness.h"
+#include "VolumeBenchmarks.h"
 
 #if OSTREL_BENCH_HAVE_EIGEN
 #include <Eigen/Dense>
@@ -31,140 +32,12 @@
 namespace ostrel_bench {
 namespace {
 
-/// The operations one peer offers on its box type `Box`, its point type
-/// `Point` and its plane and sphere types. `Traits` supplies:
-///   Box MakeBox(const VolumeOperands::Box&); Point MakePoint(const float*);
-///   Matrix MakeMatrix(const Elements&); void Copy(Box& to, const Box& from);
-///   void Grow(Box&, const Point&); void Merge(Box&, const Box&);
-///   void Transform(Box&, const Matrix&); void GetCorners(const Box&, Corners&);
-///   float Classify(const Box&, const Plane&); float Classify(const Sphere&, const Plane&);
-///   Plane MakePlane(const float*); Sphere MakeSphere(const float*); float& PlaneD(Plane&).
-template <class Traits>
-struct PeerVolumes {
-  using Box = typename Traits::Box;
-  using Point = typename Traits::Point;
-  using Matrix = typename Traits::Matrix;
-  using Plane = typename Traits::Plane;
-  using Sphere = typename Traits::Sphere;
-  using Corners = typename Traits::Corners;
-  using Points8 = std::array<Point, 8>;
-
-  struct Data {
-    explicit Data(unsigned n)
-        : source(n, 0),
-          work(n, 0),
-          other(n, 0),
-          points(n, 0),
-          pointSets(n, 0),
-          planes(n, 0),
-          spheres(n, 0),
-          transforms(n, 0),
-          permutations(kRing, 0) {
-      const VolumeOperands& o = SharedVolumeOperands();
-      for (unsigned i = 0; i < n; ++i) {
-        source[i] = Traits::MakeBox(o.boxes[i]);
-        Traits::Copy(work[i], source[i]);
-        other[i] = Traits::MakeBox(o.others[i]);
-        points[i] = Traits::MakePoint(o.points[i].data());
-        for (int k = 0; k < 8; ++k) pointSets[i][k] = Traits::MakePoint(o.pointSets[i][k].data());
-        planes[i] = Traits::MakePlane(o.planes[i].data());
-        spheres[i] = Traits::MakeSphere(o.spheres[i].data());
-        transforms[i] = Traits::MakeMatrix(o.transforms[i]);
-      }
-      for (unsigned i = 0; i < kRing; ++i) permutations[i] = Traits::MakeMatrix(o.permutations[i]);
-    }
-    /// As in OstrelVolumeBenchmarks.cpp: restores the box of operation
-    /// i + n/2 and returns that of operation i.
-    Box& Prepare(unsigned i) {
-      const unsigned j = (i + work.size() / 2) & (work.size() - 1);
-      Traits::Copy(work[j], source[j]);
-      return work[i];
-    }
-    Slots<Box> source, work, other;
-    Slots<Point> points;
-    Slots<Points8> pointSets;
-    Slots<Plane> planes;
-    Slots<Sphere> spheres;
-    Slots<Matrix> transforms, permutations;
-  };
-
-  /// A volume of `Volumes` (spheres or boxes) against a plane; the chain
-  /// feeds the result back as in OstrelVolumeBenchmarks.cpp.
-  template <auto Volumes>
-  static void Classify(benchmark::State& state, const std::string& name, Mode mode) {
-    Data d(OperandCount(mode));
-    Slots<float> out(OperandCount(mode), 0);
-    float s = 0;
-    RunMode(
-        state, name, mode,
-        [&](unsigned i) {
-          out[i] = Traits::Classify((d.*Volumes)[i], d.planes[i]);
-          return &out[i];
-        },
-        [&](unsigned i) {
-          Plane p = d.planes[i];
-          Traits::PlaneD(p) = -s;
-          s = Traits::Classify((d.*Volumes)[i], p);
-          return &s;
-        });
-  }
-
-  /// An operation in place: `apply(d, box, i, chained)` changes `box` with
-  /// the operands of operation i; in a chain it works on one box throughout.
-  template <class Apply>
-  static void InPlace(benchmark::State& state, const std::string& name, Mode mode, Apply apply) {
-    Data d(OperandCount(mode));
-    Box& acc = d.work[0];
-    RunMode(
-        state, name, mode,
-        [&](unsigned i) {
-          Box& b = d.Prepare(i);
-          apply(d, b, i, false);
-          return &b;
-        },
-        [&](unsigned i) {
-          apply(d, acc, i, true);
-          return &acc;
-        });
-  }
-
-  static void GrowPoint(benchmark::State& state, const std::string& name, Mode mode) {
-    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool) { Traits::Grow(b, d.points[i]); });
-  }
-
-  static void GrowPoints8(benchmark::State& state, const std::string& name, Mode mode) {
-    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool) {
-      for (Point& p : d.pointSets[i]) Traits::Grow(b, p);
-    });
-  }
-
-  static void GrowBox(benchmark::State& state, const std::string& name, Mode mode) {
-    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool) { Traits::Merge(b, d.other[i]); });
-  }
-
-  // The chain transforms by signed permutations, under which a box keeps its size.
-  static void Transform(benchmark::State& state, const std::string& name, Mode mode) {
-    InPlace(state, name, mode, [](Data& d, Box& b, unsigned i, bool chained) {
-      Traits::Transform(b, chained ? d.permutations[i] : d.transforms[i]);
-    });
-  }
-
-  static void CornersOf(benchmark::State& state, const std::string& name, Mode mode) {
-    Data d(OperandCount(mode));
-    auto op = [&](unsigned i) {
-      Corners corners;
-      Traits::GetCorners(d.source[i], corners);
-      benchmark::DoNotOptimize(corners);
-      return &d.source[i];
-    };
-    RunMode(state, name, mode, op, op);
-  }
-
-  static void RegisterAll(const std::string& implementation) {
-    RegisterVolumeBenchmarks(implementation, {Classify<&Data::spheres>, Classify<&Data::source>, GrowPoint, GrowPoints8,
-                                              GrowBox, Transform, CornersOf});
-  }
-};
+/// A peer's growth by eight points: one point after the other, as its user
+/// writes it.
+template <class Traits, class Box, class Points8>
+void GrowByEach(Box& b, Points8& points) {
+  for (auto& p : points) Traits::Grow(b, p);
+}
 
 #if OSTREL_BENCH_HAVE_EIGEN
 struct EigenTraits {
@@ -189,6 +62,7 @@ struct EigenTraits {
   }
   static void Copy(Box& to, const Box& from) { to = from; }
   static void Grow(Box& b, const Point& p) { b.extend(p); }
+  static void GrowAll(Box& b, std::array<Point, 8>& points) { GrowByEach<EigenTraits>(b, points); }
   static void Merge(Box& b, const Box& other) { b.extend(other); }
   static void Transform(Box& b, const Matrix& m) { b.transform(m); }
   static void GetCorners(const Box& b, Corners& out) {
@@ -230,6 +104,7 @@ struct GlmTraits {
     b.min = glm::min(b.min, p);
     b.max = glm::max(b.max, p);
   }
+  static void GrowAll(Box& b, std::array<Point, 8>& points) { GrowByEach<GlmTraits>(b, points); }
   static void Merge(Box& b, const Box& other) {
     b.min = glm::min(b.min, other.min);
     b.max = glm::max(b.max, other.max);
@@ -303,6 +178,7 @@ struct CglmTraits {
     glm_vec3_minv(box.b[0], p.v, box.b[0]);
     glm_vec3_maxv(box.b[1], p.v, box.b[1]);
   }
+  static void GrowAll(Box& b, std::array<Point, 8>& points) { GrowByEach<CglmTraits>(b, points); }
   static void Merge(Box& box, Box& other) { glm_aabb_merge(box.b, other.b, box.b); }
   static void Transform(Box& box, Matrix& m) { glm_aabb_transform(box.b, m.m, box.b); }
   static void GetCorners(Box& box, Corners& out) {
@@ -321,17 +197,23 @@ struct CglmTraits {
 };
 #endif
 
+template <class Traits>
+void RegisterPeer(const char* name) {
+  VolumeBench<Traits, Distinct>::RegisterAll(Implementation(name, Distinct::kSuffix));
+  VolumeBench<Traits, References>::RegisterAll(Implementation(name, References::kSuffix));
+}
+
 }  // namespace
 
 void RegisterPeerVolumeBenchmarks() {
 #if OSTREL_BENCH_HAVE_EIGEN
-  PeerVolumes<EigenTraits>::RegisterAll(Peer("eigen"));
+  RegisterPeer<EigenTraits>("eigen");
 #endif
 #if OSTREL_BENCH_HAVE_CGLM
-  PeerVolumes<CglmTraits>::RegisterAll(Peer("cglm"));
+  RegisterPeer<CglmTraits>("cglm");
 #endif
 #if OSTREL_BENCH_HAVE_GLM
-  PeerVolumes<GlmTraits>::RegisterAll(Peer("glm"));
+  RegisterPeer<GlmTraits>("glm");
 #endif
 }
 

@@ -20,11 +20,10 @@ __attribute__((always_inline)) inline __m256d ProductColumn(__m256d a0, __m256d 
                        _mm256_mul_pd(_mm256_broadcast_sd(b + 3), a3));
 }
 
-// The inverse transpose up to the stores: the three columns of R's part (lane
-// 3 provisional) and the bottom-row elements -d_0, -d_1 and -d_2.
+// The inverse transpose: the three columns of R's part with the bottom-row
+// element -d_j of out in lane 3, ready for four non-overlapping stores.
 struct InverseTransposeResult {
   __m256d c0, c1, c2;
-  __m128d negd01, negd2;
 };
 
 __attribute__((always_inline)) inline InverseTransposeResult InverseTranspose(const double* M) {
@@ -33,48 +32,50 @@ __attribute__((always_inline)) inline InverseTransposeResult InverseTranspose(co
   // Every read of M happens here: out may be M.
   const __m256d m0 = _mm256_loadu_pd(M), m1 = _mm256_loadu_pd(M + 4), m2 = _mm256_loadu_pd(M + 8),
                 m3 = _mm256_loadu_pd(M + 12);
-  // s = ((q1 + e) + (q0 + e)) + (q2 + e): lanes 0-2 the squared row lengths,
-  // lane 3 at least 3 for a finite bottom row.
-  const __m256d s =
-      _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m1, m1), e), _mm256_add_pd(_mm256_mul_pd(m0, m0), e)),
-                    _mm256_add_pd(_mm256_mul_pd(m2, m2), e));
+  // s = (q0 + q1) + (q2 + e): lanes 0-2 the squared row lengths (adding +0
+  // to a square changes nothing), lane 3 at least 1 for a finite bottom row,
+  // so that w's lane 3 is 0 there. One dependent add fewer than summing
+  // first and adding e last.
+  const __m256d s = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m0, m0), _mm256_mul_pd(m1, m1)),
+                                  _mm256_add_pd(_mm256_mul_pd(m2, m2), e));
   const __m256d w = _mm256_div_pd(u, s);  // 1/s_r in lanes 0-2, 0 in lane 3
+  const __m256d c0 = _mm256_mul_pd(w, m0), c1 = _mm256_mul_pd(w, m1), c2 = _mm256_mul_pd(w, m2);
+  const __m256d p0 = _mm256_mul_pd(c0, m3), p1 = _mm256_mul_pd(c1, m3), p2 = _mm256_mul_pd(c2, m3);
+  // d_j = (p_j2 + p_j3) + (p_j0 + p_j1) as one transpose and add: the pair
+  // sums h01 = (a_0, a_1 | b_0, b_1) and h2 = (a_2, a_2 | b_2, b_2), with
+  // a_j = p_j0 + p_j1 and b_j = p_j2 + p_j3; their upper halves plus their
+  // lower halves give (d_0, d_1, d_2, d_2).
+  const __m256d h01 = _mm256_hadd_pd(p0, p1), h2 = _mm256_hadd_pd(p2, p2);
+  const __m256d d = _mm256_add_pd(_mm256_permute2f128_pd(h01, h2, 0x31), _mm256_permute2f128_pd(h01, h2, 0x20));
+  const __m256d negd = _mm256_xor_pd(d, _mm256_set1_pd(-0.0));  // sign flip, so +0 gives -0
+  // -d_2 is in lane 3 already; the swapped halves (-d_2, -d_2, -d_0, -d_1)
+  // put -d_1 there, and duplicating their element 2 puts -d_0 there.
+  const __m256d swapped = _mm256_permute2f128_pd(negd, negd, 0x01);
   InverseTransposeResult r;
-  r.c0 = _mm256_mul_pd(w, m0);
-  r.c1 = _mm256_mul_pd(w, m1);
-  r.c2 = _mm256_mul_pd(w, m2);
-  const __m256d p0 = _mm256_mul_pd(r.c0, m3), p1 = _mm256_mul_pd(r.c1, m3), p2 = _mm256_mul_pd(r.c2, m3);
-  // d_j = (p_j2 + p_j3) + (p_j0 + p_j1), on 128-bit halves: the pair sums of
-  // the lower and of the upper half, then their sum. Shorter than a 256-bit
-  // horizontal sum followed by a lane swap.
-  const __m128d low0 = _mm256_castpd256_pd128(p0), low1 = _mm256_castpd256_pd128(p1), low2 = _mm256_castpd256_pd128(p2);
-  const __m128d high0 = _mm256_extractf128_pd(p0, 1), high1 = _mm256_extractf128_pd(p1, 1),
-                high2 = _mm256_extractf128_pd(p2, 1);
-  const __m128d sign = _mm_set1_pd(-0.0);  // sign flip, so +0 gives -0
-  r.negd01 = _mm_xor_pd(_mm_add_pd(_mm_hadd_pd(high0, high1), _mm_hadd_pd(low0, low1)), sign);
-  r.negd2 = _mm_xor_pd(_mm_add_sd(_mm_hadd_pd(high2, high2), _mm_hadd_pd(low2, low2)), sign);
+  r.c0 = _mm256_blend_pd(c0, _mm256_permute_pd(swapped, 0x0), 0x8);
+  r.c1 = _mm256_blend_pd(c1, swapped, 0x8);
+  r.c2 = _mm256_blend_pd(c2, negd, 0x8);
   return r;
 }
 
-__attribute__((always_inline)) inline void StoreBottomRow(double* out, const InverseTransposeResult& r) {
-  _mm_storel_pd(out + 3, r.negd01);
-  _mm_storeh_pd(out + 7, r.negd01);
-  _mm_storel_pd(out + 11, r.negd2);
+__attribute__((always_inline)) inline void StoreInverseTranspose(double* out, const InverseTransposeResult& r) {
+  _mm256_storeu_pd(out, r.c0);
+  _mm256_storeu_pd(out + 4, r.c1);
+  _mm256_storeu_pd(out + 8, r.c2);
+  _mm256_storeu_pd(out + 12, _mm256_set_pd(1.0, 0.0, 0.0, 0.0));
 }
 
-// The whole product, every read of A and B before the first store, so that
-// out may be A or B; the running sums stay in registers.
+// The whole product, each column stored as soon as it is done. out may be
+// A, B or both: all of A is in registers before the first store, and the
+// store of column c overwrites only column c of out, which (when out is B)
+// is B's column c, read completely before; B's later columns lie elsewhere.
 __attribute__((always_inline)) inline void Product(const double* A, const double* B, double* out) {
   const __m256d a0 = _mm256_loadu_pd(A), a1 = _mm256_loadu_pd(A + 4), a2 = _mm256_loadu_pd(A + 8),
                 a3 = _mm256_loadu_pd(A + 12);
-  const __m256d c0 = ProductColumn(a0, a1, a2, a3, B);
-  const __m256d c1 = ProductColumn(a0, a1, a2, a3, B + 4);
-  const __m256d c2 = ProductColumn(a0, a1, a2, a3, B + 8);
-  const __m256d c3 = ProductColumn(a0, a1, a2, a3, B + 12);
-  _mm256_storeu_pd(out, c0);
-  _mm256_storeu_pd(out + 4, c1);
-  _mm256_storeu_pd(out + 8, c2);
-  _mm256_storeu_pd(out + 12, c3);
+  _mm256_storeu_pd(out, ProductColumn(a0, a1, a2, a3, B));
+  _mm256_storeu_pd(out + 4, ProductColumn(a0, a1, a2, a3, B + 4));
+  _mm256_storeu_pd(out + 8, ProductColumn(a0, a1, a2, a3, B + 8));
+  _mm256_storeu_pd(out + 12, ProductColumn(a0, a1, a2, a3, B + 12));
 }
 
 }  // namespace
@@ -84,8 +85,7 @@ void vTMatrix44<double, false>::_MultiplyABAVX(const vTMatrix44& A, const vTMatr
   Product(A.m, B.m, out.m);
 }
 
-// The same code for the aligned type: with its running sums in registers
-// rather than in out, it too accepts an out that is A or B.
+// The same code for the aligned type, with the same aliasing.
 template <>
 void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out) {
   Product(A.m, B.m, out.m);
@@ -104,27 +104,15 @@ void vTMatrix44<double, true>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatr
   Product(A.m, B.m, out.m);
 }
 
-// Columns as unaligned 32-byte stores, then the bottom row over their
-// provisional lane 3.
+// Four column stores, the bottom row in their lane 3. The same code for
+// both types: the unaligned stores cost nothing extra on aligned addresses.
 template <>
 void vTMatrix44<double, false>::_ComputeInverseTransposeTransformAVX(vTMatrix44& out, const vTMatrix44& M) {
-  const InverseTransposeResult r = InverseTranspose(M.m);
-  _mm256_storeu_pd(out.m, r.c0);
-  _mm256_storeu_pd(out.m + 4, r.c1);
-  _mm256_storeu_pd(out.m + 8, r.c2);
-  _mm256_storeu_pd(out.m + 12, _mm256_set_pd(1.0, 0.0, 0.0, 0.0));
-  StoreBottomRow(out.m, r);
+  StoreInverseTranspose(out.m, InverseTranspose(M.m));
 }
-
-// The same computation; the last column is stored first.
 template <>
 void vTMatrix44<double, true>::_ComputeInverseTransposeTransformAVX(vTMatrix44& out, const vTMatrix44& M) {
-  const InverseTransposeResult r = InverseTranspose(M.m);
-  _mm256_storeu_pd(out.m + 12, _mm256_set_pd(1.0, 0.0, 0.0, 0.0));
-  _mm256_storeu_pd(out.m, r.c0);
-  _mm256_storeu_pd(out.m + 4, r.c1);
-  _mm256_storeu_pd(out.m + 8, r.c2);
-  StoreBottomRow(out.m, r);
+  StoreInverseTranspose(out.m, InverseTranspose(M.m));
 }
 
 }  // namespace QTR

@@ -62,14 +62,26 @@ inline __m128d ProductHalf(__m128d a0, __m128d a1, __m128d a2, __m128d a3, __m12
                     _mm_mul_pd(a3, b3));
 }
 
+// Element 0 or 1 of a pair in both lanes. pshufd writes a fresh register, so
+// the pair needs no copy first (unpcklpd would overwrite it), and each use of
+// a broadcast gets its own: mulpd overwrites its first operand.
+template <int k>
+inline __m128d BroadcastPair(__m128d pair) {
+  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(pair), k == 0 ? 0x44 : 0xEE));
+}
+
 struct DoubleColumns {
   __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
 };
 
+// Column c of A*B from B's column as two 16-byte pair loads (two loads and
+// eight shuffles instead of four loads, four shuffles and four copies).
 inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
-  const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
-  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3);
-  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3);
+  const __m128d b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
+  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
+                   BroadcastPair<1>(b23));
+  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
+                   BroadcastPair<1>(b23));
 }
 
 template <bool Aligned>
@@ -81,7 +93,8 @@ inline void Product(double* out, const double* A, const double* B) {
   ProductColumn(a, B + 4, c1l, c1h);
   ProductColumn(a, B + 8, c2l, c2h);
   ProductColumn(a, B + 12, c3l, c3h);
-  // Every read of A and B is above: out may be A or B.
+  // Every read of A and B is above, as _MultiplyABDefault promises: out may
+  // be A or B.
   StoreHalfColumn<Aligned>(out, c0l);
   StoreHalfColumn<Aligned>(out + 2, c0h);
   StoreHalfColumn<Aligned>(out + 4, c1l);

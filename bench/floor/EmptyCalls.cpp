@@ -1,0 +1,24 @@
+// Empty functions for the floor rows (see EmptyCalls.h). Corners is
+// returned uninitialised on purpose: writing it would be work.
+#include "EmptyCalls.h"
+
+namespace ostrel_bench_floor {
+namespace {
+void EmptyProductBody(void*, const void*, const void*) {}
+void EmptyInverseTransposeBody(void*, const void*) {}
+}  // namespace
+
+EmptyProductFunction emptyProduct = &EmptyProductBody;
+EmptyInverseTransposeFunction emptyInverseTranspose = &EmptyInverseTransposeBody;
+
+void* EmptyUpdate(void* self, const void*) { return self; }
+float EmptyClassify(const void*, const void*) { return 0.0f; }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+Corners EmptyCorners(const void*) {
+  Corners c;
+  return c;
+}
+#pragma GCC diagnostic pop
+
+}  // namespace ostrel_bench_floor
