@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Instruction audit of libOstrelMath.so. Fails, naming the function, when
 #  - a VEX-encoded instruction (mnemonic starting with v, or a ymm operand)
-#    appears outside the AVX kernels _MultiplyABAVX and
-#    _ComputeInverseTransposeTransformAVX of the two double matrix types
+#    appears outside the AVX kernels _MultiplyABAVX,
+#    _ComputeInverseTransposeTransformAVX and _ComputeNormalMatrixAVX of the
+#    two double matrix types
 #    (the entries _MultiplyABAVXEntry included: they must stay baseline);
 #  - an FMA or AVX2 instruction appears anywhere;
-#  - the AVX object file (AVXKernels.cpp.o of the build tree next to the
-#    library) adds to .init_array/.ctors, defines a data symbol or a weak
+#  - an AVX object file (AVXKernels.cpp.o, AVXNormalMatrix.cpp.o of the
+#    build tree next to the library) adds to .init_array/.ctors, defines a
+#    data symbol or a weak
 #    (shared inline or template) function that the linker could pick over a
 #    baseline copy.
 # Usage: scripts/audit-instructions.sh BUILD_DIR/libOstrelMath.so
@@ -15,7 +17,8 @@ set -euo pipefail
 lib=${1:?usage: $0 path/to/libOstrelMath.so}
 [ -f "$lib" ] || { echo "audit: no library at $lib" >&2; exit 1; }
 build_dir=$(cd "$(dirname "$lib")" && pwd)
-avx_object="$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXKernels.cpp.o"
+avx_objects=("$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXKernels.cpp.o"
+             "$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXNormalMatrix.cpp.o")
 
 failures=0
 fail() {
@@ -36,7 +39,7 @@ report=$(objdump -d --no-show-raw-insn -C "$lib" | awk '
   }
   # The four AVX kernels, by their demangled names (the entries end in Entry).
   function allowed(name) {
-    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX)\(/
+    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX|_ComputeNormalMatrixAVX)\(/
   }
   /^[0-9a-f]+ <.*>:$/ {
     name = $0
@@ -88,7 +91,8 @@ with_avx=$(printf '%s' "$summary" | cut -f3)
 avx_count=0
 [ -n "$with_avx" ] && avx_count=$(printf '%s' "$with_avx" | awk -F'; ' '{print NF}')
 
-# ---- the AVX object: nothing at load, no data, nothing shared --------------------
+# ---- the AVX objects: nothing at load, no data, nothing shared ------------------
+for avx_object in "${avx_objects[@]}"; do
 if [ ! -f "$avx_object" ]; then
   fail "AVX object not found at $avx_object"
 else
@@ -101,6 +105,7 @@ else
   weak_functions=$(nm -C --defined-only "$avx_object" | awk '$2 ~ /^[Ww]$/ {$1 = ""; print}')
   [ -z "$weak_functions" ] || fail "the AVX object defines weak (shared inline) functions:$(printf '\n  %s' "$weak_functions")"
 fi
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "audit: FAILED ($failures finding(s)) in $lib" >&2
