@@ -28,9 +28,21 @@ inline bool UsableDeterminant(__m128d det) {
   return magnitude - 1u < 0x7FEFFFFFFFFFFFFFull;
 }
 
+// Lanes of one vector rearranged by pshufd, which writes a fresh register:
+// no copy first, as shufps or unpck of a vector with itself would need.
+template <int order>
+inline __m128 Lanes(__m128 x) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), order));
+}
+template <int order>
+inline __m128d Lanes(__m128d x) {
+  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(x), order));
+}
+constexpr int kLowDouble = _MM_SHUFFLE(1, 0, 1, 0), kHighDouble = _MM_SHUFFLE(3, 2, 3, 2);
+
 // (x1, x2, x0, x3) and (x2, x0, x1, x3) of x = (x0, x1, x2, x3).
-inline __m128 RotateYZX(__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 0, 2, 1)); }
-inline __m128 RotateZXY(__m128 x) { return _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 1, 0, 2)); }
+inline __m128 RotateYZX(__m128 x) { return Lanes<_MM_SHUFFLE(3, 0, 2, 1)>(x); }
+inline __m128 RotateZXY(__m128 x) { return Lanes<_MM_SHUFFLE(3, 1, 0, 2)>(x); }
 
 // The float kernel body, one column per vector, lane r = row r. Lane 3 (M's
 // bottom row) is cleared on load, so that it raises nothing and reaches no
@@ -94,7 +106,7 @@ inline bool NormalMatrixBody(double* out, const double* M) {
   const __m128d a12 = _mm_loadu_pd(M + 1), b12 = _mm_loadu_pd(M + 5), c12 = _mm_loadu_pd(M + 9);
   const __m128d t01 = _mm_loadu_pd(M + 12), t2 = _mm_load_sd(M + 14);  // every read of M is here: out may be M
   const __m128d a20 = _mm_unpacklo_pd(a2, a01), b20 = _mm_unpacklo_pd(b2, b01), c20 = _mm_unpacklo_pd(c2, c01);
-  const __m128d a1 = _mm_unpackhi_pd(a01, a01), b1 = _mm_unpackhi_pd(b01, b01), c1 = _mm_unpackhi_pd(c01, c01);
+  const __m128d a1 = Lanes<kHighDouble>(a01), b1 = Lanes<kHighDouble>(b01), c1 = Lanes<kHighDouble>(c01);
 
   // (x, y) = (b, c), (c, a), (a, b).
   const __m128d k0 = _mm_sub_pd(_mm_mul_pd(b12, c20), _mm_mul_pd(b20, c12));
@@ -106,23 +118,23 @@ inline bool NormalMatrixBody(double* out, const double* M) {
 
   // det = (a0*C(0,0) + a1*C(1,0)) + a2*C(2,0).
   const __m128d p01 = _mm_mul_pd(a01, k0);
-  const __m128d det1 = _mm_add_sd(_mm_add_sd(p01, _mm_unpackhi_pd(p01, p01)), _mm_mul_sd(a2, k02));
+  const __m128d det1 = _mm_add_sd(_mm_add_sd(p01, Lanes<kHighDouble>(p01)), _mm_mul_sd(a2, k02));
   if (!UsableDeterminant(det1)) return false;
 
   // The nine true divisions: three packed for rows 0-1, one packed for
   // (C(2,0), C(2,1)), one scalar for C(2,2).
-  const __m128d det = _mm_unpacklo_pd(det1, det1);
+  const __m128d det = Lanes<kLowDouble>(det1);
   const __m128d q0 = _mm_div_pd(k0, det), q1 = _mm_div_pd(k1, det), q2 = _mm_div_pd(k2, det);
   const __m128d r2 = _mm_div_pd(_mm_unpacklo_pd(k02, k12), det);  // (out(2,0), out(2,1))
   const __m128d r22 = _mm_div_sd(k22, det);                       // out(2,2)
 
   // (d_0, d_1) lane-wise from the rows of out, d_2 on its own; each is
   // (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2.
-  const __m128d t0b = _mm_unpacklo_pd(t01, t01), t1b = _mm_unpackhi_pd(t01, t01), t2b = _mm_unpacklo_pd(t2, t2);
+  const __m128d t0b = Lanes<kLowDouble>(t01), t1b = Lanes<kHighDouble>(t01), t2b = Lanes<kLowDouble>(t2);
   const __m128d row0 = _mm_unpacklo_pd(q0, q1), row1 = _mm_unpackhi_pd(q0, q1);
   const __m128d d01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(row0, t0b), _mm_mul_pd(row1, t1b)), _mm_mul_pd(r2, t2b));
   const __m128d p2 = _mm_mul_pd(q2, t01);
-  const __m128d d2 = _mm_add_sd(_mm_add_sd(p2, _mm_unpackhi_pd(p2, p2)), _mm_mul_sd(r22, t2));
+  const __m128d d2 = _mm_add_sd(_mm_add_sd(p2, Lanes<kHighDouble>(p2)), _mm_mul_sd(r22, t2));
   const __m128d sign = _mm_set1_pd(-0.0);  // sign flip, so +0 gives -0
   const __m128d negd01 = _mm_xor_pd(d01, sign), negd2 = _mm_xor_pd(d2, sign);
 
