@@ -355,9 +355,9 @@ TYPED_TEST(NormalMatrix, TableBindsDefaultAtLoadAndSwitchesDoubleWithTheOthers) 
 
 // ---- accuracy ---------------------------------------------------------------
 
-// The bound stated in Matrix44.h, in units of epsilon of T (measured worst:
-// 3.2 kappa in the block, 1.0 kappa in the bottom row, float at kappa up to
-// 1e16; 0.85 kappa for rotations, kappa <= 3): over the 3x3 block, max |out - exact| <= (kBlockBase + kBlockPerKappa *
+// The bound stated in Matrix44.h, in units of epsilon of T (the measured
+// errors reach 0.4 of it at most, float at kappa up to 1e16; for rotations
+// about 2.5 eps): over the 3x3 block, max |out - exact| <= (kBlockBase + kBlockPerKappa *
 // kappa) * eps * max |exact|; in the bottom row, max |out - exact| <= (kBottomBase + kBottomPerKappa * kappa) * eps *
 // max |exact block| * (|t0| + |t1| + |t2|), kappa = ||L|| ||L^-1|| in the max-row-sum norm.
 constexpr double kBlockBase = 2, kBlockPerKappa = 8;

@@ -109,8 +109,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   ///      (x, y) = (b, c), (c, a), (a, b) for j = 0, 1, 2;
   ///   2. det = (a_0*C(0,0) + a_1*C(1,0)) + a_2*C(2,0);
   ///   3. out(r, j) = C(r, j) / det: nine true divisions, one rounding
-  ///      each, and right for any finite non-zero det (a reciprocal would
-  ///      overflow for a subnormal one);
+  ///      each, right for any finite non-zero det (1 / det overflows for
+  ///      a subnormal one); one reciprocal and nine products measured at
+  ///      most 4 % faster;
   ///   4. out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2) from the
   ///      rounded elements of step 3 and the translation t = (M(0,3),
   ///      M(1,3), M(2,3)), the minus a sign flip (+0 gives -0); out(0..2, 3)

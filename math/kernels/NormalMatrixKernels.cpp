@@ -48,7 +48,7 @@ inline __m128 RotateZXY(__m128 x) { return Lanes<_MM_SHUFFLE(3, 1, 0, 2)>(x); }
 // bottom row) is cleared on load, so that it raises nothing and reaches no
 // result: it stays 0 through the cofactors and the products. Reused by the
 // array kernels: returns false before any store.
-inline bool NormalMatrixBody(float* out, const float* M) {
+__attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const float* M) {
   const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   const __m128 a = _mm_and_ps(_mm_loadu_ps(M), rows012);
   const __m128 b = _mm_and_ps(_mm_loadu_ps(M + 4), rows012);
@@ -100,7 +100,7 @@ inline bool NormalMatrixBody(float* out, const float* M) {
 // C(2, j) = x0*y1 - x1*y0, with x(1,2) = (x1, x2) and x(2,0) = (x2, x0).
 // M's bottom row is never loaded. Reused by the array kernels: returns
 // false before any store.
-inline bool NormalMatrixBody(double* out, const double* M) {
+__attribute__((always_inline)) inline bool NormalMatrixBody(double* out, const double* M) {
   const __m128d a01 = _mm_loadu_pd(M), b01 = _mm_loadu_pd(M + 4), c01 = _mm_loadu_pd(M + 8);
   const __m128d a2 = _mm_load_sd(M + 2), b2 = _mm_load_sd(M + 6), c2 = _mm_load_sd(M + 10);
   const __m128d a12 = _mm_loadu_pd(M + 1), b12 = _mm_loadu_pd(M + 5), c12 = _mm_loadu_pd(M + 9);
