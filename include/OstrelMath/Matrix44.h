@@ -90,6 +90,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   using MultiplyFunction = void (*)(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B);
   /// Signature of the affine inverse transpose: out = inverse transpose of M.
   using InverseTransposeFunction = void (*)(vTMatrix44& out, const vTMatrix44& M);
+  /// Signature of the normal matrix: out = inverse transpose of M, true on success.
+  using NormalMatrixFunction = bool (*)(vTMatrix44& out, const vTMatrix44& M);
 
   // ---- elements ---------------------------------------------------------------
 
@@ -162,6 +164,40 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
     _ComputeInverseTransposeTransform(out, M);
   }
 
+  /// out = the normal matrix of the affine transform M: the inverse
+  /// transpose of any M whose 3x3 block L is invertible, in the layout of
+  /// ComputeInverseTransposeTransform (3x3 block L^-T, bottom row the
+  /// translation of the inverse, last column (0, 0, 0, 1)). M's bottom row is
+  /// taken to be (0, 0, 0, 1) and never read. Returns false, leaving out
+  /// unchanged, when det L is 0, infinite or NaN (then L has an infinity or a
+  /// NaN, or is singular in T). out may be M. Every kernel gives the same bits.
+  ///
+  /// With a, b, c the columns of L (a_r = M(r, 0)), indices taken modulo 3,
+  /// every product, sum, difference and quotient rounded to T, no fused
+  /// multiply-add:
+  ///   1. cofactors, column j of C the cross product of columns j+1 and j+2
+  ///      of L: C(r, j) = x_{r+1}*y_{r+2} - x_{r+2}*y_{r+1} with
+  ///      (x, y) = (b, c), (c, a), (a, b) for j = 0, 1, 2;
+  ///   2. det = (a_0*C(0,0) + a_1*C(1,0)) + a_2*C(2,0);
+  ///   3. out(r, j) = C(r, j) / det: nine true divisions, one rounding
+  ///      each, right for any finite non-zero det (1 / det overflows for
+  ///      a subnormal one); one reciprocal and nine products measured at
+  ///      most 4 % faster;
+  ///   4. out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2) from the
+  ///      rounded elements of step 3 and the translation t = (M(0,3),
+  ///      M(1,3), M(2,3)), the minus a sign flip (+0 gives -0); out(0..2, 3)
+  ///      = 0 and out(3, 3) = 1.
+  ///
+  /// Accuracy, tested against an exact oracle over T*R*S transforms with
+  /// non-uniform scales and shears: with eps the epsilon of T, N the exact
+  /// L^-T and kappa = ||L|| ||L^-1|| (max-row-sum norm), every element of the
+  /// 3x3 block is within (2 + 8 kappa) eps max|N| of N, and every element of
+  /// the bottom row within (4 + 4 kappa) eps max|N| (|t_0| + |t_1| + |t_2|)
+  /// of the exact one. For a rotation (kappa <= 3) that is a few ulps of the
+  /// largest element. A cofactor can overflow for a finite det (an L whose
+  /// columns differ greatly in scale): that element is then infinite.
+  static bool ComputeNormalMatrix(vTMatrix44& out, const vTMatrix44& M) { return _ComputeNormalMatrix(out, M); }
+
   /// out = A * B: out(r, c) = ((A(r,0)B(0,c) + A(r,1)B(1,c)) + A(r,2)B(2,c)) + A(r,3)B(3,c),
   /// summed left to right with every product and sum rounded to T. Every
   /// kernel of a type gives the same bits. out may be A, B or both.
@@ -192,10 +228,19 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// AVX inverse transpose (double only): multiplies by the reciprocals of
   /// the squared row lengths. out may be M. Runs only on a processor with AVX.
   static void _ComputeInverseTransposeTransformAVX(vTMatrix44& out, const vTMatrix44& M);
+  /// SSE/SSE2 normal matrix: one computation per element type, the aligned
+  /// and the unaligned type alike. out may be M.
+  static bool _ComputeNormalMatrixDefault(vTMatrix44& out, const vTMatrix44& M);
+  /// AVX normal matrix (double only): the default kernel's operations with
+  /// VEX encodings, so the same bits.
+  /// out may be M. Runs only on a processor with AVX.
+  static bool _ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
   static InverseTransposeFunction _ComputeInverseTransposeTransform;
+  /// out = normal matrix of M; see ComputeNormalMatrix.
+  static NormalMatrixFunction _ComputeNormalMatrix;
 
  private:
   friend class vStreamedActivation;

@@ -32,6 +32,11 @@ struct KernelSet {
   vMatrix44d::InverseTransposeFunction inverseTransposeD;
   vMatrix44dA::MultiplyFunction productDA;
   vMatrix44dA::InverseTransposeFunction inverseTransposeDA;
+
+  vMatrix44f::NormalMatrixFunction normalMatrixF;
+  vMatrix44fA::NormalMatrixFunction normalMatrixFA;
+  vMatrix44d::NormalMatrixFunction normalMatrixD;
+  vMatrix44dA::NormalMatrixFunction normalMatrixDA;
 };
 
 /// SSE2 only: the bindings at load.
@@ -46,10 +51,15 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44d::_ComputeInverseTransposeTransformDefault,
     &vMatrix44dA::_MultiplyABDefault,
     &vMatrix44dA::_ComputeInverseTransposeTransformDefault,
+    &vMatrix44f::_ComputeNormalMatrixDefault,
+    &vMatrix44fA::_ComputeNormalMatrixDefault,
+    &vMatrix44d::_ComputeNormalMatrixDefault,
+    &vMatrix44dA::_ComputeNormalMatrixDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
-/// product and inverse transpose have no AVX kernel: they stay default.
+/// product, inverse transpose and normal matrix have no AVX kernel: they
+/// stay default.
 inline constexpr KernelSet kAVXSet = {
     "AVX",
     kCPUFeatureAVX,
@@ -61,16 +71,22 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44d::_ComputeInverseTransposeTransformAVX,
     &vMatrix44dA::_MultiplyABAVXEntry,
     &vMatrix44dA::_ComputeInverseTransposeTransformAVX,
+    &vMatrix44f::_ComputeNormalMatrixDefault,
+    &vMatrix44fA::_ComputeNormalMatrixDefault,
+    &vMatrix44d::_ComputeNormalMatrixAVX,
+    &vMatrix44dA::_ComputeNormalMatrixAVX,
 };
 
 /// Every set, default first.
 inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
 
 namespace detail {
-// The inverse-transpose pointers are protected; a derived type may name them.
+// The inverse-transpose and normal-matrix pointers are protected; a derived
+// type may name them.
 template <typename M>
 struct TableAccess : M {
   using M::_ComputeInverseTransposeTransform;
+  using M::_ComputeNormalMatrix;
 };
 }  // namespace detail
 
@@ -91,6 +107,14 @@ void ForEachBinding(Visitor&& visit) {
   visit("vTMatrix44<double, true>", "MultiplyAB", &KernelSet::productDA, vMatrix44dA::MultiplyAB);
   visit("vTMatrix44<double, true>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeDA,
         detail::TableAccess<vMatrix44dA>::_ComputeInverseTransposeTransform);
+  visit("vTMatrix44<float, false>", "_ComputeNormalMatrix", &KernelSet::normalMatrixF,
+        detail::TableAccess<vMatrix44f>::_ComputeNormalMatrix);
+  visit("vTMatrix44<float, true>", "_ComputeNormalMatrix", &KernelSet::normalMatrixFA,
+        detail::TableAccess<vMatrix44fA>::_ComputeNormalMatrix);
+  visit("vTMatrix44<double, false>", "_ComputeNormalMatrix", &KernelSet::normalMatrixD,
+        detail::TableAccess<vMatrix44d>::_ComputeNormalMatrix);
+  visit("vTMatrix44<double, true>", "_ComputeNormalMatrix", &KernelSet::normalMatrixDA,
+        detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrix);
 }
 
 /// Which pointers an installation writes.

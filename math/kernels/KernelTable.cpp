@@ -1,4 +1,4 @@
-// The kernel table: the eight pointers with their bindings at load, and the
+// The kernel table: its pointers with their bindings at load, and the
 // switches between the kernel sets. Baseline code: nothing here may execute
 // an AVX instruction.
 #include "OstrelKernel/CPUInfos.h"
@@ -31,6 +31,15 @@ template <>
 vMatrix44d::InverseTransposeFunction vMatrix44d::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeD;
 template <>
 vMatrix44dA::InverseTransposeFunction vMatrix44dA::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeDA;
+
+template <>
+vMatrix44f::NormalMatrixFunction vMatrix44f::_ComputeNormalMatrix = kDefaultSet.normalMatrixF;
+template <>
+vMatrix44fA::NormalMatrixFunction vMatrix44fA::_ComputeNormalMatrix = kDefaultSet.normalMatrixFA;
+template <>
+vMatrix44d::NormalMatrixFunction vMatrix44d::_ComputeNormalMatrix = kDefaultSet.normalMatrixD;
+template <>
+vMatrix44dA::NormalMatrixFunction vMatrix44dA::_ComputeNormalMatrix = kDefaultSet.normalMatrixDA;
 
 template <>
 void vMatrix44d::EnableAVXImplementation() {

@@ -56,6 +56,9 @@ int UseMembers() {
 #if defined(OSTREL_MISUSE_FLOAT_AVX_INVERSE_TRANSPOSE)
   vMatrix44f::_ComputeInverseTransposeTransformAVX(identityF, identityF);
 #endif
+#if defined(OSTREL_MISUSE_FLOAT_AVX_NORMAL_MATRIX)
+  vMatrix44f::_ComputeNormalMatrixAVX(identityF, identityF);
+#endif
 #if defined(OSTREL_MISUSE_FLOAT_ENABLE_AVX)
   uses += EnableAVXOfFloat() != nullptr;
 #endif

@@ -70,6 +70,26 @@ void vMatrix44f::_ComputeInverseTransposeTransformAVX(vMatrix44f& out, const vMa
 template <>
 void vMatrix44fA::_ComputeInverseTransposeTransformAVX(vMatrix44fA& out, const vMatrix44fA& M) = delete;
 
+// _ComputeNormalMatrix: all four types.
+template <>
+vMatrix44f::NormalMatrixFunction vMatrix44f::_ComputeNormalMatrix;
+template <>
+vMatrix44fA::NormalMatrixFunction vMatrix44fA::_ComputeNormalMatrix;
+template <>
+vMatrix44d::NormalMatrixFunction vMatrix44d::_ComputeNormalMatrix;
+template <>
+vMatrix44dA::NormalMatrixFunction vMatrix44dA::_ComputeNormalMatrix;
+
+// _ComputeNormalMatrixAVX: the double types; deleted for float.
+template <>
+bool vMatrix44d::_ComputeNormalMatrixAVX(vMatrix44d& out, const vMatrix44d& M);
+template <>
+bool vMatrix44dA::_ComputeNormalMatrixAVX(vMatrix44dA& out, const vMatrix44dA& M);
+template <>
+bool vMatrix44f::_ComputeNormalMatrixAVX(vMatrix44f& out, const vMatrix44f& M) = delete;
+template <>
+bool vMatrix44fA::_ComputeNormalMatrixAVX(vMatrix44fA& out, const vMatrix44fA& M) = delete;
+
 // EnableAVXImplementation: the double types; deleted for float.
 template <>
 void vMatrix44d::EnableAVXImplementation();
