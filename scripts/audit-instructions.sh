@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Instruction audit of libOstrelMath.so. Fails, naming the function, when
 #  - a VEX-encoded instruction (mnemonic starting with v, or a ymm operand)
-#    appears outside the AVX kernels _MultiplyABAVX and
-#    _ComputeInverseTransposeTransformAVX of the two double matrix types
-#    (the entries _MultiplyABAVXEntry included: they must stay baseline);
+#    appears outside the AVX kernels: _MultiplyABAVX, _MultiplyABAVXEntry and
+#    _ComputeInverseTransposeTransformAVX of the two double matrix types, and
+#    the batch kernels ending in AVX (_MultiplyArrayAVX of every matrix type,
+#    the frustum's and the box's);
 #  - an FMA or AVX2 instruction appears anywhere;
-#  - the AVX object file (AVXKernels.cpp.o of the build tree next to the
-#    library) adds to .init_array/.ctors, defines a data symbol or a weak
+#  - an AVX object file (AVXKernels.cpp.o, AVXBatchKernels.cpp.o of the build
+#    tree next to the library) adds to .init_array/.ctors, defines a data symbol or a weak
 #    (shared inline or template) function that the linker could pick over a
 #    baseline copy.
 # Usage: scripts/audit-instructions.sh BUILD_DIR/libOstrelMath.so
@@ -15,7 +16,6 @@ set -euo pipefail
 lib=${1:?usage: $0 path/to/libOstrelMath.so}
 [ -f "$lib" ] || { echo "audit: no library at $lib" >&2; exit 1; }
 build_dir=$(cd "$(dirname "$lib")" && pwd)
-avx_object="$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXKernels.cpp.o"
 
 failures=0
 fail() {
@@ -36,7 +36,10 @@ report=$(objdump -d --no-show-raw-insn -C "$lib" | awk '
   }
   # The four AVX kernels, by their demangled names (the entries end in Entry).
   function allowed(name) {
-    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX)\(/
+    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX)\(/ ||
+           name ~ /^QTR::vTMatrix44<(float|double), (true|false)>::_MultiplyArrayAVX\(/ ||
+           name ~ /^QTR::vFrustum::(_ClassifyBoxesAVX|_ClassifySpheresAVX|_CollectVisibleAVX)\(/ ||
+           name ~ /^QTR::vBoxVolume::(_TransformArrayAVX|_TransformArrayEachAVX)\(/
   }
   /^[0-9a-f]+ <.*>:$/ {
     name = $0
@@ -88,22 +91,24 @@ with_avx=$(printf '%s' "$summary" | cut -f3)
 avx_count=0
 [ -n "$with_avx" ] && avx_count=$(printf '%s' "$with_avx" | awk -F'; ' '{print NF}')
 
-# ---- the AVX object: nothing at load, no data, nothing shared --------------------
-if [ ! -f "$avx_object" ]; then
-  fail "AVX object not found at $avx_object"
-else
+# ---- the AVX objects: nothing at load, no data, nothing shared --------------------
+for avx_object in "$build_dir"/CMakeFiles/OstrelMathAVX.dir/math/kernels/{AVXKernels,AVXBatchKernels}.cpp.o; do
+  if [ ! -f "$avx_object" ]; then
+    fail "AVX object not found at $avx_object"
+    continue
+  fi
   if objdump -h "$avx_object" | awk '{print $2}' | grep -Eq '^\.(init_array|ctors|preinit_array)'; then
     fail "the AVX object adds a load-time initialiser (.init_array/.ctors) in $avx_object"
   fi
-    # .L* are the compiler's literal pools (the kernels' vector constants), not data.
+  # .L* are the compiler's literal pools (the kernels' vector constants), not data.
   data_symbols=$(nm -C --defined-only "$avx_object" | awk '$2 ~ /^[DdBbRrGgSsVvCu]$/ && $3 !~ /^\.L/ {$1 = ""; print}')
   [ -z "$data_symbols" ] || fail "the AVX object defines data symbols:$(printf '\n  %s' "$data_symbols")"
   weak_functions=$(nm -C --defined-only "$avx_object" | awk '$2 ~ /^[Ww]$/ {$1 = ""; print}')
   [ -z "$weak_functions" ] || fail "the AVX object defines weak (shared inline) functions:$(printf '\n  %s' "$weak_functions")"
-fi
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "audit: FAILED ($failures finding(s)) in $lib" >&2
   exit 1
 fi
-echo "instruction audit passed: $checked functions checked; VEX/ymm only in the $avx_count AVX kernels (${with_avx:-none}); no FMA or AVX2; AVX object adds no initialiser, data or weak symbol"
+echo "instruction audit passed: $checked functions checked; VEX/ymm only in the $avx_count AVX kernels (${with_avx:-none}); no FMA or AVX2; AVX objects add no initialiser, data or weak symbol"

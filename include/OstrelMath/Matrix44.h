@@ -2,6 +2,7 @@
 // its two hot operations are reached.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -48,6 +49,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   using MultiplyFunction = void (*)(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B);
   /// Signature of the affine inverse transpose: out = inverse transpose of M.
   using InverseTransposeFunction = void (*)(vTMatrix44& out, const vTMatrix44& M);
+  /// Signature of the array product: out[i] = A[i] * B[i] for i < n.
+  using MultiplyArrayFunction = void (*)(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
 
   /// The sixteen elements, column-major: element (r, c) at index 4c + r.
   T m[16];
@@ -91,6 +94,15 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
     _ComputeInverseTransposeTransform(out, M);
   }
 
+  /// out[i] = A[i] * B[i] for i < n, each with exactly the bits of
+  /// MultiplyAB, through the kernel table. Any n (0 does nothing); the arrays
+  /// need only the alignment of the type. out[i] may be A[i], B[i] or both
+  /// (every element of a pair is read before its product is stored); out must
+  /// not overlap A or B at other offsets.
+  static void MultiplyArray(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n) {
+    _MultiplyArray(out, A, B, n);
+  }
+
   /// The identity matrix (unaligned types only): 1 at 0, 5, 10, 15, +0 elsewhere.
   static const vTMatrix44 kIdentity;
 
@@ -114,10 +126,17 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// AVX inverse transpose (double only): multiplies by the reciprocals of
   /// the squared row lengths. out may be M. Runs only on a processor with AVX.
   static void _ComputeInverseTransposeTransformAVX(vTMatrix44& out, const vTMatrix44& M);
+  /// Array product, SSE2: the default kernel's arithmetic per element.
+  static void _MultiplyArrayDefault(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
+  /// Array product, AVX (every type; float: two columns per vector). Runs
+  /// only on a processor with AVX.
+  static void _MultiplyArrayAVX(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
   static InverseTransposeFunction _ComputeInverseTransposeTransform;
+  /// out[i] = A[i] * B[i]; see MultiplyArray.
+  static MultiplyArrayFunction _MultiplyArray;
 
  private:
   friend class vStreamedActivation;
@@ -157,6 +176,30 @@ template <>
 vTMatrix44<double, false>::InverseTransposeFunction vTMatrix44<double, false>::_ComputeInverseTransposeTransform;
 template <>
 vTMatrix44<double, true>::InverseTransposeFunction vTMatrix44<double, true>::_ComputeInverseTransposeTransform;
+
+template <>
+vTMatrix44<float, false>::MultiplyArrayFunction vTMatrix44<float, false>::_MultiplyArray;
+template <>
+vTMatrix44<float, true>::MultiplyArrayFunction vTMatrix44<float, true>::_MultiplyArray;
+template <>
+vTMatrix44<double, false>::MultiplyArrayFunction vTMatrix44<double, false>::_MultiplyArray;
+template <>
+vTMatrix44<double, true>::MultiplyArrayFunction vTMatrix44<double, true>::_MultiplyArray;
+
+// The AVX array products are explicit specialisations (one strong symbol
+// each, defined in the AVX unit).
+template <>
+void vTMatrix44<float, false>::_MultiplyArrayAVX(vTMatrix44<float, false>* out, const vTMatrix44<float, false>* A,
+                                                 const vTMatrix44<float, false>* B, std::size_t n);
+template <>
+void vTMatrix44<float, true>::_MultiplyArrayAVX(vTMatrix44<float, true>* out, const vTMatrix44<float, true>* A,
+                                                const vTMatrix44<float, true>* B, std::size_t n);
+template <>
+void vTMatrix44<double, false>::_MultiplyArrayAVX(vTMatrix44<double, false>* out, const vTMatrix44<double, false>* A,
+                                                  const vTMatrix44<double, false>* B, std::size_t n);
+template <>
+void vTMatrix44<double, true>::_MultiplyArrayAVX(vTMatrix44<double, true>* out, const vTMatrix44<double, true>* A,
+                                                 const vTMatrix44<double, true>* B, std::size_t n);
 
 // The AVX members exist for the double types only.
 template <>

@@ -1,0 +1,123 @@
+// vFrustum: the six planes of a view volume, and classification of boxes and
+// spheres against it, one at a time or whole arrays in one call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/DepthRange.h"
+#include "OstrelMath/Export.h"
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Vectors.h"
+
+namespace QTR {
+
+/// Where a volume lies against a frustum. The values are those the batch
+/// calls write, one byte per volume.
+enum EContainment {
+  eOutside = 0,       ///< wholly outside (beyond at least one plane)
+  eIntersecting = 1,  ///< neither of the others could be shown
+  eInside = 2         ///< wholly inside every plane
+};
+
+/// Six planes with inward, unit normals: a point p is inside when
+/// n . p + d >= 0 for all six.
+///
+/// Conservative margin. Classification works in float with every step
+/// rounded on its own; against plane i, with P the smallest power of two at
+/// least as large as every |component| of the six normals (1 for unit
+/// normals), a box (centre c, half extents h, read as |h|) or a sphere
+/// (centre c, radius read as |r|) gives
+///   s = ((cx*nx + cy*ny) + cz*nz) + d
+///   e = (|hx|*|nx| + |hy|*|ny|) + |hz|*|nz|     (a sphere: e = |r|)
+///   t = 2^-21 * P * A + (2^-21 * |d| + 2^-100)
+///       with A = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (a sphere: ((|cx| + |cy|) + |cz|) + |r|)
+/// and the volume is eOutside when s + e < -t for some plane, eInside when
+/// s - e > t for every plane, eIntersecting otherwise (also whenever a value
+/// is NaN). t exceeds the rounding error of s + e and s - e (at most
+/// 5 * 2^-24 * (P * A + |d|), plus underflow), so for the planes as stored:
+/// a volume with a point strictly inside the frustum is never eOutside, and
+/// one with a point strictly outside is never eInside, whatever the
+/// rounding; under flush-to-zero too. Only volumes within t of a plane can
+/// come out eIntersecting where exact arithmetic would decide.
+///
+/// Every kernel (default SSE2, AVX) and the per-object calls compute exactly
+/// these steps, so they give the same classification for every input.
+///
+/// Batch calls go through the kernel table (default kernels from load; AVX
+/// after vStreamedActivation::EnableStreamedVersion on a processor with it).
+/// They are re-entrant and keep no state: threads may classify disjoint or
+/// shared read-only arrays at once, each writing its own part of the output.
+class OSTREL_MATH_API vFrustum {
+ public:
+  /// Kernel signatures.
+  using ClassifyBoxesFunction = void (*)(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                         std::uint8_t* out);
+  using ClassifySpheresFunction = void (*)(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
+                                           std::uint8_t* out);
+  using CollectVisibleFunction = std::size_t (*)(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                                 std::uint32_t* indices);
+
+  /// Left, right, bottom, top, near, far; inward, unit normals.
+  vTPlane<float> planes[6];
+
+  ///@{
+  /// The frustum of a view-projection matrix acting on column vectors
+  /// (clip = viewProjection * (x, y, z, 1)): with row_k the rows of the
+  /// matrix, left = row3 + row0, right = row3 - row0, bottom = row3 + row1,
+  /// top = row3 - row1, and near / far = row3 + row2 / row3 - row2
+  /// (eMinusOneToOne), row2 / row3 - row2 (eZeroToOne), row3 - row2 / row2
+  /// (eOneToZero). Each plane is computed in double and divided by the length
+  /// of its normal (correctly rounded square root and division, so the same
+  /// bits on every machine), then rounded to float. A plane whose normal is
+  /// zero keeps its d and a zero normal.
+  static vFrustum FromViewProjection(const vTMatrix44<float, false>& viewProjection, EDepthRange range);
+  static vFrustum FromViewProjection(const vTMatrix44<double, false>& viewProjection, EDepthRange range);
+  ///@}
+
+  /// Where `box` lies (see the margin above).
+  EContainment Classify(const vBoxVolume& box) const;
+  /// Where `sphere` lies (see the margin above).
+  EContainment Classify(const vTSphere<float>& sphere) const;
+
+  /// out[i] = Classify(boxes[i]) for i < n, one byte each. Any n (0 does
+  /// nothing), any alignment. out must not overlap the boxes.
+  void ClassifyBoxes(const vBoxVolume* boxes, std::size_t n, std::uint8_t* out) const {
+    _ClassifyBoxes(*this, boxes, n, out);
+  }
+  /// out[i] = Classify(spheres[i]) for i < n, one byte each. Any n, any
+  /// alignment; out must not overlap the spheres.
+  void ClassifySpheres(const vTSphere<float>* spheres, std::size_t n, std::uint8_t* out) const {
+    _ClassifySpheres(*this, spheres, n, out);
+  }
+  /// Writes the indices of the boxes that are not eOutside, in increasing
+  /// order, to indices[0 .. count) and returns count. indices needs room for
+  /// n entries; the call writes only inside indices[0 .. n), and what stands
+  /// at and after indices[count] is unspecified afterwards. n at most 2^32.
+  std::size_t CollectVisible(const vBoxVolume* boxes, std::size_t n, std::uint32_t* indices) const {
+    return _CollectVisible(*this, boxes, n, indices);
+  }
+
+  // The kernels behind the pointers; callers go through the member calls.
+  static void _ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out);
+  static void _ClassifyBoxesAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out);
+  static void _ClassifySpheresDefault(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
+                                      std::uint8_t* out);
+  static void _ClassifySpheresAVX(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
+                                  std::uint8_t* out);
+  static std::size_t _CollectVisibleDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                            std::uint32_t* indices);
+  static std::size_t _CollectVisibleAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                        std::uint32_t* indices);
+
+ protected:
+  /// The kernel table's pointers of the frustum (switched with the others).
+  static ClassifyBoxesFunction _ClassifyBoxes;
+  static ClassifySpheresFunction _ClassifySpheres;
+  static CollectVisibleFunction _CollectVisible;
+};
+
+static_assert(sizeof(vFrustum) == 6 * 4 * sizeof(float) && alignof(vFrustum) == alignof(float), "layout");
+
+}  // namespace QTR

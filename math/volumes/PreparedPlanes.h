@@ -1,0 +1,25 @@
+// The per-call constants of frustum classification, shared by the
+// per-object calls and every batch kernel so that all of them compare the
+// same values. Plain data and one declaration: safe to include from the AVX
+// unit.
+#pragma once
+
+namespace QTR {
+class vFrustum;
+
+namespace frustum {
+
+/// The six planes split for the classification steps, with the margin terms.
+struct PreparedPlanes {
+  float nx[6], ny[6], nz[6], d[6];  ///< the planes as stored
+  float ax[6], ay[6], az[6];        ///< |nx|, |ny|, |nz|
+  float marginD[6];                 ///< 2^-21 * |d| + 2^-100
+  float marginScale;                ///< 2^-21 * P (P: power of two >= every |normal component|), inf if not finite
+};
+
+/// Fills `prepared` from `frustum`. Baseline code, called by every kernel
+/// once per call.
+void Prepare(const vFrustum& frustum, PreparedPlanes& prepared);
+
+}  // namespace frustum
+}  // namespace QTR
