@@ -31,15 +31,18 @@ enum EContainment {
 /// (centre c, radius read as |r|) gives
 ///   s = ((cx*nx + cy*ny) + cz*nz) + d
 ///   e = (|hx|*|nx| + |hy|*|ny|) + |hz|*|nz|     (a sphere: e = |r|)
-///   t = 2^-21 * P * A + (2^-21 * |d| + 2^-100)
-///       with A = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (a sphere: ((|cx| + |cy|) + |cz|) + |r|)
+///   t = 2^-20 * P * A + (2^-20 * |d| + 2^-100)
+///       A = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (a sphere: ((|cx| + |cy|) + |cz|) + |r|)
 /// and the volume is eOutside when s + e < -t for some plane, eInside when
 /// s - e > t for every plane, eIntersecting otherwise (also whenever a value
-/// is NaN). t exceeds the rounding error of s + e and s - e (at most
-/// 5 * 2^-24 * (P * A + |d|), plus underflow), so for the planes as stored:
-/// a volume with a point strictly inside the frustum is never eOutside, and
-/// one with a point strictly outside is never eInside, whatever the
-/// rounding; under flush-to-zero too. Only volumes within t of a plane can
+/// is NaN). The rounding error of s + e and s - e is at most
+/// 5 * 2^-24 * (P * A + |d|) plus underflow (2^-126 per step, also under
+/// flush-to-zero), which t exceeds by more than 2^-22 * (P * A + |d|). So,
+/// for the planes as stored: a volume with a point strictly inside the
+/// frustum is never eOutside, and one with a point strictly outside is never
+/// eInside, whatever the rounding. Boxes: for any normals. Spheres: for
+/// normals whose length is within 2^-22 of 1 (those of FromViewProjection),
+/// since e = |r| stands for |r| * |n|. Only volumes within t of a plane can
 /// come out eIntersecting where exact arithmetic would decide.
 ///
 /// Every kernel (default SSE2, AVX) and the per-object calls compute exactly

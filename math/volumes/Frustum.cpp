@@ -65,7 +65,7 @@ float FloatOf(std::uint32_t b) {
   return v;
 }
 
-constexpr float kMarginFactor = 0x1p-21f;
+constexpr float kMarginFactor = 0x1p-20f;
 constexpr float kMarginFloor = 0x1p-100f;
 
 // s + e < -t on some plane: outside; s - e > t on all: inside.
