@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${OSTREL_FUZZ_SECONDS:-30}
 build=build/reliability-fuzz
 fuzzers=("$@")
-[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(matrix_kernel_fuzzer volume_fuzzer)
+[ ${#fuzzers[@]} -gt 0 ] || fuzzers=(matrix_kernel_fuzzer volume_fuzzer frustum_fuzzer)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${fuzzers[@]}"

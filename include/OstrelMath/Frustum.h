@@ -33,11 +33,14 @@ enum EContainment {
 ///   e = (|hx|*|nx| + |hy|*|ny|) + |hz|*|nz|     (a sphere: e = |r|)
 ///   t = 2^-20 * P * A + (2^-20 * |d| + 2^-100)
 ///       A = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (a sphere: ((|cx| + |cy|) + |cz|) + |r|)
-/// and the volume is eOutside when s + e < -t for some plane, eInside when
-/// s - e > t for every plane, eIntersecting otherwise (also whenever a value
-/// is NaN). The rounding error of s + e and s - e is at most
-/// 5 * 2^-24 * (P * A + |d|) plus underflow (2^-126 per step, also under
-/// flush-to-zero), which t exceeds by more than 2^-22 * (P * A + |d|). So,
+/// (t is +infinity when A >= 2^126, 2^-20 * P * A >= 2^100 or
+/// 2^-20 * |d| + 2^-100 >= 2^100: a step could overflow, and under directed
+/// rounding an overflow stops at the largest float) and the volume is
+/// eOutside when s + e < -t for some plane, eInside when s - e > t for every
+/// plane, eIntersecting otherwise (also whenever a value is NaN). The rounding error of s + e and s - e is at most
+/// 5 * 2^-24 * (P * A + |d|) (twice that under directed rounding) plus
+/// underflow (2^-126 per step, also under flush-to-zero), which t exceeds by
+/// more than 2^-22 * (P * A + |d|). So,
 /// for the planes as stored: a volume with a point strictly inside the
 /// frustum is never eOutside, and one with a point strictly outside is never
 /// eInside, whatever the rounding. Boxes: for any normals. Spheres: for

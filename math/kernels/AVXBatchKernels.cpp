@@ -75,11 +75,15 @@ struct Masks8 {
   __m256 outside, inside;
 };
 
-OSTREL_AVX_INLINE Masks8 ClassifyLanes(const frustum::PreparedPlanes& p, const Lanes8& v, bool sphere, bool wantInside) {
+OSTREL_AVX_INLINE Masks8 ClassifyLanes(const frustum::PreparedPlanes& p, const Lanes8& v, bool sphere,
+                                       bool wantInside) {
   __m256 a = _mm256_add_ps(_mm256_add_ps(Abs8(v.cx), Abs8(v.cy)), Abs8(v.cz));
   a = _mm256_add_ps(a, v.ex);
   if (!sphere) a = _mm256_add_ps(_mm256_add_ps(a, v.ey), v.ez);
-  const __m256 tb = _mm256_mul_ps(_mm256_broadcast_ss(&p.marginScale), a);
+  __m256 tb = _mm256_mul_ps(_mm256_broadcast_ss(&p.marginScale), a);
+  const __m256 usable = _mm256_and_ps(_mm256_cmp_ps(a, _mm256_set1_ps(0x1p126f), _CMP_LT_OQ),
+                                      _mm256_cmp_ps(tb, _mm256_set1_ps(0x1p100f), _CMP_LT_OQ));
+  tb = _mm256_or_ps(_mm256_and_ps(usable, tb), _mm256_andnot_ps(usable, _mm256_set1_ps(__builtin_inff())));
   const __m256 sign = _mm256_set1_ps(-0.0f);
   __m256 outside = _mm256_setzero_ps();
   __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
@@ -241,7 +245,8 @@ std::size_t vFrustum::_CollectVisibleAVX(const vFrustum& frustum, const vBoxVolu
   for (std::size_t i = 0; i < n; i += 8) {
     const float* b[8];
     const std::size_t lanes = GroupPointers(boxes, i, n, b);
-    const unsigned keep = ~static_cast<unsigned>(_mm256_movemask_ps(ClassifyLanes(p, LoadBoxes(b), false, false).outside));
+    const unsigned keep =
+        ~static_cast<unsigned>(_mm256_movemask_ps(ClassifyLanes(p, LoadBoxes(b), false, false).outside));
     for (std::size_t j = 0; j < lanes; ++j) {
       indices[count] = static_cast<std::uint32_t>(i + j);
       count += (keep >> j) & 1u;

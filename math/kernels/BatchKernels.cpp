@@ -65,7 +65,10 @@ inline Masks ClassifyLanes(const frustum::PreparedPlanes& p, const Lanes& v) {
   __m128 a = _mm_add_ps(_mm_add_ps(Abs(v.cx), Abs(v.cy)), Abs(v.cz));
   a = _mm_add_ps(a, v.ex);
   if (!Sphere) a = _mm_add_ps(_mm_add_ps(a, v.ey), v.ez);
-  const __m128 tb = _mm_mul_ps(_mm_set1_ps(p.marginScale), a);
+  __m128 tb = _mm_mul_ps(_mm_set1_ps(p.marginScale), a);
+  // tb = a < 2^126 && tb < 2^100 ? tb : inf (past that a step could overflow).
+  const __m128 usable = _mm_and_ps(_mm_cmplt_ps(a, _mm_set1_ps(0x1p126f)), _mm_cmplt_ps(tb, _mm_set1_ps(0x1p100f)));
+  tb = _mm_or_ps(_mm_and_ps(usable, tb), _mm_andnot_ps(usable, _mm_set1_ps(__builtin_inff())));
   const __m128 sign = _mm_set1_ps(-0.0f);
   __m128 outside = _mm_setzero_ps();
   __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));

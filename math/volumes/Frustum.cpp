@@ -67,11 +67,16 @@ float FloatOf(std::uint32_t b) {
 
 constexpr float kMarginFactor = 0x1p-20f;
 constexpr float kMarginFloor = 0x1p-100f;
+constexpr float kLargestMagnitude = 0x1p126f;
+constexpr float kLargestMargin = 0x1p100f;
 
 // s + e < -t on some plane: outside; s - e > t on all: inside.
 EContainment Decide(const frustum::PreparedPlanes& p, float cx, float cy, float cz, float ex, float ey, float ez,
                     float magnitude, bool sphere) {
-  const float tb = p.marginScale * magnitude;
+  // Past these sizes a step could overflow, and under directed rounding an
+  // overflow stops at the largest float instead of infinity: no decision.
+  float tb = p.marginScale * magnitude;
+  if (!(magnitude < kLargestMagnitude && tb < kLargestMargin)) tb = INFINITY;
   bool outside = false, inside = true;
   for (int i = 0; i < 6; ++i) {
     const float s = ((cx * p.nx[i] + cy * p.ny[i]) + cz * p.nz[i]) + p.d[i];
@@ -101,6 +106,7 @@ void Prepare(const vFrustum& frustum, PreparedPlanes& p) {
     p.ay[i] = std::fabs(plane.normal.y);
     p.az[i] = std::fabs(plane.normal.z);
     p.marginD[i] = kMarginFactor * std::fabs(plane.d) + kMarginFloor;
+    if (!(p.marginD[i] < kLargestMargin)) p.marginD[i] = INFINITY;
     for (float a : {p.ax[i], p.ay[i], p.az[i]}) {
       if (!(a <= 3.4028235e38f)) finite = false;  // NaN or infinity
       if (a > largest) largest = a;

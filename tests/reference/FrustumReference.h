@@ -16,13 +16,18 @@ using QTR::vTPlane;
 using QTR::vTSphere;
 
 /// The smallest power of two >= x for finite x >= 0 (the smallest normal
-/// power for subnormals, 0 for 0), as the margin uses it.
+/// power for subnormals, 0 for 0, infinity above 2^127), as the margin uses
+/// it. From the bits, so that neither denormals-are-zero nor a directed
+/// rounding of an overflow changes it.
 inline float PowerOfTwoAtLeast(float x) {
-  if (x == 0.0f) return 0.0f;
-  if (x < 0x1p-126f) return 0x1p-126f;
-  int exponent;
-  const float mantissa = std::frexp(x, &exponent);  // x = mantissa * 2^exponent, mantissa in [0.5, 1)
-  return mantissa == 0.5f ? x : std::ldexp(1.0f, exponent);
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  if (bits == 0) return 0.0f;
+  if (bits < 0x00800000u) return 0x1p-126f;
+  if ((bits & 0x007FFFFFu) != 0) bits = (bits & 0xFF800000u) + 0x00800000u;  // next exponent
+  float power;
+  std::memcpy(&power, &bits, sizeof power);
+  return power;
 }
 
 /// The margin steps: eOutside (0) when s + e < -t on a plane, eInside (2)
@@ -49,7 +54,8 @@ inline int ReferenceContainment(const vTPlane<float>* planes, float cx, float cy
     a = a + hy;
     a = a + hz;
   }
-  const float tb = scale * a;
+  float tb = scale * a;
+  if (!(a < 0x1p126f) || !(tb < 0x1p100f)) tb = INFINITY;  // a step could overflow: no decision
   bool outside = false, inside = true;
   for (int i = 0; i < 6; ++i) {
     const vTPlane<float>& p = planes[i];
@@ -65,6 +71,7 @@ inline int ReferenceContainment(const vTPlane<float>* planes, float cx, float cy
     }
     float md = 0x1p-20f * std::fabs(p.d);
     md = md + 0x1p-100f;
+    if (!(md < 0x1p100f)) md = INFINITY;
     const float t = tb + md;
     if (s + e < -t) outside = true;
     if (!(t < s - e)) inside = false;
