@@ -25,28 +25,30 @@ enum EContainment {
 /// n . p + d >= 0 for all six.
 ///
 /// Conservative margin. Classification works in float with every step
-/// rounded on its own; against plane i, with P the smallest power of two at
-/// least as large as every |component| of the six normals (1 for unit
-/// normals), a box (centre c, half extents h, read as |h|) or a sphere
-/// (centre c, radius read as |r|) gives
+/// rounded on its own. With P the smallest power of two at least as large
+/// as every |component| of the six normals (1 for unit normals), a box
+/// (centre c, half extents h, read as |h|) or a sphere (centre c, radius read
+/// as |r|) gives, per volume,
+///   A  = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (sphere: ((|cx| + |cy|) + |cz|) + |r|)
+///   tb = 2^-20 * P * A, or +infinity when A >= 2^126 or tb >= 2^100
+/// and against each plane (n, d)
 ///   s = ((cx*nx + cy*ny) + cz*nz) + d
-///   e = (|hx|*|nx| + |hy|*|ny|) + |hz|*|nz|     (a sphere: e = |r|)
-///   t = 2^-20 * P * A + (2^-20 * |d| + 2^-100)
-///       A = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (a sphere: ((|cx| + |cy|) + |cz|) + |r|)
-/// (t is +infinity when A >= 2^126, 2^-20 * P * A >= 2^100 or
-/// 2^-20 * |d| + 2^-100 >= 2^100: a step could overflow, and under directed
-/// rounding an overflow stops at the largest float) and the volume is
-/// eOutside when s + e < -t for some plane, eInside when s - e > t for every
-/// plane, eIntersecting otherwise (also whenever a value is NaN). The rounding error of s + e and s - e is at most
-/// 5 * 2^-24 * (P * A + |d|) (twice that under directed rounding) plus
-/// underflow (2^-126 per step, also under flush-to-zero), which t exceeds by
-/// more than 2^-22 * (P * A + |d|). So,
-/// for the planes as stored: a volume with a point strictly inside the
-/// frustum is never eOutside, and one with a point strictly outside is never
-/// eInside, whatever the rounding. Boxes: for any normals. Spheres: for
-/// normals whose length is within 2^-22 of 1 (those of FromViewProjection),
-/// since e = |r| stands for |r| * |n|. Only volumes within t of a plane can
-/// come out eIntersecting where exact arithmetic would decide.
+///   e = (|hx|*|nx| + |hy|*|ny|) + |hz|*|nz|          (sphere: e = |r|)
+///   t = tb + m, m = 2^-20 * |d| + 2^-100 (+infinity when m >= 2^100)
+///   reach = e + t.
+/// The volume is eOutside when s < -reach for some plane, eInside when
+/// reach < s for every plane, eIntersecting otherwise (also whenever a value
+/// is NaN). The rounding error of s and e is at most 5 * 2^-24 * (P * A + |d|)
+/// (twice that under directed rounding) plus underflow (2^-126 per step,
+/// also under flush-to-zero), and t exceeds it by more than
+/// 2^-22 * (P * A + |d|); the infinities keep every step away from overflow,
+/// which under directed rounding stops at the largest float. So, for the
+/// planes as stored: a volume with a point strictly inside the frustum is
+/// never eOutside, and one with a point strictly outside is never eInside,
+/// whatever the rounding. Boxes: for any normals. Spheres: for normals whose
+/// length is within 2^-22 of 1 (those of FromViewProjection), since e = |r|
+/// stands for |r| * |n|. Only volumes within about t of a plane can come out
+/// eIntersecting where exact arithmetic would decide.
 ///
 /// Every kernel (default SSE2, AVX) and the per-object calls compute exactly
 /// these steps, so they give the same classification for every input.

@@ -75,8 +75,26 @@ struct Masks8 {
   __m256 outside, inside;
 };
 
-OSTREL_AVX_INLINE Masks8 ClassifyLanes(const frustum::PreparedPlanes& p, const Lanes8& v, bool sphere,
-                                       bool wantInside) {
+// The planes broadcast once per call, taken as memory operands in the loop.
+struct PlaneVectors8 {
+  __m256 nx, ny, nz, d, ax, ay, az, marginD;
+};
+
+OSTREL_AVX_INLINE void BroadcastPlanes(const frustum::PreparedPlanes& p, PlaneVectors8* v) {
+  for (int i = 0; i < 6; ++i) {
+    v[i].nx = _mm256_broadcast_ss(&p.nx[i]);
+    v[i].ny = _mm256_broadcast_ss(&p.ny[i]);
+    v[i].nz = _mm256_broadcast_ss(&p.nz[i]);
+    v[i].d = _mm256_broadcast_ss(&p.d[i]);
+    v[i].ax = _mm256_broadcast_ss(&p.ax[i]);
+    v[i].ay = _mm256_broadcast_ss(&p.ay[i]);
+    v[i].az = _mm256_broadcast_ss(&p.az[i]);
+    v[i].marginD = _mm256_broadcast_ss(&p.marginD[i]);
+  }
+}
+
+OSTREL_AVX_INLINE Masks8 ClassifyLanes(const frustum::PreparedPlanes& p, const PlaneVectors8* planes, const Lanes8& v,
+                                       bool sphere, bool wantInside) {
   __m256 a = _mm256_add_ps(_mm256_add_ps(Abs8(v.cx), Abs8(v.cy)), Abs8(v.cz));
   a = _mm256_add_ps(a, v.ex);
   if (!sphere) a = _mm256_add_ps(_mm256_add_ps(a, v.ey), v.ez);
@@ -88,19 +106,15 @@ OSTREL_AVX_INLINE Masks8 ClassifyLanes(const frustum::PreparedPlanes& p, const L
   __m256 outside = _mm256_setzero_ps();
   __m256 inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
   for (int i = 0; i < 6; ++i) {
-    __m256 s = _mm256_add_ps(_mm256_mul_ps(v.cx, _mm256_broadcast_ss(&p.nx[i])),
-                             _mm256_mul_ps(v.cy, _mm256_broadcast_ss(&p.ny[i])));
-    s = _mm256_add_ps(_mm256_add_ps(s, _mm256_mul_ps(v.cz, _mm256_broadcast_ss(&p.nz[i]))),
-                      _mm256_broadcast_ss(&p.d[i]));
+    const PlaneVectors8& q = planes[i];
+    __m256 s = _mm256_add_ps(_mm256_mul_ps(v.cx, q.nx), _mm256_mul_ps(v.cy, q.ny));
+    s = _mm256_add_ps(_mm256_add_ps(s, _mm256_mul_ps(v.cz, q.nz)), q.d);
     __m256 e = v.ex;
-    if (!sphere) {
-      e = _mm256_add_ps(_mm256_mul_ps(v.ex, _mm256_broadcast_ss(&p.ax[i])),
-                        _mm256_mul_ps(v.ey, _mm256_broadcast_ss(&p.ay[i])));
-      e = _mm256_add_ps(e, _mm256_mul_ps(v.ez, _mm256_broadcast_ss(&p.az[i])));
-    }
-    const __m256 t = _mm256_add_ps(tb, _mm256_broadcast_ss(&p.marginD[i]));
-    outside = _mm256_or_ps(outside, _mm256_cmp_ps(_mm256_add_ps(s, e), _mm256_xor_ps(t, sign), _CMP_LT_OQ));
-    if (wantInside) inside = _mm256_and_ps(inside, _mm256_cmp_ps(t, _mm256_sub_ps(s, e), _CMP_LT_OQ));
+    if (!sphere)
+      e = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(v.ex, q.ax), _mm256_mul_ps(v.ey, q.ay)), _mm256_mul_ps(v.ez, q.az));
+    const __m256 reach = _mm256_add_ps(e, _mm256_add_ps(tb, q.marginD));
+    outside = _mm256_or_ps(outside, _mm256_cmp_ps(s, _mm256_xor_ps(reach, sign), _CMP_LT_OQ));
+    if (wantInside) inside = _mm256_and_ps(inside, _mm256_cmp_ps(reach, s, _CMP_LT_OQ));
   }
   Masks8 m;
   m.outside = outside;
@@ -217,10 +231,12 @@ void vFrustum::_ClassifyBoxesAVX(const vFrustum& frustum, const vBoxVolume* boxe
   if (n == 0) return;
   frustum::PreparedPlanes p;
   frustum::Prepare(frustum, p);
+  PlaneVectors8 planes[6];
+  BroadcastPlanes(p, planes);
   for (std::size_t i = 0; i < n; i += 8) {
     const float* b[8];
     const std::size_t count = GroupPointers(boxes, i, n, b);
-    StoreBytes(out + i, ContainmentBytes(ClassifyLanes(p, LoadBoxes(b), false, true)), count);
+    StoreBytes(out + i, ContainmentBytes(ClassifyLanes(p, planes, LoadBoxes(b), false, true)), count);
   }
 }
 
@@ -229,10 +245,12 @@ void vFrustum::_ClassifySpheresAVX(const vFrustum& frustum, const vTSphere<float
   if (n == 0) return;
   frustum::PreparedPlanes p;
   frustum::Prepare(frustum, p);
+  PlaneVectors8 planes[6];
+  BroadcastPlanes(p, planes);
   for (std::size_t i = 0; i < n; i += 8) {
     const float* s[8];
     const std::size_t count = GroupPointers(spheres, i, n, s);
-    StoreBytes(out + i, ContainmentBytes(ClassifyLanes(p, LoadSpheres(s), true, true)), count);
+    StoreBytes(out + i, ContainmentBytes(ClassifyLanes(p, planes, LoadSpheres(s), true, true)), count);
   }
 }
 
@@ -241,12 +259,14 @@ std::size_t vFrustum::_CollectVisibleAVX(const vFrustum& frustum, const vBoxVolu
   if (n == 0) return 0;
   frustum::PreparedPlanes p;
   frustum::Prepare(frustum, p);
+  PlaneVectors8 planes[6];
+  BroadcastPlanes(p, planes);
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; i += 8) {
     const float* b[8];
     const std::size_t lanes = GroupPointers(boxes, i, n, b);
     const unsigned keep =
-        ~static_cast<unsigned>(_mm256_movemask_ps(ClassifyLanes(p, LoadBoxes(b), false, false).outside));
+        ~static_cast<unsigned>(_mm256_movemask_ps(ClassifyLanes(p, planes, LoadBoxes(b), false, false).outside));
     for (std::size_t j = 0; j < lanes; ++j) {
       indices[count] = static_cast<std::uint32_t>(i + j);
       count += (keep >> j) & 1u;

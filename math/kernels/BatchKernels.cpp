@@ -59,9 +59,21 @@ struct Masks {
   __m128 outside, inside;
 };
 
+// The planes broadcast once per call, so that the loop takes them as memory
+// operands.
+struct PlaneVectors {
+  __m128 nx, ny, nz, d, ax, ay, az, marginD;
+};
+
+inline void Broadcast(const frustum::PreparedPlanes& p, PlaneVectors* v) {
+  for (int i = 0; i < 6; ++i)
+    v[i] = {_mm_set1_ps(p.nx[i]), _mm_set1_ps(p.ny[i]), _mm_set1_ps(p.nz[i]), _mm_set1_ps(p.d[i]),
+            _mm_set1_ps(p.ax[i]), _mm_set1_ps(p.ay[i]), _mm_set1_ps(p.az[i]), _mm_set1_ps(p.marginD[i])};
+}
+
 // The header's steps, lane by lane. Sphere: e is |r| itself.
 template <bool Sphere, bool WantInside>
-inline Masks ClassifyLanes(const frustum::PreparedPlanes& p, const Lanes& v) {
+inline Masks ClassifyLanes(const frustum::PreparedPlanes& p, const PlaneVectors* planes, const Lanes& v) {
   __m128 a = _mm_add_ps(_mm_add_ps(Abs(v.cx), Abs(v.cy)), Abs(v.cz));
   a = _mm_add_ps(a, v.ex);
   if (!Sphere) a = _mm_add_ps(_mm_add_ps(a, v.ey), v.ez);
@@ -73,16 +85,14 @@ inline Masks ClassifyLanes(const frustum::PreparedPlanes& p, const Lanes& v) {
   __m128 outside = _mm_setzero_ps();
   __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
   for (int i = 0; i < 6; ++i) {
-    __m128 s = _mm_add_ps(_mm_mul_ps(v.cx, _mm_set1_ps(p.nx[i])), _mm_mul_ps(v.cy, _mm_set1_ps(p.ny[i])));
-    s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(v.cz, _mm_set1_ps(p.nz[i]))), _mm_set1_ps(p.d[i]));
+    const PlaneVectors& q = planes[i];
+    __m128 s = _mm_add_ps(_mm_mul_ps(v.cx, q.nx), _mm_mul_ps(v.cy, q.ny));
+    s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(v.cz, q.nz)), q.d);
     __m128 e = v.ex;
-    if (!Sphere) {
-      e = _mm_add_ps(_mm_mul_ps(v.ex, _mm_set1_ps(p.ax[i])), _mm_mul_ps(v.ey, _mm_set1_ps(p.ay[i])));
-      e = _mm_add_ps(e, _mm_mul_ps(v.ez, _mm_set1_ps(p.az[i])));
-    }
-    const __m128 t = _mm_add_ps(tb, _mm_set1_ps(p.marginD[i]));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(s, e), _mm_xor_ps(t, sign)));
-    if (WantInside) inside = _mm_and_ps(inside, _mm_cmplt_ps(t, _mm_sub_ps(s, e)));
+    if (!Sphere) e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.ex, q.ax), _mm_mul_ps(v.ey, q.ay)), _mm_mul_ps(v.ez, q.az));
+    const __m128 reach = _mm_add_ps(e, _mm_add_ps(tb, q.marginD));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(s, _mm_xor_ps(reach, sign)));
+    if (WantInside) inside = _mm_and_ps(inside, _mm_cmplt_ps(reach, s));
   }
   return {outside, inside};
 }
@@ -173,24 +183,42 @@ inline void Product(float* out, const float* A, const float* B) {
   StoreColumn<Aligned>(out + 12, c3);
 }
 
-inline __m128d ProductHalf(const __m128d* a, __m128d b0, __m128d b1, __m128d b2, __m128d b3) {
-  return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a[0], b0), _mm_mul_pd(a[1], b1)), _mm_mul_pd(a[2], b2)),
-                    _mm_mul_pd(a[3], b3));
+// Half a column of A*B in double (rows 0-1 or 2-3), from the matching halves
+// of A's columns and the four broadcast elements of B's column.
+inline __m128d ProductHalf(__m128d a0, __m128d a1, __m128d a2, __m128d a3, __m128d b0, __m128d b1, __m128d b2,
+                           __m128d b3) {
+  return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a0, b0), _mm_mul_pd(a1, b1)), _mm_mul_pd(a2, b2)),
+                    _mm_mul_pd(a3, b3));
+}
+
+struct DoubleColumns {
+  __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
+};
+
+inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
+  const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
+  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3);
+  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3);
 }
 
 template <bool Aligned>
 inline void Product(double* out, const double* A, const double* B) {
-  const __m128d lo[4] = {_mm_loadu_pd(A), _mm_loadu_pd(A + 4), _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 12)};
-  const __m128d hi[4] = {_mm_loadu_pd(A + 2), _mm_loadu_pd(A + 6), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 14)};
-  __m128d c[8];
-  for (int k = 0; k < 4; ++k) {
-    const double* b = B + 4 * k;
-    const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
-    c[2 * k] = ProductHalf(lo, b0, b1, b2, b3);
-    c[2 * k + 1] = ProductHalf(hi, b0, b1, b2, b3);
-  }
+  const DoubleColumns a{_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
+                        _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
+  __m128d c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
+  ProductColumn(a, B, c0l, c0h);
+  ProductColumn(a, B + 4, c1l, c1h);
+  ProductColumn(a, B + 8, c2l, c2h);
+  ProductColumn(a, B + 12, c3l, c3h);
   // Every read of A and B is above: out may be A or B.
-  for (int k = 0; k < 8; ++k) StoreHalf<Aligned>(out + 2 * k, c[k]);
+  StoreHalf<Aligned>(out, c0l);
+  StoreHalf<Aligned>(out + 2, c0h);
+  StoreHalf<Aligned>(out + 4, c1l);
+  StoreHalf<Aligned>(out + 6, c1h);
+  StoreHalf<Aligned>(out + 8, c2l);
+  StoreHalf<Aligned>(out + 10, c2h);
+  StoreHalf<Aligned>(out + 12, c3l);
+  StoreHalf<Aligned>(out + 14, c3h);
 }
 
 }  // namespace
@@ -202,8 +230,10 @@ void vFrustum::_ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* 
   if (n == 0) return;
   frustum::PreparedPlanes p;
   frustum::Prepare(frustum, p);
+  PlaneVectors planes[6];
+  Broadcast(p, planes);
   ForEachGroup(boxes, n, LoadBoxes, BoxData, [&](const Lanes& v, std::size_t first, std::size_t count) {
-    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<false, true>(p, v)), count);
+    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<false, true>(p, planes, v)), count);
   });
 }
 
@@ -212,8 +242,10 @@ void vFrustum::_ClassifySpheresDefault(const vFrustum& frustum, const vTSphere<f
   if (n == 0) return;
   frustum::PreparedPlanes p;
   frustum::Prepare(frustum, p);
+  PlaneVectors planes[6];
+  Broadcast(p, planes);
   ForEachGroup(spheres, n, LoadSpheres, SphereData, [&](const Lanes& v, std::size_t first, std::size_t count) {
-    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<true, true>(p, v)), count);
+    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<true, true>(p, planes, v)), count);
   });
 }
 
@@ -222,9 +254,11 @@ std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBox
   if (n == 0) return 0;
   frustum::PreparedPlanes p;
   frustum::Prepare(frustum, p);
+  PlaneVectors planes[6];
+  Broadcast(p, planes);
   std::size_t count = 0;
   ForEachGroup(boxes, n, LoadBoxes, BoxData, [&](const Lanes& v, std::size_t first, std::size_t lanes) {
-    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_ps(ClassifyLanes<false, false>(p, v).outside));
+    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_ps(ClassifyLanes<false, false>(p, planes, v).outside));
     // Branch-free compaction: every lane writes at the current count, only
     // the kept ones advance it (so no write reaches past index first + j).
     for (std::size_t j = 0; j < lanes; ++j) {

@@ -70,7 +70,7 @@ constexpr float kMarginFloor = 0x1p-100f;
 constexpr float kLargestMagnitude = 0x1p126f;
 constexpr float kLargestMargin = 0x1p100f;
 
-// s + e < -t on some plane: outside; s - e > t on all: inside.
+// s < -(e + t) on some plane: outside; s > e + t on all: inside.
 EContainment Decide(const frustum::PreparedPlanes& p, float cx, float cy, float cz, float ex, float ey, float ez,
                     float magnitude, bool sphere) {
   // Past these sizes a step could overflow, and under directed rounding an
@@ -82,9 +82,9 @@ EContainment Decide(const frustum::PreparedPlanes& p, float cx, float cy, float 
     const float s = ((cx * p.nx[i] + cy * p.ny[i]) + cz * p.nz[i]) + p.d[i];
     const float e = sphere ? ex : (ex * p.ax[i] + ey * p.ay[i]) + ez * p.az[i];
     const float t = tb + p.marginD[i];
-    const float v = s + e, w = s - e;
-    outside = outside || v < -t;
-    inside = inside && t < w;
+    const float reach = e + t;
+    outside = outside || s < -reach;
+    inside = inside && reach < s;
   }
   return outside ? eOutside : (inside ? eInside : eIntersecting);
 }

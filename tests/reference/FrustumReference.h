@@ -30,8 +30,8 @@ inline float PowerOfTwoAtLeast(float x) {
   return power;
 }
 
-/// The margin steps: eOutside (0) when s + e < -t on a plane, eInside (2)
-/// when s - e > t on all, else 1. `sphere` selects e = |r| (ex holds it).
+/// The margin steps: eOutside (0) when s < -(e + t) on a plane, eInside (2)
+/// when s > e + t on all, else 1. `sphere` selects e = |r| (ex holds it).
 inline int ReferenceContainment(const vTPlane<float>* planes, float cx, float cy, float cz, float hx, float hy,
                                 float hz, bool sphere) {
   float largest = 0.0f;
@@ -73,8 +73,9 @@ inline int ReferenceContainment(const vTPlane<float>* planes, float cx, float cy
     md = md + 0x1p-100f;
     if (!(md < 0x1p100f)) md = INFINITY;
     const float t = tb + md;
-    if (s + e < -t) outside = true;
-    if (!(t < s - e)) inside = false;
+    const float reach = e + t;
+    if (s < -reach) outside = true;
+    if (!(reach < s)) inside = false;
   }
   return outside ? 0 : (inside ? 2 : 1);
 }
