@@ -26,7 +26,8 @@ enum EContainment {
 ///
 /// Conservative margin. Classification works in float with every step
 /// rounded on its own. With P the smallest power of two at least as large
-/// as every |component| of the six normals (1 for unit normals), a box
+/// as every |component| of the six normals and as 2^-100 (1 for unit
+/// normals), a box
 /// (centre c, half extents h, read as |h|) or a sphere (centre c, radius read
 /// as |r|) gives, per volume,
 ///   A  = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (sphere: ((|cx| + |cy|) + |cz|) + |r|)
@@ -34,13 +35,14 @@ enum EContainment {
 /// and against each plane (n, d)
 ///   s = ((cx*nx + cy*ny) + cz*nz) + d
 ///   e = (|hx|*|nx| + |hy|*|ny|) + |hz|*|nz|          (sphere: e = |r|)
-///   t = tb + m, m = 2^-20 * |d| + 2^-100 (+infinity when m >= 2^100)
+///   t = tb + m, m = 2^-20 * |d| + (2^-100 + 2^-120 * P) (+infinity when m >= 2^100)
 ///   reach = e + t.
 /// The volume is eOutside when s < -reach for some plane, eInside when
 /// reach < s for every plane, eIntersecting otherwise (also whenever a value
 /// is NaN). The rounding error of s and e is at most 5 * 2^-24 * (P * A + |d|)
 /// (twice that under directed rounding) plus underflow (2^-126 per step,
-/// also under flush-to-zero), and t exceeds it by more than
+/// also under flush-to-zero; 2^-126 * P per operand read as zero under
+/// denormals-are-zero, 2^-126 * A per normal component), and t exceeds it by more than
 /// 2^-22 * (P * A + |d|); the infinities keep every step away from overflow,
 /// which under directed rounding stops at the largest float. So, for the
 /// planes as stored: a volume with a point strictly inside the frustum is

@@ -94,8 +94,10 @@ EContainment Decide(const frustum::PreparedPlanes& p, float cx, float cy, float 
 namespace frustum {
 
 void Prepare(const vFrustum& frustum, PreparedPlanes& p) {
-  float largest = 0.0f;
-  bool finite = true;
+  // The largest |normal component| from the bits: integer order is float
+  // order for magnitudes, a subnormal counts even under denormals-are-zero,
+  // and NaN or infinity shows as bits >= 0x7F800000.
+  std::uint32_t largest = 0;
   for (int i = 0; i < 6; ++i) {
     const vTPlane<float>& plane = frustum.planes[i];
     p.nx[i] = plane.normal.x;
@@ -105,20 +107,25 @@ void Prepare(const vFrustum& frustum, PreparedPlanes& p) {
     p.ax[i] = std::fabs(plane.normal.x);
     p.ay[i] = std::fabs(plane.normal.y);
     p.az[i] = std::fabs(plane.normal.z);
-    p.marginD[i] = kMarginFactor * std::fabs(plane.d) + kMarginFloor;
-    if (!(p.marginD[i] < kLargestMargin)) p.marginD[i] = INFINITY;
     for (float a : {p.ax[i], p.ay[i], p.az[i]}) {
-      if (!(a <= 3.4028235e38f)) finite = false;  // NaN or infinity
-      if (a > largest) largest = a;
+      const std::uint32_t bits = BitsOf(a);
+      largest = bits > largest ? bits : largest;
     }
   }
-  // P: the smallest power of two >= largest (the smallest normal power for
-  // subnormals; 0 stays 0).
-  std::uint32_t bits = BitsOf(largest);
-  if (bits != 0 && bits < 0x00800000u) bits = 0x00800000u;
+  // P: the smallest power of two >= largest, at least 2^-100 (so that a
+  // normal component read as zero under denormals-are-zero stays inside
+  // the margin).
+  std::uint32_t bits = largest < 0x0D800000u ? 0x0D800000u : largest;  // 2^-100
   if ((bits & 0x007FFFFFu) != 0) bits = (bits & 0xFF800000u) + 0x00800000u;
   const float power = FloatOf(bits);
+  const bool finite = largest < 0x7F800000u;
   p.marginScale = finite ? kMarginFactor * power : INFINITY;
+  // The floor: underflow and flushed operands, 2^-100 + 2^-120 * P.
+  const float floor = kMarginFloor + 0x1p-120f * power;
+  for (int i = 0; i < 6; ++i) {
+    p.marginD[i] = kMarginFactor * std::fabs(p.d[i]) + floor;
+    if (!(p.marginD[i] < kLargestMargin)) p.marginD[i] = INFINITY;
+  }
 }
 
 }  // namespace frustum

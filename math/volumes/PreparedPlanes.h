@@ -13,8 +13,8 @@ namespace frustum {
 struct PreparedPlanes {
   float nx[6], ny[6], nz[6], d[6];  ///< the planes as stored
   float ax[6], ay[6], az[6];        ///< |nx|, |ny|, |nz|
-  float marginD[6];                 ///< 2^-20 * |d| + 2^-100
-  float marginScale;                ///< 2^-20 * P (P: power of two >= every |normal component|), inf if not finite
+  float marginD[6];                 ///< 2^-20 * |d| + (2^-100 + 2^-120 * P), inf from 2^100
+  float marginScale;  ///< 2^-20 * P (P: power of two >= every |normal component| and 2^-100), inf if not finite
 };
 
 /// Fills `prepared` from `frustum`. Baseline code, called by every kernel

@@ -40,10 +40,16 @@ inline int ReferenceContainment(const vTPlane<float>* planes, float cx, float cy
     for (float n : {planes[i].normal.x, planes[i].normal.y, planes[i].normal.z}) {
       const float a = std::fabs(n);
       if (!std::isfinite(a)) finite = false;
-      if (a > largest) largest = a;
+      std::uint32_t ab, lb;
+      std::memcpy(&ab, &a, 4);
+      std::memcpy(&lb, &largest, 4);
+      if (ab > lb) largest = a;  // by the bits: a subnormal counts under denormals-are-zero too
     }
   }
-  const float scale = finite ? 0x1p-20f * PowerOfTwoAtLeast(largest) : INFINITY;
+  float power = PowerOfTwoAtLeast(largest);
+  if (power < 0x1p-100f) power = 0x1p-100f;
+  const float scale = finite ? 0x1p-20f * power : INFINITY;
+  const float floor = 0x1p-100f + 0x1p-120f * power;
   hx = std::fabs(hx);
   hy = std::fabs(hy);
   hz = std::fabs(hz);
@@ -70,7 +76,7 @@ inline int ReferenceContainment(const vTPlane<float>* planes, float cx, float cy
       e = e + hz * std::fabs(p.normal.z);
     }
     float md = 0x1p-20f * std::fabs(p.d);
-    md = md + 0x1p-100f;
+    md = md + floor;
     if (!(md < 0x1p100f)) md = INFINITY;
     const float t = tb + md;
     const float reach = e + t;
