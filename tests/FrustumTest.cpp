@@ -2,6 +2,7 @@
 // the per-object classification against its stated steps, and the
 // conservative rule against exact arithmetic.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <string>
@@ -188,6 +189,23 @@ TEST(FrustumClassify, FollowsTheStatedSteps) {
                                                                            sphere.center.z, sphere.radius, 0, 0, true));
     }
   }
+}
+
+// Under flush-to-zero and denormals-are-zero a subnormal normal component
+// reads as zero; times a centre of 2^125 it was worth 2^-5 of a plane value
+// whose exact sign is positive. The margin's floor keeps the box from
+// eOutside (for every kernel: they share the steps).
+TEST(FrustumClassify, StaysConservativeWhenSubnormalsReadAsZero) {
+  vFrustum f;
+  for (auto& p : f.planes) p = vTPlane<float>(QTR::vTVector3<float>(0, 0, 0), 1.0f);
+  f.planes[0] = vTPlane<float>(QTR::vTVector3<float>(0x1p-130f, 0, 0), -0x1p-10f);
+  const vBoxVolume box(vTPoint3<float>(0x1p125f, 0, 0), vTPoint3<float>(0, 0, 0));
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(saved | 0x8040u);  // flush-to-zero, denormals-are-zero
+  const QTR::EContainment got = f.Classify(box);
+  _mm_setcsr(saved);
+  EXPECT_NE(got, QTR::eOutside);
+  EXPECT_EQ(f.Classify(box), QTR::eIntersecting);
 }
 
 // Conservative against exact arithmetic, for volumes placed on the planes at
