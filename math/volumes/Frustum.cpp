@@ -1,10 +1,12 @@
 // The frustum: planes from a view-projection matrix, the per-object
 // classification, and the per-call constants every kernel shares.
 //
-// The per-object calls run the batch kernels' steps in scalar float, one
-// operation after the other in the same order, so their answers are the
-// kernels' lane for lane.
+// The per-object calls run the batch kernels' steps with the planes in the
+// lanes instead of the volumes, one operation after the other in the same
+// order, so their answers are the kernels' lane for lane.
 #include "OstrelMath/Frustum.h"
+
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -70,23 +72,64 @@ constexpr float kMarginFloor = 0x1p-100f;
 constexpr float kLargestMagnitude = 0x1p126f;
 constexpr float kLargestMargin = 0x1p100f;
 
-// s < -(e + t) on some plane: outside; s > e + t on all: inside.
-EContainment Decide(const frustum::PreparedPlanes& p, float cx, float cy, float cz, float ex, float ey, float ez,
-                    float magnitude, bool sphere) {
+// marginScale = 2^-20 * P and floor = 2^-100 + 2^-120 * P. P from the bits
+// of the largest |normal component|: integer order is float order for
+// magnitudes, a subnormal counts even under denormals-are-zero, and NaN or
+// infinity shows as bits >= 0x7F800000. P is at least 2^-100, so that a
+// normal component read as zero under denormals-are-zero stays inside the
+// margin.
+void MarginScale(const vFrustum& frustum, float& marginScale, float& floor) {
+  std::uint32_t largest = 0;
+  for (const vTPlane<float>& plane : frustum.planes) {
+    const std::uint32_t x = BitsOf(plane.normal.x) & 0x7FFFFFFFu, y = BitsOf(plane.normal.y) & 0x7FFFFFFFu,
+                        z = BitsOf(plane.normal.z) & 0x7FFFFFFFu;
+    const std::uint32_t m = x > y ? x : y;
+    largest = largest > m ? largest : m;
+    largest = largest > z ? largest : z;
+  }
+  std::uint32_t bits = largest < 0x0D800000u ? 0x0D800000u : largest;  // at least 2^-100
+  if ((bits & 0x007FFFFFu) != 0) bits = (bits & 0xFF800000u) + 0x00800000u;
+  const float power = FloatOf(bits);
+  marginScale = largest < 0x7F800000u ? kMarginFactor * power : INFINITY;
+  floor = kMarginFloor + 0x1p-120f * power;  // underflow and flushed operands
+}
+
+// s < -(e + t) on some plane: outside; s > e + t on all: inside. The
+// planes four to a vector (planes 0-3, then 4, 5, 5, 5), read straight from
+// the frustum; every lane the kernels' scalar steps.
+EContainment Decide(const vFrustum& f, float cx, float cy, float cz, float ex, float ey, float ez, float magnitude,
+                    bool sphere) {
+  float scale, floor;
+  MarginScale(f, scale, floor);
   // Past these sizes a step could overflow, and under directed rounding an
   // overflow stops at the largest float instead of infinity: no decision.
-  float tb = p.marginScale * magnitude;
+  float tb = scale * magnitude;
   if (!(magnitude < kLargestMagnitude && tb < kLargestMargin)) tb = INFINITY;
-  bool outside = false, inside = true;
-  for (int i = 0; i < 6; ++i) {
-    const float s = ((cx * p.nx[i] + cy * p.ny[i]) + cz * p.nz[i]) + p.d[i];
-    const float e = sphere ? ex : (ex * p.ax[i] + ey * p.ay[i]) + ez * p.az[i];
-    const float t = tb + p.marginD[i];
-    const float reach = e + t;
-    outside = outside || s < -reach;
-    inside = inside && reach < s;
+  const __m128 x = _mm_set1_ps(cx), y = _mm_set1_ps(cy), z = _mm_set1_ps(cz), hx = _mm_set1_ps(ex),
+               hy = _mm_set1_ps(ey), hz = _mm_set1_ps(ez), base = _mm_set1_ps(tb);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  __m128 outside = _mm_setzero_ps(), inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  const float* planes = &f.planes[0].normal.x;
+  for (int group = 0; group < 2; ++group) {
+    const int i0 = 4 * group, i1 = group ? 5 : 1, i2 = group ? 5 : 2, i3 = group ? 5 : 3;
+    __m128 r0 = _mm_loadu_ps(planes + 4 * i0), r1 = _mm_loadu_ps(planes + 4 * i1), r2 = _mm_loadu_ps(planes + 4 * i2),
+           r3 = _mm_loadu_ps(planes + 4 * i3);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // nx, ny, nz, d of four planes
+    __m128 s = _mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1));
+    s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(z, r2)), r3);
+    __m128 e = hx;
+    if (!sphere)
+      e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(hx, _mm_andnot_ps(sign, r0)), _mm_mul_ps(hy, _mm_andnot_ps(sign, r1))),
+                     _mm_mul_ps(hz, _mm_andnot_ps(sign, r2)));
+    __m128 m = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kMarginFactor), _mm_andnot_ps(sign, r3)), _mm_set1_ps(floor));
+    const __m128 usable = _mm_cmplt_ps(m, _mm_set1_ps(kLargestMargin));
+    m = _mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(INFINITY)));
+    const __m128 reach = _mm_add_ps(e, _mm_add_ps(base, m));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(s, _mm_xor_ps(reach, sign)));
+    inside = _mm_and_ps(inside, _mm_cmplt_ps(reach, s));
   }
-  return outside ? eOutside : (inside ? eInside : eIntersecting);
+  if (_mm_movemask_ps(outside) != 0) return eOutside;
+  return _mm_movemask_ps(inside) == 0xF ? eInside : eIntersecting;
 }
 
 }  // namespace
@@ -94,12 +137,10 @@ EContainment Decide(const frustum::PreparedPlanes& p, float cx, float cy, float 
 namespace frustum {
 
 void Prepare(const vFrustum& frustum, PreparedPlanes& p) {
-  // The largest |normal component| from the bits: integer order is float
-  // order for magnitudes, a subnormal counts even under denormals-are-zero,
-  // and NaN or infinity shows as bits >= 0x7F800000.
-  std::uint32_t largest = 0;
-  for (int i = 0; i < 6; ++i) {
-    const vTPlane<float>& plane = frustum.planes[i];
+  float floor;
+  MarginScale(frustum, p.marginScale, floor);
+  for (int i = 0; i < 8; ++i) {
+    const vTPlane<float>& plane = frustum.planes[i < 6 ? i : 5];
     p.nx[i] = plane.normal.x;
     p.ny[i] = plane.normal.y;
     p.nz[i] = plane.normal.z;
@@ -107,23 +148,7 @@ void Prepare(const vFrustum& frustum, PreparedPlanes& p) {
     p.ax[i] = std::fabs(plane.normal.x);
     p.ay[i] = std::fabs(plane.normal.y);
     p.az[i] = std::fabs(plane.normal.z);
-    for (float a : {p.ax[i], p.ay[i], p.az[i]}) {
-      const std::uint32_t bits = BitsOf(a);
-      largest = bits > largest ? bits : largest;
-    }
-  }
-  // P: the smallest power of two >= largest, at least 2^-100 (so that a
-  // normal component read as zero under denormals-are-zero stays inside
-  // the margin).
-  std::uint32_t bits = largest < 0x0D800000u ? 0x0D800000u : largest;  // 2^-100
-  if ((bits & 0x007FFFFFu) != 0) bits = (bits & 0xFF800000u) + 0x00800000u;
-  const float power = FloatOf(bits);
-  const bool finite = largest < 0x7F800000u;
-  p.marginScale = finite ? kMarginFactor * power : INFINITY;
-  // The floor: underflow and flushed operands, 2^-100 + 2^-120 * P.
-  const float floor = kMarginFloor + 0x1p-120f * power;
-  for (int i = 0; i < 6; ++i) {
-    p.marginD[i] = kMarginFactor * std::fabs(p.d[i]) + floor;
+    p.marginD[i] = kMarginFactor * std::fabs(plane.d) + floor;
     if (!(p.marginD[i] < kLargestMargin)) p.marginD[i] = INFINITY;
   }
 }
@@ -141,21 +166,17 @@ vFrustum vFrustum::FromViewProjection(const vTMatrix44<double, false>& viewProje
 }
 
 EContainment vFrustum::Classify(const vBoxVolume& box) const {
-  frustum::PreparedPlanes p;
-  frustum::Prepare(*this, p);
   const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
   const float hx = std::fabs(box.dimensions.x), hy = std::fabs(box.dimensions.y), hz = std::fabs(box.dimensions.z);
   const float a = ((((std::fabs(cx) + std::fabs(cy)) + std::fabs(cz)) + hx) + hy) + hz;
-  return Decide(p, cx, cy, cz, hx, hy, hz, a, false);
+  return Decide(*this, cx, cy, cz, hx, hy, hz, a, false);
 }
 
 EContainment vFrustum::Classify(const vTSphere<float>& sphere) const {
-  frustum::PreparedPlanes p;
-  frustum::Prepare(*this, p);
   const float cx = sphere.center.x, cy = sphere.center.y, cz = sphere.center.z;
   const float r = std::fabs(sphere.radius);
   const float a = ((std::fabs(cx) + std::fabs(cy)) + std::fabs(cz)) + r;
-  return Decide(p, cx, cy, cz, r, 0.0f, 0.0f, a, true);
+  return Decide(*this, cx, cy, cz, r, 0.0f, 0.0f, a, true);
 }
 
 }  // namespace QTR

@@ -11,9 +11,10 @@ namespace frustum {
 
 /// The six planes split for the classification steps, with the margin terms.
 struct PreparedPlanes {
-  float nx[6], ny[6], nz[6], d[6];  ///< the planes as stored
-  float ax[6], ay[6], az[6];        ///< |nx|, |ny|, |nz|
-  float marginD[6];                 ///< 2^-20 * |d| + (2^-100 + 2^-120 * P), inf from 2^100
+  // Eight entries each (6 and 7 repeat plane 5), for loads of four.
+  float nx[8], ny[8], nz[8], d[8];  ///< the planes as stored
+  float ax[8], ay[8], az[8];        ///< |nx|, |ny|, |nz|
+  float marginD[8];                 ///< 2^-20 * |d| + (2^-100 + 2^-120 * P), inf from 2^100
   float marginScale;  ///< 2^-20 * P (P: power of two >= every |normal component| and 2^-100), inf if not finite
 };
 
