@@ -128,6 +128,32 @@ def volume_seeds():
     write(f, "raw-bits", bytes([0]) + b"".join(raw_bits(rng.getrandbits(32), 4) for _ in range(63)))
 
 
+def raw_float(value):
+    """Kind 0: the float's raw bits."""
+    return bytes([0]) + struct.pack("<f", value)
+
+
+def frustum_seeds():
+    """Environment byte, a frustum byte (bit 0: six raw planes; else a camera
+    with the depth range in bits 1-2 and bit 3 for the float matrix), the
+    frustum's values, then 24 boxes of six values (a sphere takes the first
+    four)."""
+    f = "frustum_fuzzer"
+    rng = random.Random(5)
+    camera = [0, 0, 0, 0, 0, -1, 1.0, 1.5, 0.1, 1000.0]
+    boxes = [rng.uniform(-100, 100) for _ in range(24 * 6)]
+    for depth_range in range(3):
+        for matrix in (0, 8):
+            name = "camera-range%d%s" % (depth_range, "-float" if matrix else "")
+            write(f, name, bytes([0, depth_range * 2 | matrix]) + b"".join(raw_float(v) for v in camera + boxes))
+    # Rounding down with flush-to-zero and denormals-are-zero.
+    write(f, "camera-round-down-ftz", bytes([0x80 | 1 | 4 | 8, 0]) + b"".join(raw_float(v) for v in camera + boxes))
+    cube = [1, 0, 0, 1, -1, 0, 0, 1, 0, 1, 0, 1, 0, -1, 0, 1, 0, 0, 1, 1, 0, 0, -1, 1]
+    values = [rng.choice([0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 1e-30, 1e30]) for _ in range(24 * 6)]
+    write(f, "raw-unit-cube", bytes([0, 1]) + b"".join(raw_float(v) for v in cube + values))
+
+
 if __name__ == "__main__":
     matrix_seeds()
     volume_seeds()
+    frustum_seeds()

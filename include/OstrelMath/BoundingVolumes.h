@@ -28,6 +28,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "OstrelMath/Export.h"
 #include "OstrelMath/Matrix44.h"
@@ -162,6 +163,40 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// the result, which touches them up to rounding.
   vBoxVolume& operator*=(const vMatrix44f& M);
 
+  /// Kernel signature of the array transform by one matrix.
+  using TransformArrayFunction = void (*)(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
+                                          const vTMatrix44<float, false>& M);
+  /// Kernel signature of the array transform by one matrix per box.
+  using TransformArrayEachFunction = void (*)(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
+                                              const vTMatrix44<float, false>* M);
+  /// out[i] = in[i] *= M for i < n: the centre and half extents of every
+  /// out[i] get exactly the bits operator*= gives (its vtable pointer is not
+  /// touched; out[i] must be a box object). Any n (0 does nothing), any
+  /// alignment. out may be in (the same array); otherwise the arrays must not
+  /// overlap. Through the kernel table.
+  static void TransformArray(vBoxVolume* out, const vBoxVolume* in, std::size_t n, const vTMatrix44<float, false>& M) {
+    _TransformArray(out, in, n, M);
+  }
+  /// The same with one matrix per box: out[i] = in[i] *= M[i]. out may be
+  /// in; M must not overlap out.
+  static void TransformArray(vBoxVolume* out, const vBoxVolume* in, std::size_t n, const vTMatrix44<float, false>* M) {
+    _TransformArrayEach(out, in, n, M);
+  }
+  /// SSE2 kernel of TransformArray by one matrix; callers use TransformArray.
+  static void _TransformArrayDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
+                                     const vTMatrix44<float, false>& M);
+  /// AVX kernel of TransformArray by one matrix: two boxes per vector, the
+  /// same bits. Runs only on a processor with AVX.
+  static void _TransformArrayAVX(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
+                                 const vTMatrix44<float, false>& M);
+  /// SSE2 kernel of TransformArray with one matrix per box.
+  static void _TransformArrayEachDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
+                                         const vTMatrix44<float, false>* M);
+  /// AVX kernel of TransformArray with one matrix per box, the same bits.
+  /// Runs only on a processor with AVX.
+  static void _TransformArrayEachAVX(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
+                                     const vTMatrix44<float, false>* M);
+
   /// The eight corners: corner i takes c + h on an axis whose bit of i is set
   /// (x: 4, y: 2, z: 1) and c - h where it is clear; corner 0 is (lo, lo, lo),
   /// corner 1 (lo, lo, hi), ..., corner 7 (hi, hi, hi).
@@ -189,6 +224,12 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// True when all three half extents compare equal to 0 (+0 or -0); the
   /// centre is not looked at. A negative or NaN half extent gives false.
   bool IsNull() const override;
+
+ protected:
+  /// The kernel table's pointer of TransformArray by one matrix.
+  static TransformArrayFunction _TransformArray;
+  /// The kernel table's pointer of TransformArray with one matrix per box.
+  static TransformArrayEachFunction _TransformArrayEach;
 };
 
 }  // namespace QTR

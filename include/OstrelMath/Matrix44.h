@@ -23,6 +23,7 @@
 /// inverse transpose of the AVX kernels can differ in the last place.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -92,6 +93,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   using InverseTransposeFunction = void (*)(vTMatrix44& out, const vTMatrix44& M);
   /// Signature of the normal matrix: out = inverse transpose of M, true on success.
   using NormalMatrixFunction = bool (*)(vTMatrix44& out, const vTMatrix44& M);
+
+  /// Signature of the array product: out[i] = A[i] * B[i] for i < n.
+  using MultiplyArrayFunction = void (*)(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
 
   // ---- elements ---------------------------------------------------------------
 
@@ -197,6 +201,14 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// largest element. A cofactor can overflow for a finite det (an L whose
   /// columns differ greatly in scale): that element is then infinite.
   static bool ComputeNormalMatrix(vTMatrix44& out, const vTMatrix44& M) { return _ComputeNormalMatrix(out, M); }
+  /// out[i] = A[i] * B[i] for i < n, each with exactly the bits of
+  /// MultiplyAB, through the kernel table. Any n (0 does nothing); the arrays
+  /// need only the alignment of the type. out[i] may be A[i], B[i] or both
+  /// (every element of a pair is read before its product is stored); out must
+  /// not overlap A or B at other offsets.
+  static void MultiplyArray(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n) {
+    _MultiplyArray(out, A, B, n);
+  }
 
   /// out = A * B: out(r, c) = ((A(r,0)B(0,c) + A(r,1)B(1,c)) + A(r,2)B(2,c)) + A(r,3)B(3,c),
   /// summed left to right with every product and sum rounded to T. Every
@@ -235,12 +247,19 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// VEX encodings, so the same bits.
   /// out may be M. Runs only on a processor with AVX.
   static bool _ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M);
+  /// Array product, SSE2: the default kernel's arithmetic per element.
+  static void _MultiplyArrayDefault(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
+  /// Array product, AVX (every type; float: two columns per vector). Runs
+  /// only on a processor with AVX.
+  static void _MultiplyArrayAVX(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
   static InverseTransposeFunction _ComputeInverseTransposeTransform;
   /// out = normal matrix of M; see ComputeNormalMatrix.
   static NormalMatrixFunction _ComputeNormalMatrix;
+  /// out[i] = A[i] * B[i]; see MultiplyArray.
+  static MultiplyArrayFunction _MultiplyArray;
 
  private:
   friend class vStreamedActivation;

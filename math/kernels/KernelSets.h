@@ -14,6 +14,8 @@
 #include <cstdint>
 
 #include "OstrelKernel/CPUInfos.h"
+#include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 
 namespace QTR {
@@ -37,6 +39,16 @@ struct KernelSet {
   vMatrix44fA::NormalMatrixFunction normalMatrixFA;
   vMatrix44d::NormalMatrixFunction normalMatrixD;
   vMatrix44dA::NormalMatrixFunction normalMatrixDA;
+  // Batch kernels: one call over an array.
+  vFrustum::ClassifyBoxesFunction classifyBoxes;
+  vFrustum::ClassifySpheresFunction classifySpheres;
+  vFrustum::CollectVisibleFunction collectVisible;
+  vBoxVolume::TransformArrayFunction transformBoxes;
+  vBoxVolume::TransformArrayEachFunction transformBoxesEach;
+  vMatrix44f::MultiplyArrayFunction productArrayF;
+  vMatrix44fA::MultiplyArrayFunction productArrayFA;
+  vMatrix44d::MultiplyArrayFunction productArrayD;
+  vMatrix44dA::MultiplyArrayFunction productArrayDA;
 };
 
 /// SSE2 only: the bindings at load.
@@ -55,11 +67,20 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44fA::_ComputeNormalMatrixDefault,
     &vMatrix44d::_ComputeNormalMatrixDefault,
     &vMatrix44dA::_ComputeNormalMatrixDefault,
+    &vFrustum::_ClassifyBoxesDefault,
+    &vFrustum::_ClassifySpheresDefault,
+    &vFrustum::_CollectVisibleDefault,
+    &vBoxVolume::_TransformArrayDefault,
+    &vBoxVolume::_TransformArrayEachDefault,
+    &vMatrix44f::_MultiplyArrayDefault,
+    &vMatrix44fA::_MultiplyArrayDefault,
+    &vMatrix44d::_MultiplyArrayDefault,
+    &vMatrix44dA::_MultiplyArrayDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
 /// product, inverse transpose and normal matrix have no AVX kernel: they
-/// stay default.
+/// stay default. The batch kernels have AVX kernels for float too.
 inline constexpr KernelSet kAVXSet = {
     "AVX",
     kCPUFeatureAVX,
@@ -75,6 +96,15 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44fA::_ComputeNormalMatrixDefault,
     &vMatrix44d::_ComputeNormalMatrixAVX,
     &vMatrix44dA::_ComputeNormalMatrixAVX,
+    &vFrustum::_ClassifyBoxesAVX,
+    &vFrustum::_ClassifySpheresAVX,
+    &vFrustum::_CollectVisibleAVX,
+    &vBoxVolume::_TransformArrayAVX,
+    &vBoxVolume::_TransformArrayEachAVX,
+    &vMatrix44f::_MultiplyArrayAVX,
+    &vMatrix44fA::_MultiplyArrayAVX,
+    &vMatrix44d::_MultiplyArrayAVX,
+    &vMatrix44dA::_MultiplyArrayAVX,
 };
 
 /// Every set, default first.
@@ -87,6 +117,17 @@ template <typename M>
 struct TableAccess : M {
   using M::_ComputeInverseTransposeTransform;
   using M::_ComputeNormalMatrix;
+  using M::_MultiplyArray;
+};
+// The same for the batch pointers of the volumes.
+struct FrustumAccess : vFrustum {
+  using vFrustum::_ClassifyBoxes;
+  using vFrustum::_ClassifySpheres;
+  using vFrustum::_CollectVisible;
+};
+struct BoxAccess : vBoxVolume {
+  using vBoxVolume::_TransformArray;
+  using vBoxVolume::_TransformArrayEach;
 };
 }  // namespace detail
 
@@ -115,6 +156,19 @@ void ForEachBinding(Visitor&& visit) {
         detail::TableAccess<vMatrix44d>::_ComputeNormalMatrix);
   visit("vTMatrix44<double, true>", "_ComputeNormalMatrix", &KernelSet::normalMatrixDA,
         detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrix);
+  visit("vFrustum", "_ClassifyBoxes", &KernelSet::classifyBoxes, detail::FrustumAccess::_ClassifyBoxes);
+  visit("vFrustum", "_ClassifySpheres", &KernelSet::classifySpheres, detail::FrustumAccess::_ClassifySpheres);
+  visit("vFrustum", "_CollectVisible", &KernelSet::collectVisible, detail::FrustumAccess::_CollectVisible);
+  visit("vBoxVolume", "_TransformArray", &KernelSet::transformBoxes, detail::BoxAccess::_TransformArray);
+  visit("vBoxVolume", "_TransformArrayEach", &KernelSet::transformBoxesEach, detail::BoxAccess::_TransformArrayEach);
+  visit("vTMatrix44<float, false>", "_MultiplyArray", &KernelSet::productArrayF,
+        detail::TableAccess<vMatrix44f>::_MultiplyArray);
+  visit("vTMatrix44<float, true>", "_MultiplyArray", &KernelSet::productArrayFA,
+        detail::TableAccess<vMatrix44fA>::_MultiplyArray);
+  visit("vTMatrix44<double, false>", "_MultiplyArray", &KernelSet::productArrayD,
+        detail::TableAccess<vMatrix44d>::_MultiplyArray);
+  visit("vTMatrix44<double, true>", "_MultiplyArray", &KernelSet::productArrayDA,
+        detail::TableAccess<vMatrix44dA>::_MultiplyArray);
 }
 
 /// Which pointers an installation writes.

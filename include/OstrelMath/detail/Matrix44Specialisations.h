@@ -90,6 +90,27 @@ bool vMatrix44f::_ComputeNormalMatrixAVX(vMatrix44f& out, const vMatrix44f& M) =
 template <>
 bool vMatrix44fA::_ComputeNormalMatrixAVX(vMatrix44fA& out, const vMatrix44fA& M) = delete;
 
+// _MultiplyArray: all four types.
+template <>
+vMatrix44f::MultiplyArrayFunction vMatrix44f::_MultiplyArray;
+template <>
+vMatrix44fA::MultiplyArrayFunction vMatrix44fA::_MultiplyArray;
+template <>
+vMatrix44d::MultiplyArrayFunction vMatrix44d::_MultiplyArray;
+template <>
+vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray;
+
+// _MultiplyArrayAVX: all four types (float: two columns per vector), each
+// defined once in the AVX unit.
+template <>
+void vMatrix44f::_MultiplyArrayAVX(vMatrix44f* out, const vMatrix44f* A, const vMatrix44f* B, std::size_t n);
+template <>
+void vMatrix44fA::_MultiplyArrayAVX(vMatrix44fA* out, const vMatrix44fA* A, const vMatrix44fA* B, std::size_t n);
+template <>
+void vMatrix44d::_MultiplyArrayAVX(vMatrix44d* out, const vMatrix44d* A, const vMatrix44d* B, std::size_t n);
+template <>
+void vMatrix44dA::_MultiplyArrayAVX(vMatrix44dA* out, const vMatrix44dA* A, const vMatrix44dA* B, std::size_t n);
+
 // EnableAVXImplementation: the double types; deleted for float.
 template <>
 void vMatrix44d::EnableAVXImplementation();

@@ -1,0 +1,335 @@
+// Batch calls against per-object calls and against peer loops, one program,
+// interleaved in one process: 65 536 boxes as a user holds them
+// (std::vector<vBoxVolume>) against six planes, box transforms and array
+// products; and the growth of ClassifyBoxes with n from 64 to 16 Mi boxes
+// (L1 to memory). Our kernels are called through the kernel sets, so the
+// default and the AVX kernels run side by side; AVX ones (ours and the
+// peers') only where the processor has AVX.
+//
+//   taskset -c 2 build/default/bench/ostrel_batch_bench
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BatchPeers.h"
+#include "OstrelKernel/CPUInfos.h"
+#include "OstrelMath/Frustum.h"
+#include "kernels/KernelSets.h"
+
+namespace {
+
+using namespace QTR;
+using kernels::KernelSet;
+
+constexpr std::size_t kGoalCount = 65536;
+
+vFrustum BenchFrustum() {
+  // Perspective (fov 60 degrees, aspect 1.5, near 1, far 200, depth 0..1)
+  // looking down -z from the origin, built by hand: about half of the boxes
+  // below are visible.
+  const double g = 1.0 / 0.5773502691896258, n = 1.0, f = 200.0;
+  vTMatrix44<double, false> m(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  m(0, 0) = g / 1.5;
+  m(1, 1) = g;
+  m(2, 2) = f / (n - f);
+  m(2, 3) = f * n / (n - f);
+  m(3, 2) = -1;
+  return vFrustum::FromViewProjection(m, eZeroToOne);
+}
+
+struct Scene {
+  std::vector<vBoxVolume> boxes;
+  std::vector<vTSphere<float>> spheres;
+  std::vector<float> minMax;  // the peers' layout
+  explicit Scene(std::size_t n) : boxes(n), spheres(n), minMax(6 * n) {
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<float> xy(-150, 150), z(-220, 20), h(0.1f, 3);
+    for (std::size_t i = 0; i < n; ++i) {
+      const vTPoint3<float> c(xy(engine), xy(engine), z(engine)), e(h(engine), h(engine), h(engine));
+      boxes[i] = vBoxVolume(c, e);
+      spheres[i] = vTSphere<float>(c, e.x);
+      const float lo[3] = {c.x - e.x, c.y - e.y, c.z - e.z}, hi[3] = {c.x + e.x, c.y + e.y, c.z + e.z};
+      for (int k = 0; k < 3; ++k) {
+        minMax[6 * i + k] = lo[k];
+        minMax[6 * i + 3 + k] = hi[k];
+      }
+    }
+  }
+};
+
+const Scene& GoalScene() {
+  static const Scene scene(kGoalCount);
+  return scene;
+}
+
+vTMatrix44<float, false> SomeTransform() {
+  const float c = 0.8f, s = 0.6f;
+  return vTMatrix44<float, false>(c * 2, s * 2, 0, 0, -s, c, 0, 0, 0, 0, 1.5f, 0, 3, -4, 5, 1);
+}
+
+void Items(benchmark::State& state, std::size_t n) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+// ---- frustum -------------------------------------------------------------------
+
+void ClassifyBoxes(benchmark::State& state, const KernelSet* set) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> out(kGoalCount);
+  for (auto _ : state) {
+    set->classifyBoxes(f, scene.boxes.data(), kGoalCount, out.data());
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+void ClassifyBoxesPerObject(benchmark::State& state) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> out(kGoalCount);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kGoalCount; ++i) out[i] = static_cast<std::uint8_t>(f.Classify(scene.boxes[i]));
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+// The path before the frustum: six virtual ClassifyBy calls per box, and a
+// second call per plane (with the plane flipped) to tell inside from
+// intersecting.
+void ClassifyBoxesSixPlaneCalls(benchmark::State& state) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  vTPlane<float> flipped[6];
+  for (int i = 0; i < 6; ++i)
+    flipped[i] = vTPlane<float>(vTVector3<float>(-f.planes[i].normal.x, -f.planes[i].normal.y, -f.planes[i].normal.z),
+                                -f.planes[i].d);
+  std::vector<std::uint8_t> out(kGoalCount);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kGoalCount; ++i) {
+      const vBoundingVolume& v = scene.boxes[i];
+      std::uint8_t result = eInside;
+      for (int p = 0; p < 6; ++p) {
+        if (v.ClassifyBy(f.planes[p]) < 0) {
+          result = eOutside;
+          break;
+        }
+        if (v.ClassifyBy(flipped[p]) > 0) result = eIntersecting;
+      }
+      out[i] = result;
+    }
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+void CglmFrustum(benchmark::State& state) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> keep(kGoalCount);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        batch_peers::CglmFrustumCull(scene.minMax.data(), kGoalCount, &f.planes[0].normal.x, keep.data()));
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+void ClassifySpheres(benchmark::State& state, const KernelSet* set) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> out(kGoalCount);
+  for (auto _ : state) {
+    set->classifySpheres(f, scene.spheres.data(), kGoalCount, out.data());
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+void CollectVisible(benchmark::State& state, const KernelSet* set) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint32_t> indices(kGoalCount);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(set->collectVisible(f, scene.boxes.data(), kGoalCount, indices.data()));
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+// Growth with n: n boxes of their own, so that the working set is n * 33
+// bytes (boxes and results).
+void ClassifyBoxesGrowth(benchmark::State& state, const KernelSet* set) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const Scene scene(n);
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> out(n);
+  for (auto _ : state) {
+    set->classifyBoxes(f, scene.boxes.data(), n, out.data());
+    benchmark::ClobberMemory();
+  }
+  Items(state, n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n * (sizeof(vBoxVolume) + 1)));
+}
+
+void CglmFrustumGrowth(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const Scene scene(n);
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> keep(n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(batch_peers::CglmFrustumCull(scene.minMax.data(), n, &f.planes[0].normal.x, keep.data()));
+    benchmark::ClobberMemory();
+  }
+  Items(state, n);
+}
+
+// ---- box transforms -------------------------------------------------------------
+
+void TransformArray(benchmark::State& state, const KernelSet* set) {
+  const Scene& scene = GoalScene();
+  std::vector<vBoxVolume> out(kGoalCount);
+  const vTMatrix44<float, false> m = SomeTransform();
+  for (auto _ : state) {
+    set->transformBoxes(out.data(), scene.boxes.data(), kGoalCount, m);
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+void TransformPerObject(benchmark::State& state) {
+  const Scene& scene = GoalScene();
+  std::vector<vBoxVolume> out(kGoalCount);
+  const vTMatrix44<float, false> m = SomeTransform();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kGoalCount; ++i) {
+      out[i] = scene.boxes[i];
+      out[i] *= m;
+    }
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+void CglmTransform(benchmark::State& state) {
+  const Scene& scene = GoalScene();
+  std::vector<float> out(6 * kGoalCount);
+  const vTMatrix44<float, false> m = SomeTransform();
+  for (auto _ : state) {
+    batch_peers::CglmTransformBoxes(out.data(), scene.minMax.data(), kGoalCount, m.m);
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+// ---- array products (distinct arrays) --------------------------------------------------
+
+template <typename M>
+struct Products {
+  std::vector<M> A, B, out;
+  Products() : A(kGoalCount), B(kGoalCount), out(kGoalCount) {
+    std::mt19937 engine(9);
+    std::uniform_real_distribution<double> value(-2, 2);
+    for (std::size_t i = 0; i < kGoalCount; ++i)
+      for (int k = 0; k < 16; ++k) {
+        A[i].m[k] = static_cast<typename M::value_type>(value(engine));
+        B[i].m[k] = static_cast<typename M::value_type>(value(engine));
+      }
+  }
+};
+
+template <typename M>
+Products<M>& ProductData() {
+  static Products<M> data;
+  return data;
+}
+
+template <typename M>
+void MultiplyArray(benchmark::State& state, typename M::MultiplyArrayFunction kernel) {
+  Products<M>& p = ProductData<M>();
+  for (auto _ : state) {
+    kernel(p.out.data(), p.A.data(), p.B.data(), kGoalCount);
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+template <typename M>
+void MultiplyABLoop(benchmark::State& state) {
+  Products<M>& p = ProductData<M>();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kGoalCount; ++i) M::MultiplyAB(p.out[i], p.A[i], p.B[i]);
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+template <typename M, typename Peer>
+void PeerMultiply(benchmark::State& state, Peer peer) {
+  Products<M>& p = ProductData<M>();
+  for (auto _ : state) {
+    peer(p.out.data()->m, p.A.data()->m, p.B.data()->m, kGoalCount);
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vCPUInfos infos;
+  GetCPUInfos(infos);
+  const bool avx = kernels::Runs(kernels::kAVXSet, infos);
+  std::vector<const KernelSet*> sets;
+  for (const KernelSet* set : kernels::kKernelSets)
+    if (kernels::Runs(*set, infos)) sets.push_back(set);
+
+  for (const KernelSet* set : sets)
+    benchmark::RegisterBenchmark((std::string("ClassifyBoxes/") + set->name).c_str(), ClassifyBoxes, set);
+  benchmark::RegisterBenchmark("ClassifyBoxes/perObject", ClassifyBoxesPerObject);
+  benchmark::RegisterBenchmark("ClassifyBoxes/sixPlaneCalls", ClassifyBoxesSixPlaneCalls);
+  benchmark::RegisterBenchmark("ClassifyBoxes/cglm_aabb_frustum", CglmFrustum);
+  for (const KernelSet* set : sets)
+    benchmark::RegisterBenchmark((std::string("ClassifySpheres/") + set->name).c_str(), ClassifySpheres, set);
+  for (const KernelSet* set : sets)
+    benchmark::RegisterBenchmark((std::string("CollectVisible/") + set->name).c_str(), CollectVisible, set);
+  for (const KernelSet* set : sets)
+    benchmark::RegisterBenchmark((std::string("TransformArray/") + set->name).c_str(), TransformArray, set);
+  benchmark::RegisterBenchmark("TransformArray/perObject", TransformPerObject);
+  benchmark::RegisterBenchmark("TransformArray/cglm_aabb_transform", CglmTransform);
+  for (const KernelSet* set : sets) {
+    benchmark::RegisterBenchmark((std::string("MultiplyArrayDouble/") + set->name).c_str(), MultiplyArray<vMatrix44d>,
+                                 set->productArrayD);
+    benchmark::RegisterBenchmark((std::string("MultiplyArrayFloat/") + set->name).c_str(), MultiplyArray<vMatrix44f>,
+                                 set->productArrayF);
+  }
+  benchmark::RegisterBenchmark("MultiplyArrayDouble/MultiplyABLoop", MultiplyABLoop<vMatrix44d>);
+  benchmark::RegisterBenchmark("MultiplyArrayFloat/MultiplyABLoop", MultiplyABLoop<vMatrix44f>);
+  benchmark::RegisterBenchmark("MultiplyArrayFloat/glm",
+                               PeerMultiply<vMatrix44f, decltype(&batch_peers::GlmMultiplyFloat)>,
+                               &batch_peers::GlmMultiplyFloat);
+  if (avx) {
+    benchmark::RegisterBenchmark("MultiplyArrayDouble/EigenAVX",
+                                 PeerMultiply<vMatrix44d, decltype(&batch_peers::EigenAVXMultiplyDouble)>,
+                                 &batch_peers::EigenAVXMultiplyDouble);
+    benchmark::RegisterBenchmark("MultiplyArrayFloat/EigenAVX",
+                                 PeerMultiply<vMatrix44f, decltype(&batch_peers::EigenAVXMultiplyFloat)>,
+                                 &batch_peers::EigenAVXMultiplyFloat);
+  }
+  for (std::int64_t n = 64; n <= (std::int64_t(16) << 20); n *= 4) {
+    for (const KernelSet* set : sets)
+      benchmark::RegisterBenchmark((std::string("Growth/ClassifyBoxes/") + set->name).c_str(), ClassifyBoxesGrowth, set)
+          ->Arg(n);
+    benchmark::RegisterBenchmark("Growth/cglm_aabb_frustum", CglmFrustumGrowth)->Arg(n);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,145 @@
+// vFrustum: the six planes of a view volume, and classification of boxes and
+// spheres against it, one at a time or whole arrays in one call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/DepthRange.h"
+#include "OstrelMath/Export.h"
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Vectors.h"
+
+namespace QTR {
+
+/// Where a volume lies against a frustum. The values are those the batch
+/// calls write, one byte per volume.
+enum EContainment {
+  eOutside = 0,       ///< wholly outside (beyond at least one plane)
+  eIntersecting = 1,  ///< neither of the others could be shown
+  eInside = 2         ///< wholly inside every plane
+};
+
+/// Six planes with inward, unit normals: a point p is inside when
+/// n . p + d >= 0 for all six.
+///
+/// Conservative margin. Classification works in float with every step
+/// rounded on its own. With P the smallest power of two at least as large
+/// as every |component| of the six normals and as 2^-100 (1 for unit
+/// normals), a box
+/// (centre c, half extents h, read as |h|) or a sphere (centre c, radius read
+/// as |r|) gives, per volume,
+///   A  = ((((|cx| + |cy|) + |cz|) + |hx|) + |hy|) + |hz|   (sphere: ((|cx| + |cy|) + |cz|) + |r|)
+///   tb = 2^-20 * P * A, or +infinity when A >= 2^126 or tb >= 2^100
+/// and against each plane (n, d)
+///   s = ((cx*nx + cy*ny) + cz*nz) + d
+///   e = (|hx|*|nx| + |hy|*|ny|) + |hz|*|nz|          (sphere: e = |r|)
+///   t = tb + m, m = 2^-20 * |d| + (2^-100 + 2^-120 * P) (+infinity when m >= 2^100)
+///   reach = e + t.
+/// The volume is eOutside when s < -reach for some plane, eInside when
+/// reach < s for every plane, eIntersecting otherwise (also whenever a value
+/// is NaN). The rounding error of s and e is at most 5 * 2^-24 * (P * A + |d|)
+/// (twice that under directed rounding) plus underflow (2^-126 per step,
+/// also under flush-to-zero; 2^-126 * P per operand read as zero under
+/// denormals-are-zero, 2^-126 * A per normal component), and t exceeds it by more than
+/// 2^-22 * (P * A + |d|); the infinities keep every step away from overflow,
+/// which under directed rounding stops at the largest float. So, for the
+/// planes as stored: a volume with a point strictly inside the frustum is
+/// never eOutside, and one with a point strictly outside is never eInside,
+/// whatever the rounding. Boxes: for any normals. Spheres: for normals whose
+/// length is within 2^-22 of 1 (those of FromViewProjection), since e = |r|
+/// stands for |r| * |n|. Only volumes within about t of a plane can come out
+/// eIntersecting where exact arithmetic would decide.
+///
+/// Every kernel (default SSE2, AVX) and the per-object calls compute exactly
+/// these steps, so they give the same classification for every input.
+///
+/// Batch calls go through the kernel table (default kernels from load; AVX
+/// after vStreamedActivation::EnableStreamedVersion on a processor with it).
+/// They are re-entrant and keep no state: threads may classify disjoint or
+/// shared read-only arrays at once, each writing its own part of the output.
+class OSTREL_MATH_API vFrustum {
+ public:
+  /// Kernel signature of ClassifyBoxes.
+  using ClassifyBoxesFunction = void (*)(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                         std::uint8_t* out);
+  /// Kernel signature of ClassifySpheres.
+  using ClassifySpheresFunction = void (*)(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
+                                           std::uint8_t* out);
+  /// Kernel signature of CollectVisible.
+  using CollectVisibleFunction = std::size_t (*)(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                                 std::uint32_t* indices);
+
+  /// Left, right, bottom, top, near, far; inward, unit normals.
+  vTPlane<float> planes[6];
+
+  ///@{
+  /// The frustum of a view-projection matrix acting on column vectors
+  /// (clip = viewProjection * (x, y, z, 1)): with row_k the rows of the
+  /// matrix, left = row3 + row0, right = row3 - row0, bottom = row3 + row1,
+  /// top = row3 - row1, and near / far = row3 + row2 / row3 - row2
+  /// (eMinusOneToOne), row2 / row3 - row2 (eZeroToOne), row3 - row2 / row2
+  /// (eOneToZero). Each plane is computed in double and divided by the length
+  /// of its normal (correctly rounded square root and division, so the same
+  /// bits on every machine), then rounded to float. A plane whose normal is
+  /// zero keeps its d and a zero normal.
+  static vFrustum FromViewProjection(const vTMatrix44<float, false>& viewProjection, EDepthRange range);
+  static vFrustum FromViewProjection(const vTMatrix44<double, false>& viewProjection, EDepthRange range);
+  ///@}
+
+  /// Where `box` lies (see the margin above).
+  EContainment Classify(const vBoxVolume& box) const;
+  /// Where `sphere` lies (see the margin above).
+  EContainment Classify(const vTSphere<float>& sphere) const;
+
+  /// out[i] = Classify(boxes[i]) for i < n, one byte each. Any n (0 does
+  /// nothing), any alignment. out must not overlap the boxes.
+  void ClassifyBoxes(const vBoxVolume* boxes, std::size_t n, std::uint8_t* out) const {
+    _ClassifyBoxes(*this, boxes, n, out);
+  }
+  /// out[i] = Classify(spheres[i]) for i < n, one byte each. Any n, any
+  /// alignment; out must not overlap the spheres.
+  void ClassifySpheres(const vTSphere<float>* spheres, std::size_t n, std::uint8_t* out) const {
+    _ClassifySpheres(*this, spheres, n, out);
+  }
+  /// Writes the indices of the boxes that are not eOutside, in increasing
+  /// order, to indices[0 .. count) and returns count. indices needs room for
+  /// n entries; the call writes only inside indices[0 .. n), and what stands
+  /// at and after indices[count] is unspecified afterwards. n at most 2^32.
+  std::size_t CollectVisible(const vBoxVolume* boxes, std::size_t n, std::uint32_t* indices) const {
+    return _CollectVisible(*this, boxes, n, indices);
+  }
+
+  /// SSE2 kernel of ClassifyBoxes; callers go through the member call.
+  static void _ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out);
+  /// AVX kernel of ClassifyBoxes: eight boxes per vector, the same answers.
+  /// Runs only on a processor with AVX.
+  static void _ClassifyBoxesAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out);
+  /// SSE2 kernel of ClassifySpheres.
+  static void _ClassifySpheresDefault(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
+                                      std::uint8_t* out);
+  /// AVX kernel of ClassifySpheres: eight spheres per vector, the same
+  /// answers. Runs only on a processor with AVX.
+  static void _ClassifySpheresAVX(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
+                                  std::uint8_t* out);
+  /// SSE2 kernel of CollectVisible.
+  static std::size_t _CollectVisibleDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                            std::uint32_t* indices);
+  /// AVX kernel of CollectVisible, the same indices. Runs only on a
+  /// processor with AVX.
+  static std::size_t _CollectVisibleAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
+                                        std::uint32_t* indices);
+
+ protected:
+  /// The kernel table's pointer of ClassifyBoxes (switched with the others).
+  static ClassifyBoxesFunction _ClassifyBoxes;
+  /// The kernel table's pointer of ClassifySpheres.
+  static ClassifySpheresFunction _ClassifySpheres;
+  /// The kernel table's pointer of CollectVisible.
+  static CollectVisibleFunction _CollectVisible;
+};
+
+static_assert(sizeof(vFrustum) == 6 * 4 * sizeof(float) && alignof(vFrustum) == alignof(float), "layout");
+
+}  // namespace QTR

@@ -1,0 +1,182 @@
+// The frustum: planes from a view-projection matrix, the per-object
+// classification, and the per-call constants every kernel shares.
+//
+// The per-object calls run the batch kernels' steps with the planes in the
+// lanes instead of the volumes, one operation after the other in the same
+// order, so their answers are the kernels' lane for lane.
+#include "OstrelMath/Frustum.h"
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "volumes/PreparedPlanes.h"
+
+namespace QTR {
+
+static_assert(sizeof(vTPlane<float>) == 16 && sizeof(vTSphere<float>) == 16, "four floats each");
+
+namespace {
+
+// The row combination of a plane: row3 + sign * row_k, or row_k alone.
+struct PlaneRecipe {
+  int row;
+  double sign;  // +1 or -1: row3 + sign * row; 0: row alone
+};
+
+vTPlane<float> MakePlane(const double* m, PlaneRecipe recipe) {
+  double p[4];
+  for (int c = 0; c < 4; ++c) {
+    const double e = m[4 * c + recipe.row];
+    p[c] = recipe.sign == 0.0 ? e : m[4 * c + 3] + recipe.sign * e;
+  }
+  const double length = std::sqrt((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]);
+  if (length == 0.0) return vTPlane<float>(vTVector3<float>(0.0f, 0.0f, 0.0f), static_cast<float>(p[3]));
+  return vTPlane<float>(vTVector3<float>(static_cast<float>(p[0] / length), static_cast<float>(p[1] / length),
+                                         static_cast<float>(p[2] / length)),
+                        static_cast<float>(p[3] / length));
+}
+
+vFrustum FromMatrix(const double* m, EDepthRange range) {
+  // Near and far by depth range: z >= -w and z <= w, z >= 0 and z <= w, or
+  // z <= w (near at 1) and z >= 0 (far at 0).
+  PlaneRecipe nearRecipe{2, 1.0}, farRecipe{2, -1.0};
+  if (range == eZeroToOne) {
+    nearRecipe = {2, 0.0};
+  } else if (range == eOneToZero) {
+    nearRecipe = {2, -1.0};
+    farRecipe = {2, 0.0};
+  }
+  const PlaneRecipe recipes[6] = {{0, 1.0}, {0, -1.0}, {1, 1.0}, {1, -1.0}, nearRecipe, farRecipe};
+  vFrustum f;
+  for (int i = 0; i < 6; ++i) f.planes[i] = MakePlane(m, recipes[i]);
+  return f;
+}
+
+std::uint32_t BitsOf(float v) {
+  std::uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+float FloatOf(std::uint32_t b) {
+  float v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+constexpr float kMarginFactor = 0x1p-20f;
+constexpr float kMarginFloor = 0x1p-100f;
+constexpr float kLargestMagnitude = 0x1p126f;
+constexpr float kLargestMargin = 0x1p100f;
+
+// marginScale = 2^-20 * P and floor = 2^-100 + 2^-120 * P. P from the bits
+// of the largest |normal component|: integer order is float order for
+// magnitudes, a subnormal counts even under denormals-are-zero, and NaN or
+// infinity shows as bits >= 0x7F800000. P is at least 2^-100, so that a
+// normal component read as zero under denormals-are-zero stays inside the
+// margin.
+void MarginScale(const vFrustum& frustum, float& marginScale, float& floor) {
+  std::uint32_t largest = 0;
+  for (const vTPlane<float>& plane : frustum.planes) {
+    const std::uint32_t x = BitsOf(plane.normal.x) & 0x7FFFFFFFu, y = BitsOf(plane.normal.y) & 0x7FFFFFFFu,
+                        z = BitsOf(plane.normal.z) & 0x7FFFFFFFu;
+    const std::uint32_t m = x > y ? x : y;
+    largest = largest > m ? largest : m;
+    largest = largest > z ? largest : z;
+  }
+  std::uint32_t bits = largest < 0x0D800000u ? 0x0D800000u : largest;  // at least 2^-100
+  if ((bits & 0x007FFFFFu) != 0) bits = (bits & 0xFF800000u) + 0x00800000u;
+  const float power = FloatOf(bits);
+  marginScale = largest < 0x7F800000u ? kMarginFactor * power : INFINITY;
+  floor = kMarginFloor + 0x1p-120f * power;  // underflow and flushed operands
+}
+
+// s < -(e + t) on some plane: outside; s > e + t on all: inside. The
+// planes four to a vector (planes 0-3, then 4, 5, 5, 5), read straight from
+// the frustum; every lane the kernels' scalar steps.
+EContainment Decide(const vFrustum& f, float cx, float cy, float cz, float ex, float ey, float ez, float magnitude,
+                    bool sphere) {
+  float scale, floor;
+  MarginScale(f, scale, floor);
+  // Past these sizes a step could overflow, and under directed rounding an
+  // overflow stops at the largest float instead of infinity: no decision.
+  float tb = scale * magnitude;
+  if (!(magnitude < kLargestMagnitude && tb < kLargestMargin)) tb = INFINITY;
+  const __m128 x = _mm_set1_ps(cx), y = _mm_set1_ps(cy), z = _mm_set1_ps(cz), hx = _mm_set1_ps(ex),
+               hy = _mm_set1_ps(ey), hz = _mm_set1_ps(ez), base = _mm_set1_ps(tb);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  __m128 outside = _mm_setzero_ps(), inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  const float* planes = &f.planes[0].normal.x;
+  for (int group = 0; group < 2; ++group) {
+    const int i0 = 4 * group, i1 = group ? 5 : 1, i2 = group ? 5 : 2, i3 = group ? 5 : 3;
+    __m128 r0 = _mm_loadu_ps(planes + 4 * i0), r1 = _mm_loadu_ps(planes + 4 * i1), r2 = _mm_loadu_ps(planes + 4 * i2),
+           r3 = _mm_loadu_ps(planes + 4 * i3);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // nx, ny, nz, d of four planes
+    __m128 s = _mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1));
+    s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(z, r2)), r3);
+    __m128 e = hx;
+    if (!sphere)
+      e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(hx, _mm_andnot_ps(sign, r0)), _mm_mul_ps(hy, _mm_andnot_ps(sign, r1))),
+                     _mm_mul_ps(hz, _mm_andnot_ps(sign, r2)));
+    __m128 m = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kMarginFactor), _mm_andnot_ps(sign, r3)), _mm_set1_ps(floor));
+    const __m128 usable = _mm_cmplt_ps(m, _mm_set1_ps(kLargestMargin));
+    m = _mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(INFINITY)));
+    const __m128 reach = _mm_add_ps(e, _mm_add_ps(base, m));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(s, _mm_xor_ps(reach, sign)));
+    inside = _mm_and_ps(inside, _mm_cmplt_ps(reach, s));
+  }
+  if (_mm_movemask_ps(outside) != 0) return eOutside;
+  return _mm_movemask_ps(inside) == 0xF ? eInside : eIntersecting;
+}
+
+}  // namespace
+
+namespace frustum {
+
+void Prepare(const vFrustum& frustum, PreparedPlanes& p) {
+  float floor;
+  MarginScale(frustum, p.marginScale, floor);
+  for (int i = 0; i < 8; ++i) {
+    const vTPlane<float>& plane = frustum.planes[i < 6 ? i : 5];
+    p.nx[i] = plane.normal.x;
+    p.ny[i] = plane.normal.y;
+    p.nz[i] = plane.normal.z;
+    p.d[i] = plane.d;
+    p.ax[i] = std::fabs(plane.normal.x);
+    p.ay[i] = std::fabs(plane.normal.y);
+    p.az[i] = std::fabs(plane.normal.z);
+    p.marginD[i] = kMarginFactor * std::fabs(plane.d) + floor;
+    if (!(p.marginD[i] < kLargestMargin)) p.marginD[i] = INFINITY;
+  }
+}
+
+}  // namespace frustum
+
+vFrustum vFrustum::FromViewProjection(const vTMatrix44<float, false>& viewProjection, EDepthRange range) {
+  double m[16];
+  for (int i = 0; i < 16; ++i) m[i] = viewProjection.m[i];
+  return FromMatrix(m, range);
+}
+
+vFrustum vFrustum::FromViewProjection(const vTMatrix44<double, false>& viewProjection, EDepthRange range) {
+  return FromMatrix(viewProjection.m, range);
+}
+
+EContainment vFrustum::Classify(const vBoxVolume& box) const {
+  const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
+  const float hx = std::fabs(box.dimensions.x), hy = std::fabs(box.dimensions.y), hz = std::fabs(box.dimensions.z);
+  const float a = ((((std::fabs(cx) + std::fabs(cy)) + std::fabs(cz)) + hx) + hy) + hz;
+  return Decide(*this, cx, cy, cz, hx, hy, hz, a, false);
+}
+
+EContainment vFrustum::Classify(const vTSphere<float>& sphere) const {
+  const float cx = sphere.center.x, cy = sphere.center.y, cz = sphere.center.z;
+  const float r = std::fabs(sphere.radius);
+  const float a = ((std::fabs(cx) + std::fabs(cy)) + std::fabs(cz)) + r;
+  return Decide(*this, cx, cy, cz, r, 0.0f, 0.0f, a, true);
+}
+
+}  // namespace QTR
