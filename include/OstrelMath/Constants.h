@@ -10,6 +10,7 @@
 ///
 /// \code
 /// #include <OstrelMath/Constants.h>
+/// #include <cmath>
 /// using QTR::vTConstants;
 ///
 /// double quarterTurn = 90.0 * vTConstants<double>::kDegToRad;  // pi/2
