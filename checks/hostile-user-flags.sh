@@ -5,9 +5,10 @@
 #   checks/hostile-user-flags.sh SOURCE_DIR BUILD_DIR FLOAT_ENVIRONMENT_PROGRAM CXX
 #
 # Builds the two libraries anew from SOURCE_DIR with
-# CMAKE_CXX_FLAGS="-ffast-math -march=native" and -Ofast as the build type's
-# optimisation level (fast-math at compile and link time, every instruction
-# of the build machine) and requires that the flags change
+# CMAKE_CXX_FLAGS="-ffast-math -march=native -mavx2 -mfma" and -Ofast as the
+# build type's optimisation level (fast-math at compile and link time, every
+# instruction of the build machine, and instruction sets named on their own,
+# which a later -march does not take back) and requires that the flags change
 # nothing that matters to a host: the instruction audit passes (no
 # crtfastmath, no MXCSR write, AVX only in the AVX objects, no FMA), loading
 # the library leaves MXCSR as it was, and examples/consumer gets the same bits
@@ -24,7 +25,7 @@ cxx=$4
 # CMAKE_CXX_FLAGS, and there a later -O2 would cancel it (and with it the
 # crtfastmath.o that the link would otherwise bring in). -ffast-math in
 # CMAKE_CXX_FLAGS reaches the link line whatever follows it.
-flags="-ffast-math -march=native"
+flags="-ffast-math -march=native -mavx2 -mfma"
 build_type_flags="-Ofast -g -DNDEBUG"
 
 work=$(mktemp -d)
