@@ -28,20 +28,14 @@ cxx=$4
 flags="-ffast-math -march=native -mavx2 -mfma"
 build_type_flags="-Ofast -g -DNDEBUG"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-run() {
-  if ! "$@" >"$work/step.log" 2>&1; then
-    cat "$work/step.log" >&2
-    echo "hostile-user-flags: failed: $*" >&2
-    exit 1
-  fi
-}
+check_name=hostile-user-flags
+# shellcheck source=checks/common.sh
+source "$(dirname "$0")/common.sh"
 
-run cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+quietly cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$build_type_flags" -DOSTREL_BUILD_TESTS=OFF \
   -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF -DOSTREL_BUILD_DOCS=OFF
-run cmake --build "$work/build"
+quietly cmake --build "$work/build"
 echo "libraries built with \"$flags $build_type_flags\""
 
 status=0
@@ -53,11 +47,11 @@ mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name
 # The consumer, built plainly, against each build of the libraries.
 for variant in hostile:"$work/build" project:"$build_dir"; do
   name=${variant%%:*}
-  run cmake --install "${variant#*:}" --prefix "$work/$name"
-  run cmake -S "$source_dir/examples/consumer" -B "$work/$name-consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+  quietly cmake --install "${variant#*:}" --prefix "$work/$name"
+  quietly cmake -S "$source_dir/examples/consumer" -B "$work/$name-consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/$name"
-  run cmake --build "$work/$name-consumer"
-  run "$work/$name-consumer/ostrel-consumer"
+  quietly cmake --build "$work/$name-consumer"
+  quietly "$work/$name-consumer/ostrel-consumer"
   sed -n 's/^ostrel-consumer: results //p' "$work/step.log" >"$work/$name.digest"
 done
 echo "consumer against the libraries built with \"$flags $build_type_flags\": $(cat "$work/hostile.digest")"
