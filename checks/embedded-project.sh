@@ -5,32 +5,33 @@
 # CMakeLists.txt fails when the library adds tests, benchmarks, fuzzers, docs
 # or examples, or writes CMAKE_BUILD_TYPE or BUILD_SHARED_LIBS into its
 # cache), build only the libraries and its own program, run that program, and
-# build its own docs target.
+# build its own docs target; configured again with OSTREL_BUILD_DOCS=ON, it
+# must hold the library's ostrel_docs next to its own docs target.
 #
 #   checks/embedded-project.sh SOURCE_DIR CXX
 set -euo pipefail
 
-[ $# -eq 2 ] || { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 source_dir=$1
 cxx=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-run() {
-  if ! "$@" >"$work/step.log" 2>&1; then
-    cat "$work/step.log" >&2
-    echo "embedded-project: failed: $*" >&2
-    exit 1
-  fi
-}
+check_name=embedded-project
+# shellcheck source=checks/common.sh
+source "$(dirname "$0")/common.sh"
 
-run cmake -S "$source_dir/checks/embedding" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+quietly cmake -S "$source_dir/checks/embedding" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
   -DOSTREL_SOURCE_DIR="$source_dir"
-run cmake --build "$work/build"
+quietly cmake --build "$work/build"
 units=$(find "$work/build" -name '*.o' | wc -l)
 echo "embedded build: $units compiled units (the libraries and the parent's program)"
-run "$work/build/parent_app"
+quietly "$work/build/parent_app"
 cat "$work/step.log"
-run cmake --build "$work/build" --target docs
+quietly cmake --build "$work/build" --target docs
 grep -q "the parent project documentation" "$work/step.log" || { cat "$work/step.log"; echo "embedded-project: the parent's docs target did not run" >&2; exit 1; }
-echo "embedded with add_subdirectory(): configured, built and ran; the parent's docs target is its own"
+# With the library's docs asked for, both docs targets exist side by side
+# (before ostrel_docs had its own name this did not configure).
+quietly cmake -S "$source_dir/checks/embedding" -B "$work/with-docs" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+  -DOSTREL_SOURCE_DIR="$source_dir" -DOSTREL_BUILD_DOCS=ON -DOSTREL_EXPECT_DOCS=ON
+quietly cmake --build "$work/with-docs" --target docs
+grep -q "the parent project documentation" "$work/step.log" || { cat "$work/step.log"; echo "embedded-project: with the library's docs, the parent's docs target did not run" >&2; exit 1; }
+echo "embedded with add_subdirectory(): configured, built and ran; the parent's docs target is its own, also next to ostrel_docs"

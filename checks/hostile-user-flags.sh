@@ -5,8 +5,10 @@
 #   checks/hostile-user-flags.sh SOURCE_DIR BUILD_DIR FLOAT_ENVIRONMENT_PROGRAM CXX
 #
 # Builds the two libraries anew from SOURCE_DIR with
-# CMAKE_CXX_FLAGS="-Ofast -march=native" (fast-math at compile and link time,
-# every instruction of the build machine) and requires that the flags change
+# CMAKE_CXX_FLAGS="-ffast-math -march=native -mavx2 -mfma" and -Ofast as the
+# build type's optimisation level (fast-math at compile and link time, every
+# instruction of the build machine, and instruction sets named on their own,
+# which a later -march does not take back) and requires that the flags change
 # nothing that matters to a host: the instruction audit passes (no
 # crtfastmath, no MXCSR write, AVX only in the AVX objects, no FMA), loading
 # the library leaves MXCSR as it was, and examples/consumer gets the same bits
@@ -19,23 +21,22 @@ source_dir=$1
 build_dir=$2
 float_environment=$3
 cxx=$4
-flags="-Ofast -march=native"
+# -Ofast goes into the build type's flags: CMake puts those after
+# CMAKE_CXX_FLAGS, and there a later -O2 would cancel it (and with it the
+# crtfastmath.o that the link would otherwise bring in). -ffast-math in
+# CMAKE_CXX_FLAGS reaches the link line whatever follows it.
+flags="-ffast-math -march=native -mavx2 -mfma"
+build_type_flags="-Ofast -g -DNDEBUG"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-run() {
-  if ! "$@" >"$work/step.log" 2>&1; then
-    cat "$work/step.log" >&2
-    echo "hostile-user-flags: failed: $*" >&2
-    exit 1
-  fi
-}
+check_name=hostile-user-flags
+# shellcheck source=checks/common.sh
+source "$(dirname "$0")/common.sh"
 
-run cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$flags" -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF \
-  -DOSTREL_BUILD_DOCS=OFF
-run cmake --build "$work/build"
-echo "libraries built with CMAKE_CXX_FLAGS=\"$flags\""
+quietly cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$build_type_flags" -DOSTREL_BUILD_TESTS=OFF \
+  -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF -DOSTREL_BUILD_DOCS=OFF
+quietly cmake --build "$work/build"
+echo "libraries built with \"$flags $build_type_flags\""
 
 status=0
 mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name '*.o' | sort)
@@ -46,17 +47,17 @@ mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name
 # The consumer, built plainly, against each build of the libraries.
 for variant in hostile:"$work/build" project:"$build_dir"; do
   name=${variant%%:*}
-  run cmake --install "${variant#*:}" --prefix "$work/$name"
-  run cmake -S "$source_dir/examples/consumer" -B "$work/$name-consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+  quietly cmake --install "${variant#*:}" --prefix "$work/$name"
+  quietly cmake -S "$source_dir/examples/consumer" -B "$work/$name-consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/$name"
-  run cmake --build "$work/$name-consumer"
-  run "$work/$name-consumer/ostrel-consumer"
+  quietly cmake --build "$work/$name-consumer"
+  quietly "$work/$name-consumer/ostrel-consumer"
   sed -n 's/^ostrel-consumer: results //p' "$work/step.log" >"$work/$name.digest"
 done
-echo "consumer against the libraries built with \"$flags\": $(cat "$work/hostile.digest")"
+echo "consumer against the libraries built with \"$flags $build_type_flags\": $(cat "$work/hostile.digest")"
 echo "consumer against the libraries built with the project's flags: $(cat "$work/project.digest")"
 if ! cmp -s "$work/hostile.digest" "$work/project.digest"; then
-  echo "hostile-user-flags: built with \"$flags\" the libraries give other bits" >&2
+  echo "hostile-user-flags: built with \"$flags $build_type_flags\" the libraries give other bits" >&2
   status=1
 fi
 exit "$status"

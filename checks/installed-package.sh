@@ -28,20 +28,13 @@ build_dir=$2
 cxx=$3
 consumer=$source_dir/examples/consumer
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+check_name=installed-package
+# shellcheck source=checks/common.sh
+source "$(dirname "$0")/common.sh"
 failures=0
 fail() {
   echo "installed-package: $*" >&2
   failures=$((failures + 1))
-}
-quietly() {
-  local log=$work/step.log
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "installed-package: failed: $*" >&2
-    exit 1
-  fi
 }
 
 # digest NAME PROGRAM: runs PROGRAM with no loader path and prints its

@@ -117,6 +117,7 @@ void CheckExactSphere(const vFrustum& f, const vTSphere<float>& s, int got) {
 }  // namespace ostrel_test
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ostrel_test;
   static const bool hasAVX = ostrel_test::ProcessorRuns(QTR::kernels::kAVXSet);
   static const Kernels kernels[2] = {
       {&vFrustum::_ClassifyBoxesDefault, &vFrustum::_ClassifySpheresDefault, &vFrustum::_CollectVisibleDefault,

@@ -48,18 +48,38 @@ double Operand() {
   return value;
 }
 
+// A subnormal of T with the state's mantissa bits, from integer bits too.
+// Flush-to-zero or denormals-are-zero in the process (a library linked with
+// crtfastmath.o sets both at load) changes every product made with it.
+template <typename T>
+T Subnormal() {
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  T value;
+  if constexpr (sizeof(T) == sizeof(std::uint32_t)) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(state >> 32) & 0x807FFFFFu;
+    std::memcpy(&value, &bits, sizeof value);
+  } else {
+    const std::uint64_t bits = state & 0x800FFFFFFFFFFFFFull;
+    std::memcpy(&value, &bits, sizeof value);
+  }
+  return value;
+}
+
 template <typename T, bool Aligned>
 void DigestKernels() {
   using M = QTR::vTMatrix44<T, Aligned>;
-  M a, b, product, normal;
+  M a, b, tiny, product, normal, tinyProduct;
   for (unsigned i = 0; i < 16; ++i) {
     a.m[i] = static_cast<T>(Operand());
     b.m[i] = static_cast<T>(Operand());
+    tiny.m[i] = Subnormal<T>();
   }
   M::MultiplyAB(product, a, b);
   M::ComputeInverseTransposeTransform(normal, product);
+  M::MultiplyAB(tinyProduct, a, tiny);
   Digest(product.m);
   Digest(normal.m);
+  Digest(tinyProduct.m);
 }
 
 void DigestVolumes() {

@@ -8,8 +8,16 @@
 /// the same bits. All hold their values once the library is loaded, before
 /// any of its functions can be called; nothing needs initialising.
 ///
+/// Linked statically (BUILD_SHARED_LIBS=OFF), "at load" is the program's own
+/// dynamic initialisation, whose order across translation units C++ leaves
+/// open: a host's namespace-scope initialiser that reads kLog2, kInvLog2,
+/// kSqrt3, kSqrt3On2 or kInvSqrt3 (or the constants of vVec4dA) may see
+/// zero. Read them from main() on, or link the shared library, whose
+/// initialisers run before those of the program that loads it.
+///
 /// \code
 /// #include <OstrelMath/Constants.h>
+/// #include <cmath>
 /// using QTR::vTConstants;
 ///
 /// double quarterTurn = 90.0 * vTConstants<double>::kDegToRad;  // pi/2

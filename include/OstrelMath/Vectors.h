@@ -128,6 +128,8 @@ struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
 
   /// The constants of vVec4dA are filled in at load, after the
   /// computed scalar constants; all others hold their values from mapping.
+  /// Linked statically, a host's own namespace-scope initialisers may run
+  /// first and see them as zero (see Constants.h).
   static const vTVec4 kAxis0;  ///< (0, 0, 0, 0)
   static const vTVec4 kAxis1;  ///< (1, 1, 1, 1)
   static const vTVec4 kAxisX;  ///< (1, 0, 0, 0)
