@@ -104,8 +104,13 @@ if [ "$static" -eq 0 ]; then
   viapc=$(digest "pkg-config" "$(pkg_config_consumer pkg-config "$shared" OstrelMath -O2)") || exit 1
   echo "pkg-config consumer (shared): $viapc"
   [ "$viapc" = "$plain" ] || fail "the pkg-config consumer gets other bits ($viapc, not $plain)"
+  # A position-dependent program takes the kernels' addresses through its own
+  # PLT; the table must still compare equal to them (the consumer checks).
+  nopie=$(digest "pkg-config, -no-pie" "$(pkg_config_consumer no-pie "$shared" OstrelMath -O2 -fno-pie -no-pie)") || exit 1
+  echo "pkg-config consumer (shared, position-dependent): $nopie"
+  [ "$nopie" = "$plain" ] || fail "the position-dependent consumer gets other bits ($nopie, not $plain)"
   [ "$failures" -eq 0 ] || exit 1
-  echo "installed package: SONAMEs, no test seam; find_package and pkg-config consumers, plain and with fast flags, give the same bits"
+  echo "installed package: SONAMEs, no test seam; find_package and pkg-config consumers, plain, position-dependent and with fast flags, give the same bits"
   exit 0
 fi
 

@@ -104,6 +104,11 @@ void DigestVolumes() {
 int main() {
   using namespace QTR;
   Expect(HALVORA_TARN_INTERNAL_OstrelMath() == 1, "the marker function does not return 1");
+  // A program may compare the table's pointers with the kernels it names
+  // (a position-dependent one too): at load they hold the default kernels.
+  Expect(vTMatrix44<double, false>::MultiplyAB == &vTMatrix44<double, false>::_MultiplyABDefault &&
+             vTMatrix44<float, false>::MultiplyAB == &vTMatrix44<float, false>::_MultiplyABDefault,
+         "the product pointers do not compare equal to the default kernels at load");
 
   const vModule::ModuleContext context{"ostrel-consumer", 0};
   Expect(vMathModule::Initialize(context) == S_OK, "Initialize failed");

@@ -6,6 +6,12 @@ namespace QTR {
 
 vBoundingVolume::~vBoundingVolume() = default;
 
+// The volumes' destructors live beside the base's, so that their call to it
+// binds inside this unit rather than through the PLT; nothing else of the
+// library calls an exported function of its own from another unit.
+vSphereVolume::~vSphereVolume() = default;
+vBoxVolume::~vBoxVolume() = default;
+
 // The base holds no values: assigning through it must leave both the values
 // and the class of the object assigned to as they were.
 vBoundingVolume& vBoundingVolume::operator=(const vBoundingVolume&) { return *this; }

@@ -162,8 +162,6 @@ vBoxVolume::vBoxVolume(const std::array<vTPoint3<float>, 8>& points) {
   StoreBox(*this, c, h);
 }
 
-vBoxVolume::~vBoxVolume() = default;
-
 vBoxVolume& vBoxVolume::operator=(const vBoxVolume& other) {
   CopyBox(*this, other);
   return *this;

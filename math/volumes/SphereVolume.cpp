@@ -14,8 +14,6 @@ vSphereVolume::vSphereVolume(const vTSphere<float>& s) : sphere(s) {}
 
 vSphereVolume::vSphereVolume(const vSphereVolume& other) : vBoundingVolume(other), sphere(other.sphere) {}
 
-vSphereVolume::~vSphereVolume() = default;
-
 vSphereVolume& vSphereVolume::operator=(const vSphereVolume& other) {
   sphere = other.sphere;
   return *this;
