@@ -17,8 +17,15 @@ void WorldMatrices(const Scene& scene, PipelineOutput& out) {
 }
 
 void NormalMatrices(PipelineOutput& out) {
+  std::size_t singular = 0;
   for (std::size_t i = 0; i < out.world.size(); ++i)
-    Matrix::ComputeInverseTransposeTransform(out.normal[i], out.world[i]);
+    singular += !Matrix::ComputeNormalMatrix(out.normal[i], out.world[i]);
+  out.singularWorlds = singular;
+}
+
+void InverseTransposes(PipelineOutput& out) {
+  for (std::size_t i = 0; i < out.world.size(); ++i)
+    Matrix::ComputeInverseTransposeTransform(out.inverseTranspose[i], out.world[i]);
 }
 
 // The boxes take their transform in float; not a stage of its own.
@@ -61,7 +68,9 @@ const char* StageName(Stage stage) {
     case kWorldMatrices:
       return "world matrices (2 products)";
     case kNormalMatrices:
-      return "normal matrices (inverse transpose)";
+      return "normal matrices (ComputeNormalMatrix)";
+    case kInverseTransposes:
+      return "inverse transposes (comparison only)";
     case kWorldBoxes:
       return "world boxes (box *= matrix)";
     case kBoundingSpheres:
@@ -80,7 +89,9 @@ void RunPipeline(const Scene& scene, const ClassificationPlanes& planes, int rep
   const std::size_t n = scene.Size();
   // resize value-initialises: the matrices start as zeros.
   out.world.resize(n);
-  out.normal.resize(n);
+  // A normal matrix that ComputeNormalMatrix leaves alone stays zero.
+  out.normal.assign(n, Matrix{});
+  out.inverseTranspose.resize(n);
   out.worldFloat.resize(n);
   out.worldBox.assign(n, QTR::vBoxVolume());
   out.sphere.assign(n, QTR::vSphereVolume());
@@ -91,6 +102,7 @@ void RunPipeline(const Scene& scene, const ClassificationPlanes& planes, int rep
   for (int r = 0; r < repetitions; ++r) {
     Time(out.bestSeconds[kWorldMatrices], [&] { WorldMatrices(scene, out); });
     Time(out.bestSeconds[kNormalMatrices], [&] { NormalMatrices(out); });
+    Time(out.bestSeconds[kInverseTransposes], [&] { InverseTransposes(out); });
     WorldMatricesInFloat(out);
     Time(out.bestSeconds[kWorldBoxes], [&] { WorldBoxes(scene, out); });
     Time(out.bestSeconds[kBoundingSpheres], [&] { BoundingSpheres(out); });

@@ -11,7 +11,8 @@ namespace ostrel_demo {
 
 enum Stage {
   kWorldMatrices,         // world = translation * (rotation * scale): two MultiplyAB
-  kNormalMatrices,        // ComputeInverseTransposeTransform of the world matrix
+  kNormalMatrices,        // ComputeNormalMatrix of the world matrix
+  kInverseTransposes,     // ComputeInverseTransposeTransform of it, only to show how far off it is
   kWorldBoxes,            // local box *= world matrix (in float)
   kBoundingSpheres,       // ComputeSphere of the world box
   kBoxClassification,     // ClassifyBy of the box against the frustum
@@ -24,7 +25,11 @@ const char* StageName(Stage stage);
 
 struct PipelineOutput {
   std::vector<Matrix> world;
-  std::vector<Matrix> normal;
+  std::vector<Matrix> normal;            // ComputeNormalMatrix: what the demo uses
+  std::vector<Matrix> inverseTranspose;  // ComputeInverseTransposeTransform: for comparison
+  /// World matrices whose ComputeNormalMatrix returned false (a singular 3x3
+  /// block); their normal matrix stays zero.
+  std::size_t singularWorlds = 0;
   std::vector<QTR::vTMatrix44<float, false>> worldFloat;
   std::vector<QTR::vBoxVolume> worldBox;
   std::vector<QTR::vSphereVolume> sphere;

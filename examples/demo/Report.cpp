@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -97,20 +98,21 @@ void PrintThroughput(std::size_t boxes, const PipelineOutput& byDefault, const P
     }
   }
   std::printf(
-      "  (M/s: million boxes per second; ns: per box. Only the first two stages go through\n"
+      "  (M/s: million boxes per second; ns: per box. Only the first three stages go through\n"
       "   the double kernel table; the others are the same code in both columns.)\n");
 }
 
 bool PrintKernelAgreement(const PipelineOutput& byDefault, const PipelineOutput& byAVX) {
   const std::size_t n = byDefault.world.size();
-  std::size_t differentProducts = 0, differentNormals = 0;
+  std::size_t differentProducts = 0, differentNormals = 0, differentInverses = 0;
   std::uint64_t worstBlockUlps = 0;
   double worstBottomRow = 0.0;  // |difference| over the sum of |terms|, in units of 2^-52
   for (std::size_t i = 0; i < n; ++i) {
     differentProducts += !Matrix::BitwiseEqual(byDefault.world[i], byAVX.world[i]);
     differentNormals += !Matrix::BitwiseEqual(byDefault.normal[i], byAVX.normal[i]);
-    const Matrix& d = byDefault.normal[i];
-    const Matrix& a = byAVX.normal[i];
+    differentInverses += !Matrix::BitwiseEqual(byDefault.inverseTranspose[i], byAVX.inverseTranspose[i]);
+    const Matrix& d = byDefault.inverseTranspose[i];
+    const Matrix& a = byAVX.inverseTranspose[i];
     for (int c = 0; c < 3; ++c) {
       for (int r = 0; r < 3; ++r) {
         const std::uint64_t ulps = UlpDistance(d(r, c), a(r, c));
@@ -126,13 +128,41 @@ bool PrintKernelAgreement(const PipelineOutput& byDefault, const PipelineOutput&
     }
   }
   std::printf("\nDefault against AVX kernels\n");
-  std::printf("  world matrices:  %s\n",
+  std::printf("  world matrices:     %s\n",
               differentProducts == 0 ? "bit-identical, all of them" : "DIFFERENT (every product kernel must agree)");
+  std::printf("  normal matrices:    %s\n", differentNormals == 0
+                                                ? "bit-identical, all of them"
+                                                : "DIFFERENT (every ComputeNormalMatrix kernel must agree)");
   std::printf(
-      "  normal matrices: %zu of %zu differ (AVX multiplies by reciprocals where the default divides);\n"
-      "                   3x3 block within %llu ulp, bottom row within %.1f x 2^-52 of the sum of its terms\n",
-      differentNormals, n, static_cast<unsigned long long>(worstBlockUlps), worstBottomRow);
-  return differentProducts == 0;
+      "  inverse transposes: %zu of %zu differ (AVX multiplies by reciprocals where the default divides);\n"
+      "                      3x3 block within %llu ulp, bottom row within %.1f x 2^-52 of the sum of its terms\n",
+      differentInverses, n, static_cast<unsigned long long>(worstBlockUlps), worstBottomRow);
+  return differentProducts == 0 && differentNormals == 0;
+}
+
+void PrintNormalAccuracy(const NormalAccuracy& accuracy, std::size_t singularWorlds) {
+  constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+  auto offPerpendicular = [&](double cosine) { return std::asin(std::min(cosine, 1.0)) * kDegreesPerRadian; };
+  const NormalMatrixError& exact = accuracy.normalMatrix;
+  const NormalMatrixError& rows = accuracy.inverseTranspose;
+  std::printf("\nNormal matrices of T*R*S with a scale from %.1f to %.1f along each axis, against long double\n",
+              kMinScale, kMaxScale);
+  std::printf("  (%zu world matrices; %zu with a singular 3x3 block; condition numbers up to %.1f)\n", accuracy.boxes,
+              singularWorlds, accuracy.worstCondition);
+  std::printf("  %-33s %-26s %s\n", "", "3x3 block: largest error", "face normal against the face's tangents");
+  std::printf("  %-33s %-26s %-13s %-12s %s\n", "", "over largest element", "worst |cos|", "off 90 deg",
+              "boxes > 1 deg off");
+  char scaled[32];
+  std::snprintf(scaled, sizeof scaled, "%.1e = %.1f x 2^-52", exact.worstBlockError, exact.worstBlockError / 0x1.0p-52);
+  std::printf("  %-33s %-26s %-13.1e %-12.1e %zu\n", "ComputeNormalMatrix (used)", scaled, exact.worstCosine,
+              offPerpendicular(exact.worstCosine), exact.boxesOffByMoreThanADegree);
+  std::printf("  %-33s %-26.3f %-13.3f %-12.1f %zu\n", "ComputeInverseTransposeTransform", rows.worstBlockError,
+              rows.worstCosine, offPerpendicular(rows.worstCosine), rows.boxesOffByMoreThanADegree);
+  std::printf(
+      "  (ComputeNormalMatrix reaches %.2f of the bound its header states, (2 + 8 x condition) x 2^-52 of\n"
+      "   the largest element. ComputeInverseTransposeTransform is exact only when the rows of the 3x3 block are\n"
+      "   orthogonal: with column vectors that is S*R, or T*R*S with a uniform scale, not T*R*S here.)\n",
+      accuracy.worstShareOfBound);
 }
 
 }  // namespace ostrel_demo

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "KernelReport.h"
+#include "NormalAccuracy.h"
 #include "Pipeline.h"
 
 namespace ostrel_demo {
@@ -19,8 +20,13 @@ void PrintClassification(const PipelineOutput& run);
 /// processor has AVX, through the AVX double kernels.
 void PrintThroughput(std::size_t boxes, const PipelineOutput& byDefault, const PipelineOutput* byAVX);
 
-/// How the two runs compare: products bit for bit, inverse transposes in
-/// units in the last place. Returns false when the products differ.
+/// How the two runs compare: products and normal matrices bit for bit,
+/// inverse transposes in units in the last place. Returns false when the
+/// products or the normal matrices differ.
 bool PrintKernelAgreement(const PipelineOutput& byDefault, const PipelineOutput& byAVX);
+
+/// How far each normal-matrix function is from the exact normal matrices of
+/// the scene, and what that does to the angle between normal and surface.
+void PrintNormalAccuracy(const NormalAccuracy& accuracy, std::size_t singularWorlds);
 
 }  // namespace ostrel_demo

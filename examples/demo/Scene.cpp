@@ -7,20 +7,30 @@
 namespace ostrel_demo {
 namespace {
 
-Matrix Translation(double x, double y, double z) { return Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1); }
+// Stand-ins for the matrix types' builders, with their names and arguments,
+// until the library has them; then `Builders` becomes Matrix and this struct
+// goes. Column-major, column vectors, angles in radians, right-handed.
+struct DemoBuilders {
+  static Matrix Translation(double x, double y, double z) {
+    return Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1);
+  }
+  static Matrix Scaling(double x, double y, double z) { return Matrix(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1); }
+  static Matrix RotationX(double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Matrix(1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1);
+  }
+  static Matrix RotationZ(double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Matrix(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  }
+};
+using Builders = DemoBuilders;
 
-// A turn by `yaw` about z after a tilt by `tilt` about x: Rz(yaw) * Rx(tilt).
-Matrix Rotation(double yaw, double tilt) {
-  const double cy = std::cos(yaw), sy = std::sin(yaw);
-  const double ct = std::cos(tilt), st = std::sin(tilt);
-  // Columns of Rz * Rx.
-  return Matrix(cy, sy, 0, 0,              //
-                -sy * ct, cy * ct, st, 0,  //
-                sy * st, -cy * st, ct, 0,  //
-                0, 0, 0, 1);
+Matrix Product(const Matrix& a, const Matrix& b) {
+  Matrix out;
+  Matrix::MultiplyAB(out, a, b);
+  return out;
 }
-
-Matrix UniformScale(double s) { return Matrix(s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1); }
 
 QTR::vTPlane<float> Plane(const QTR::vTVector3<double>& n, const QTR::vTPoint3<double>& through) {
   const double d = -(n.x * through.x + n.y * through.y + n.z * through.z);
@@ -42,10 +52,13 @@ Scene BuildScene(std::size_t count, std::uint64_t seed) {
     const double x = random.Uniform(-kGroundHalfWidth, kGroundHalfWidth);
     const double y = random.Uniform(-kGroundHalfWidth, kGroundHalfWidth);
     const double z = random.Uniform(0.0, 40.0);
-    scene.translation.push_back(Translation(x, y, z));
-    scene.rotation.push_back(
-        Rotation(random.Uniform(0.0, 2.0 * QTR::vTConstants<double>::kPI), random.Uniform(-0.4, 0.4)));
-    scene.scale.push_back(UniformScale(random.Uniform(0.6, 1.8)));
+    scene.translation.push_back(Builders::Translation(x, y, z));
+    // A turn about z after a tilt about x.
+    const double yaw = random.Uniform(0.0, 2.0 * QTR::vTConstants<double>::kPI), tilt = random.Uniform(-0.4, 0.4);
+    scene.rotation.push_back(Product(Builders::RotationZ(yaw), Builders::RotationX(tilt)));
+    const double sx = random.Uniform(kMinScale, kMaxScale), sy = random.Uniform(kMinScale, kMaxScale),
+                 sz = random.Uniform(kMinScale, kMaxScale);
+    scene.scale.push_back(Builders::Scaling(sx, sy, sz));
     const QTR::vTPoint3<float> half(static_cast<float>(random.Uniform(0.5, 3.0)),
                                     static_cast<float>(random.Uniform(0.5, 3.0)),
                                     static_cast<float>(random.Uniform(0.5, 2.0)));

@@ -14,9 +14,11 @@ namespace ostrel_demo {
 using Matrix = QTR::vTMatrix44<double, true>;
 
 /// Struct of arrays: element i of every vector belongs to box i. The world
-/// transform of box i is translation[i] * rotation[i] * scale[i]; the scale is
-/// uniform, so the 3x3 block of the product has orthogonal rows and its
-/// affine inverse transpose is exact up to rounding.
+/// transform of box i is translation[i] * rotation[i] * scale[i], with a
+/// different scale along each axis: the 3x3 block of the product has
+/// orthogonal columns but not orthogonal rows, so its normal matrix needs
+/// ComputeNormalMatrix (ComputeInverseTransposeTransform is exact only for
+/// orthogonal rows).
 struct Scene {
   std::vector<Matrix> translation;
   std::vector<Matrix> rotation;
@@ -28,6 +30,10 @@ struct Scene {
 
 /// `count` boxes spread over a square of ground, the same for the same seed.
 Scene BuildScene(std::size_t count, std::uint64_t seed);
+
+/// Range of each box's scale along each of its axes, drawn independently.
+constexpr double kMinScale = 0.5;
+constexpr double kMaxScale = 2.5;
 
 /// Extent of the ground the boxes stand on, in x and y (z is up).
 constexpr double kGroundHalfWidth = 400.0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "KernelReport.h"
+#include "NormalAccuracy.h"
 #include "Options.h"
 #include "OstrelMath/OstrelMath.h"
 #include "Pipeline.h"
@@ -76,14 +77,16 @@ int main(int argc, char** argv) {
     RunPipeline(scene, planes, kRepetitions, byAVX);
   }
 
-  PrintClassification(avx ? byAVX : byDefault);
+  const PipelineOutput& used = avx ? byAVX : byDefault;
+  PrintClassification(used);
+  PrintNormalAccuracy(MeasureNormalAccuracy(used), used.singularWorlds);
   PrintThroughput(options.boxes, byDefault, avx ? &byAVX : nullptr);
   if (avx)
     agree = PrintKernelAgreement(byDefault, byAVX);
   else
     std::printf("\nNo AVX on this processor: the double pointers stay on the default kernels.\n");
 
-  bool pictured = WriteSceneSvg(options.svgPath, frustum, avx ? byAVX : byDefault, problem);
+  bool pictured = WriteSceneSvg(options.svgPath, frustum, used, problem);
   if (pictured)
     std::printf("\nPicture: %s\n\n", options.svgPath.c_str());
   else
