@@ -9,4 +9,5 @@
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
+#include "OstrelMath/Trigonometry.h"
 #include "OstrelMath/Vectors.h"
