@@ -2,6 +2,8 @@
 # Runs every test program of a build once more on an emulated processor
 # without AVX (qemu-x86_64 -cpu Nehalem), where an AVX instruction raises
 # SIGILL. Tests that execute AVX skip there; everything else must pass.
+# Programs whose tests carry the CTest label `native` (built for the build
+# machine) or `checks` (scripts) are left out.
 # Fails when a program fails or crashes, or when the check that
 # EnableStreamedVersion keeps the default kernels on such a processor did not
 # run and pass.
@@ -22,9 +24,16 @@ for test in json.load(sys.stdin).get("tests", []):
     if not command:
         continue
     directory = ""
+    labels = []
     for prop in test.get("properties", []):
         if prop.get("name") == "WORKING_DIRECTORY":
             directory = prop.get("value", "")
+        if prop.get("name") == "LABELS":
+            labels = prop.get("value", [])
+    # Label native: built for the build machine (-march=native), not for
+    # the emulated processor; label checks: scripts, not test programs.
+    if "native" in labels or "checks" in labels:
+        continue
     seen.setdefault(command[0], directory)
 for program, directory in sorted(seen.items()):
     print(program + "\t" + directory)
