@@ -145,7 +145,7 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// the growth: per axis h = (hi - lo) * 0.5, then c = h + lo. lo should
   /// not exceed hi; where it does, that half extent is negative.
   static vBoxVolume FromMinMax(const vTPoint3<float>& lo, const vTPoint3<float>& hi);
-  /// The smallest box around `points[0 .. n)`: FromMinMax of their
+  /// The smallest box around points[0] to points[n - 1]: FromMinMax of their
   /// component-wise minimum and maximum (each by p < lo and p > hi, so a NaN
   /// coordinate is ignored). One rounding step instead of one per point, so
   /// it can differ in the last bits from growing point by point as the
