@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "Bits.h"
@@ -198,7 +199,13 @@ TEST(Trigonometry, DoubleLargeArgumentsWithinOneUlp) {
 template <typename T>
 class TrigonometrySpecial : public ::testing::Test {};
 using FloatTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(TrigonometrySpecial, FloatTypes);
+struct FloatTypeNames {
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same<T, float>::value ? "float" : "double";
+  }
+};
+TYPED_TEST_SUITE(TrigonometrySpecial, FloatTypes, FloatTypeNames);
 
 TYPED_TEST(TrigonometrySpecial, ZerosInfinitiesNaNAndTinyArguments) {
   using T = TypeParam;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -68,7 +69,13 @@ static_assert(std::is_trivially_copyable<V>::value && std::is_trivially_copyable
 template <typename T>
 class VectorAlgebra : public ::testing::Test {};
 using FloatTypes = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(VectorAlgebra, FloatTypes);
+struct FloatTypeNames {
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same<T, float>::value ? "float" : "double";
+  }
+};
+TYPED_TEST_SUITE(VectorAlgebra, FloatTypes, FloatTypeNames);
 
 TYPED_TEST(VectorAlgebra, ElementWiseOperatorsAndConversions) {
   using T = TypeParam;
