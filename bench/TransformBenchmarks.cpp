@@ -1,13 +1,15 @@
 // TransformPoints against glm's `M * vec4(p, 1)` loop, per point, in one
 // program so that both run interleaved on the same machine state. Ours is a
-// call into the library (its own flags); glm is compiled here as its users
-// build it (-O3 -DNDEBUG, x86-64 baseline). Ratios are read from one run.
+// call into the library (its own flags, its kernel for the processor); glm
+// is compiled here as its users build it (-O3 -DNDEBUG, x86-64 baseline).
+// Ratios are read from one run.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <random>
 #include <vector>
 
+#include "OstrelMath/StreamedActivation.h"
 #include "OstrelMath/Transforms.h"
 
 #if OSTREL_BENCH_HAVE_GLM
@@ -30,8 +32,11 @@ struct Scene {
   }
 };
 
+// Ours as a user runs it: the kernels the processor allows (the AVX batch
+// for float where there is AVX).
 template <typename T>
 void OursTransformPoints(benchmark::State& state) {
+  QTR::vStreamedActivation::EnableStreamedVersion();
   Scene<T> scene(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     QTR::TransformPoints(scene.matrix, scene.in.data(), scene.out.data(), scene.in.size());

@@ -3,10 +3,11 @@
 #  - a VEX-encoded instruction (mnemonic starting with v, or a ymm operand)
 #    appears outside the AVX kernels _MultiplyABAVX and
 #    _ComputeInverseTransposeTransformAVX of the two double matrix types
-#    (the entries _MultiplyABAVXEntry included: they must stay baseline);
+#    (the entries _MultiplyABAVXEntry included: they must stay baseline)
+#    and _TransformPointsAVX of the two float matrix types;
 #  - an FMA or AVX2 instruction appears anywhere;
-#  - the AVX object file (AVXKernels.cpp.o of the build tree next to the
-#    library) adds to .init_array/.ctors, defines a data symbol or a weak
+#  - an AVX object file (those of OstrelMathAVX in the build tree next to
+#    the library) adds to .init_array/.ctors, defines a data symbol or a weak
 #    (shared inline or template) function that the linker could pick over a
 #    baseline copy.
 # Usage: scripts/audit-instructions.sh BUILD_DIR/libOstrelMath.so
@@ -15,7 +16,8 @@ set -euo pipefail
 lib=${1:?usage: $0 path/to/libOstrelMath.so}
 [ -f "$lib" ] || { echo "audit: no library at $lib" >&2; exit 1; }
 build_dir=$(cd "$(dirname "$lib")" && pwd)
-avx_object="$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXKernels.cpp.o"
+avx_objects=("$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXKernels.cpp.o"
+             "$build_dir/CMakeFiles/OstrelMathAVX.dir/math/kernels/AVXTransformKernels.cpp.o")
 
 failures=0
 fail() {
@@ -34,9 +36,10 @@ report=$(objdump -d --no-show-raw-insn -C "$lib" | awk '
     }
     return ""
   }
-  # The four AVX kernels, by their demangled names (the entries end in Entry).
+  # The AVX kernels, by their demangled names (the entries end in Entry).
   function allowed(name) {
-    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX)\(/
+    return name ~ /^QTR::vTMatrix44<double, (true|false)>::(_MultiplyABAVX|_MultiplyABAVXEntry|_ComputeInverseTransposeTransformAVX)\(/ ||
+           name ~ /^QTR::vTMatrix44<float, (true|false)>::_TransformPointsAVX\(/
   }
   /^[0-9a-f]+ <.*>:$/ {
     name = $0
@@ -89,18 +92,20 @@ avx_count=0
 [ -n "$with_avx" ] && avx_count=$(printf '%s' "$with_avx" | awk -F'; ' '{print NF}')
 
 # ---- the AVX object: nothing at load, no data, nothing shared --------------------
-if [ ! -f "$avx_object" ]; then
-  fail "AVX object not found at $avx_object"
-else
+for avx_object in "${avx_objects[@]}"; do
+  if [ ! -f "$avx_object" ]; then
+    fail "AVX object not found at $avx_object"
+    continue
+  fi
   if objdump -h "$avx_object" | awk '{print $2}' | grep -Eq '^\.(init_array|ctors|preinit_array)'; then
     fail "the AVX object adds a load-time initialiser (.init_array/.ctors) in $avx_object"
   fi
-    # .L* are the compiler's literal pools (the kernels' vector constants), not data.
+  # .L* are the compiler's literal pools (the kernels' vector constants), not data.
   data_symbols=$(nm -C --defined-only "$avx_object" | awk '$2 ~ /^[DdBbRrGgSsVvCu]$/ && $3 !~ /^\.L/ {$1 = ""; print}')
   [ -z "$data_symbols" ] || fail "the AVX object defines data symbols:$(printf '\n  %s' "$data_symbols")"
   weak_functions=$(nm -C --defined-only "$avx_object" | awk '$2 ~ /^[Ww]$/ {$1 = ""; print}')
   [ -z "$weak_functions" ] || fail "the AVX object defines weak (shared inline) functions:$(printf '\n  %s' "$weak_functions")"
-fi
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "audit: FAILED ($failures finding(s)) in $lib" >&2

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Bits.h"
+#include "OstrelMath/StreamedActivation.h"
 #include "OstrelMath/Transforms.h"
 #include "OstrelMath/VectorAlgebra.h"
 #include "reference/RandomOperands.h"
@@ -311,3 +312,51 @@ TYPED_TEST(VectorTransforms, ArrayFormsGiveTheSingleFormsForEveryCountInPlaceToo
 }
 
 }  // namespace
+
+// ---- the point batch kernels of the float types --------------------------------
+
+template <typename M>
+class PointBatchKernels : public ::testing::Test {
+ protected:
+  struct Access : M {
+    using M::_TransformPoints;
+  };
+};
+using FloatMatrixTypes = ::testing::Types<QTR::vTMatrix44<float, false>, QTR::vTMatrix44<float, true>>;
+TYPED_TEST_SUITE(PointBatchKernels, FloatMatrixTypes, ostrel_test::MatrixTypeNames);
+
+TYPED_TEST(PointBatchKernels, DefaultAtLoadAndAVXAfterEnableWhereThereIsAVX) {
+  using M = TypeParam;
+  using Access = typename TestFixture::Access;
+  EXPECT_EQ(Access::_TransformPoints, &M::_TransformPointsDefault);
+  QTR::vStreamedActivation::EnableStreamedVersion();
+  EXPECT_EQ(Access::_TransformPoints,
+            ostrel_test::ProcessorHasAVX() ? &M::_TransformPointsAVX : &M::_TransformPointsDefault);
+  QTR::vStreamedActivation::DisableStreamedVersion();
+  EXPECT_EQ(Access::_TransformPoints, &M::_TransformPointsDefault);
+}
+
+TYPED_TEST(PointBatchKernels, AVXGivesTheDefaultBitsForEveryCountInPlaceToo) {
+  using M = TypeParam;
+  if (!ostrel_test::ProcessorHasAVX()) GTEST_SKIP() << "the processor has no AVX";
+  QTR::reference::RandomOperands<float> random(35);
+  const float guard = -12345.0f;
+  for (std::size_t n = 0; n <= 70; ++n) {
+    M m;
+    random.Matrix(m.m);
+    std::vector<vTPoint3<float>> points(n);
+    for (auto& p : points)
+      p = n % 3 == 0 ? vTPoint3<float>(random.Mixed(20), random.Mixed(20), random.Mixed(20))
+                     : vTPoint3<float>(random.Ordinary(8), random.Ordinary(8), random.Ordinary(8));
+    std::vector<vTPoint3<float>> byDefault(n + 1, vTPoint3<float>(guard, guard, guard)), byAVX = byDefault;
+    M::_TransformPointsDefault(m, points.data(), byDefault.data(), n);
+    M::_TransformPointsAVX(m, points.data(), byAVX.data(), n);
+    for (std::size_t i = 0; i <= n; ++i)
+      for (unsigned k = 0; k < 3; ++k)
+        ASSERT_TRUE(SameValue(byAVX[i][k], byDefault[i][k])) << "n " << n << " point " << i;
+    std::vector<vTPoint3<float>> inPlace = points;
+    M::_TransformPointsAVX(m, inPlace.data(), inPlace.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      for (unsigned k = 0; k < 3; ++k) ASSERT_TRUE(SameValue(inPlace[i][k], byDefault[i][k])) << "in place, n " << n;
+  }
+}

@@ -2,6 +2,7 @@
 // its two hot operations are reached.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -33,9 +34,11 @@ constexpr unsigned kMatrixAlignment = !Aligned ? alignof(T) : (std::is_same<T, d
 /// 64, on the heap too. The unaligned types promise the alignment of T only.
 ///
 /// The product and the affine inverse transpose are reached through the
-/// static pointers MultiplyAB and _ComputeInverseTransposeTransform. They hold
-/// the default (SSE2) kernels from load; for `double`,
-/// vStreamedActivation::EnableStreamedVersion switches them to AVX kernels.
+/// static pointers MultiplyAB and _ComputeInverseTransposeTransform, and
+/// TransformPoints of the float types through _TransformPoints. They hold
+/// the default (SSE2) kernels from load; vStreamedActivation::
+/// EnableStreamedVersion switches those with an AVX kernel (the double
+/// product and inverse transpose, the float point batch).
 /// Switching uses plain stores: make it while no other thread calls through
 /// the pointers of the affected types (during start-up). Calls through the
 /// pointers may then come from any number of threads at once.
@@ -50,6 +53,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   using MultiplyFunction = void (*)(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B);
   /// Signature of the affine inverse transpose: out = inverse transpose of M.
   using InverseTransposeFunction = void (*)(vTMatrix44& out, const vTMatrix44& M);
+  /// Signature of the point batch (float types): out[i] = TransformPoint(M, in[i]).
+  using TransformPointsFunction = void (*)(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
 
   /// The sixteen elements, column-major: element (r, c) at index 4c + r.
   T m[16];
@@ -185,10 +190,19 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// AVX inverse transpose (double only): multiplies by the reciprocals of
   /// the squared row lengths. out may be M. Runs only on a processor with AVX.
   static void _ComputeInverseTransposeTransformAVX(vTMatrix44& out, const vTMatrix44& M);
+  /// SSE point batch (float only), behind TransformPoints: four points per
+  /// step in 128-bit registers, each lane the scalar sums of TransformPoint.
+  static void _TransformPointsDefault(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+  /// AVX point batch (float only): eight points per step in 256-bit
+  /// registers, the same bits as the default kernel. Runs only on a
+  /// processor with AVX.
+  static void _TransformPointsAVX(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
   static InverseTransposeFunction _ComputeInverseTransposeTransform;
+  /// The point batch behind TransformPoints (float types only).
+  static TransformPointsFunction _TransformPoints;
 
  private:
   friend class vStreamedActivation;
@@ -228,6 +242,24 @@ template <>
 vTMatrix44<double, false>::InverseTransposeFunction vTMatrix44<double, false>::_ComputeInverseTransposeTransform;
 template <>
 vTMatrix44<double, true>::InverseTransposeFunction vTMatrix44<double, true>::_ComputeInverseTransposeTransform;
+
+// The point batch exists for the float types only.
+template <>
+vTMatrix44<float, false>::TransformPointsFunction vTMatrix44<float, false>::_TransformPoints;
+template <>
+vTMatrix44<float, true>::TransformPointsFunction vTMatrix44<float, true>::_TransformPoints;
+template <>
+void vTMatrix44<float, false>::_TransformPointsDefault(const vTMatrix44<float, false>& M, const vTPoint3<float>* in,
+                                                       vTPoint3<float>* out, std::size_t n);
+template <>
+void vTMatrix44<float, true>::_TransformPointsDefault(const vTMatrix44<float, true>& M, const vTPoint3<float>* in,
+                                                      vTPoint3<float>* out, std::size_t n);
+template <>
+void vTMatrix44<float, false>::_TransformPointsAVX(const vTMatrix44<float, false>& M, const vTPoint3<float>* in,
+                                                   vTPoint3<float>* out, std::size_t n);
+template <>
+void vTMatrix44<float, true>::_TransformPointsAVX(const vTMatrix44<float, true>& M, const vTPoint3<float>* in,
+                                                  vTPoint3<float>* out, std::size_t n);
 
 // The AVX members exist for the double types only.
 template <>

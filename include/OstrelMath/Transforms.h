@@ -38,7 +38,9 @@ OSTREL_MATH_API vTVector3<T> TransformNormal(const vTMatrix44<T, A>& N, const vT
 template <typename T, bool A>
 OSTREL_MATH_API vTPoint3<T> ProjectPoint(const vTMatrix44<T, A>& M, const vTPoint3<T>& p);
 
-/// out[i] = TransformPoint(M, in[i]) for i < n.
+/// out[i] = TransformPoint(M, in[i]) for i < n. For float through the
+/// kernel table (vTMatrix44::_TransformPoints: SSE from load, AVX after
+/// vStreamedActivation::EnableStreamedVersion; the same bits).
 template <typename T, bool A>
 OSTREL_MATH_API void TransformPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
 /// out[i] = TransformVector(M, in[i]) for i < n.

@@ -32,6 +32,8 @@ struct KernelSet {
   vMatrix44d::InverseTransposeFunction inverseTransposeD;
   vMatrix44dA::MultiplyFunction productDA;
   vMatrix44dA::InverseTransposeFunction inverseTransposeDA;
+  vMatrix44f::TransformPointsFunction transformPointsF;
+  vMatrix44fA::TransformPointsFunction transformPointsFA;
 };
 
 /// SSE2 only: the bindings at load.
@@ -46,10 +48,13 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44d::_ComputeInverseTransposeTransformDefault,
     &vMatrix44dA::_MultiplyABDefault,
     &vMatrix44dA::_ComputeInverseTransposeTransformDefault,
+    &vMatrix44f::_TransformPointsDefault,
+    &vMatrix44fA::_TransformPointsDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
-/// product and inverse transpose have no AVX kernel: they stay default.
+/// product and inverse transpose have no AVX kernel: they stay default; the
+/// float point batch has one.
 inline constexpr KernelSet kAVXSet = {
     "AVX",
     kCPUFeatureAVX,
@@ -61,6 +66,8 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44d::_ComputeInverseTransposeTransformAVX,
     &vMatrix44dA::_MultiplyABAVXEntry,
     &vMatrix44dA::_ComputeInverseTransposeTransformAVX,
+    &vMatrix44f::_TransformPointsAVX,
+    &vMatrix44fA::_TransformPointsAVX,
 };
 
 /// Every set, default first.
@@ -71,6 +78,7 @@ namespace detail {
 template <typename M>
 struct TableAccess : M {
   using M::_ComputeInverseTransposeTransform;
+  using M::_TransformPoints;
 };
 }  // namespace detail
 
@@ -91,6 +99,10 @@ void ForEachBinding(Visitor&& visit) {
   visit("vTMatrix44<double, true>", "MultiplyAB", &KernelSet::productDA, vMatrix44dA::MultiplyAB);
   visit("vTMatrix44<double, true>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeDA,
         detail::TableAccess<vMatrix44dA>::_ComputeInverseTransposeTransform);
+  visit("vTMatrix44<float, false>", "_TransformPoints", &KernelSet::transformPointsF,
+        detail::TableAccess<vMatrix44f>::_TransformPoints);
+  visit("vTMatrix44<float, true>", "_TransformPoints", &KernelSet::transformPointsFA,
+        detail::TableAccess<vMatrix44fA>::_TransformPoints);
 }
 
 /// Which pointers an installation writes.

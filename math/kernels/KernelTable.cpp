@@ -1,4 +1,4 @@
-// The kernel table: the eight pointers with their bindings at load, and the
+// The kernel table: the pointers with their bindings at load, and the
 // switches between the kernel sets. Baseline code: nothing here may execute
 // an AVX instruction.
 #include "OstrelKernel/CPUInfos.h"
@@ -31,6 +31,11 @@ template <>
 vMatrix44d::InverseTransposeFunction vMatrix44d::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeD;
 template <>
 vMatrix44dA::InverseTransposeFunction vMatrix44dA::_ComputeInverseTransposeTransform = kDefaultSet.inverseTransposeDA;
+
+template <>
+vMatrix44f::TransformPointsFunction vMatrix44f::_TransformPoints = kDefaultSet.transformPointsF;
+template <>
+vMatrix44fA::TransformPointsFunction vMatrix44fA::_TransformPoints = kDefaultSet.transformPointsFA;
 
 template <>
 void vMatrix44d::EnableAVXImplementation() {

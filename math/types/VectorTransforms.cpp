@@ -114,10 +114,17 @@ inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) 
   }
 }
 
+// The pointer is protected; a derived type may name it.
+template <typename M>
+struct BatchAccess : M {
+  using M::_TransformPoints;
+};
+
+// Through the kernel table: the default kernel below or the AVX one.
 template <bool A>
 inline void PointsThrough(const vTMatrix44<float, A>& M, const vTPoint3<float>* in, vTPoint3<float>* out,
                           std::size_t n) {
-  ThroughFloat<true>(M.m, in, out, n);
+  BatchAccess<vTMatrix44<float, A>>::_TransformPoints(M, in, out, n);
 }
 template <bool A>
 inline void PointsThrough(const vTMatrix44<double, A>& M, const vTPoint3<double>* in, vTPoint3<double>* out,
@@ -136,6 +143,18 @@ inline void VectorsThrough(const vTMatrix44<double, A>& M, const vTVector3<doubl
 }
 
 }  // namespace
+
+template <>
+void vTMatrix44<float, false>::_TransformPointsDefault(const vTMatrix44<float, false>& M, const vTPoint3<float>* in,
+                                                       vTPoint3<float>* out, std::size_t n) {
+  ThroughFloat<true>(M.m, in, out, n);
+}
+
+template <>
+void vTMatrix44<float, true>::_TransformPointsDefault(const vTMatrix44<float, true>& M, const vTPoint3<float>* in,
+                                                      vTPoint3<float>* out, std::size_t n) {
+  ThroughFloat<true>(M.m, in, out, n);
+}
 
 template <typename T, bool A>
 vTPoint3<T> TransformPoint(const vTMatrix44<T, A>& M, const vTPoint3<T>& p) {
