@@ -2,7 +2,7 @@
 // way the README splits work: classification, visible lists, box transforms
 // and array products read shared input and write disjoint parts of shared
 // output. The result must be that of one thread over the whole arrays.
-// scripts/run-tsan.sh runs this suite (label tsan) under ThreadSanitizer,
+// The preset tsan runs this suite under ThreadSanitizer,
 // which reports any race; the table is switched only before threads start.
 #include <gtest/gtest.h>
 

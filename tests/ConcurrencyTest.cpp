@@ -3,7 +3,7 @@
 // volumes, and reads of the constants. Every thread must get the bits of a
 // single-threaded run. The table is switched only before the threads start,
 // never while they run (the library's rule: switches happen at start-up).
-// scripts/run-tsan.sh runs this suite under ThreadSanitizer, which reports
+// The preset tsan runs this suite under ThreadSanitizer, which reports
 // any data race between the threads.
 #include <gtest/gtest.h>
 

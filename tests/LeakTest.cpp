@@ -1,5 +1,5 @@
 // Leak checks: every lifecycle path and every clone gives back the blocks it
-// takes. Under valgrind (scripts/run-leak-check.sh) each test also asks
+// takes. Under valgrind (the check checks.leaks) each test also asks
 // memcheck for a leak census before and after its loop, so a block that is
 // kept but still reachable (a module parked in a static record, say) fails
 // as well; outside valgrind the replaced operator new counts the blocks.
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, LeakCloneTest,
 // After a failed base _Initialize the module object stays recorded in s_Data
 // for the rest of the process: that is the one block the library keeps by
 // design. The state is final, so this test runs only in a process of its own
-// (ctest runs every test alone; scripts/run-leak-check.sh runs it apart) and
+// (ctest runs every test alone; checks.leaks_failed_state runs it apart) and
 // skips when other tests share the process. Under memcheck the census says
 // exactly which block stays: one, reachable, of sizeof(vMathModule) bytes.
 TEST(LeakFailedState, FailedInitializeKeepsExactlyTheModule) {

@@ -197,6 +197,29 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   static void _TransformArrayEachAVX(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                      const vTMatrix44<float, false>* M);
 
+  /// The box with lower corner `lo` and upper corner `hi`, by the steps of
+  /// the growth: per axis h = (hi - lo) * 0.5, then c = h + lo. lo should
+  /// not exceed hi; where it does, that half extent is negative.
+  static vBoxVolume FromMinMax(const vTPoint3<float>& lo, const vTPoint3<float>& hi);
+  /// The smallest box around points[0] to points[n - 1]: FromMinMax of their
+  /// component-wise minimum and maximum (each by p < lo and p > hi, so a NaN
+  /// coordinate is ignored). One rounding step instead of one per point, so
+  /// it can differ in the last bits from growing point by point as the
+  /// eight-point constructor does. n = 0 gives the default box; an axis on
+  /// which every coordinate is NaN gets NaN as centre and half extent.
+  static vBoxVolume FromPoints(const vTPoint3<float>* points, std::size_t n);
+  /// The smallest sphere about the centre that holds the whole box: the
+  /// radius is the distance from the centre to the farther of the exact
+  /// box's corners (the half diagonal sqrt(hx^2 + hy^2 + hz^2)) and the
+  /// rounded corners GetCorners gives (c - h and c + h in float), computed
+  /// in double and rounded up to float, so that every corner of both is
+  /// inside by exact arithmetic and the radius is at most 2 ulp above the
+  /// exact distance. A NaN half extent or an infinite centre coordinate
+  /// gives a NaN radius, an infinite half extent an infinite radius. Unlike
+  /// ComputeSphere (the largest half extent), culling by this sphere never
+  /// drops a visible box.
+  void ComputeEnclosingSphere(vTSphere<float>& sphere) const;
+
   /// The eight corners: corner i takes c + h on an axis whose bit of i is set
   /// (x: 4, y: 2, z: 1) and c - h where it is clear; corner 0 is (lo, lo, lo),
   /// corner 1 (lo, lo, hi), ..., corner 7 (hi, hi, hi).

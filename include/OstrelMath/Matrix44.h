@@ -27,7 +27,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "OstrelMath/DepthRange.h"
 #include "OstrelMath/Export.h"
+#include "OstrelMath/Vectors.h"
 #include "OstrelMath/detail/Layout.h"
 
 namespace QTR {
@@ -68,9 +70,11 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// is a pointer, called directly, and checks nothing.
 ///
 /// The product and the affine inverse transpose are reached through the
-/// static pointers MultiplyAB and _ComputeInverseTransposeTransform. They hold
-/// the default (SSE2) kernels from load; for `double`,
-/// vStreamedActivation::EnableStreamedVersion switches them to AVX kernels.
+/// static pointers MultiplyAB and _ComputeInverseTransposeTransform, and
+/// TransformPoints of the float types through _TransformPoints. They hold
+/// the default (SSE2) kernels from load; vStreamedActivation::
+/// EnableStreamedVersion switches those with an AVX kernel (the double
+/// product and inverse transpose, the float point batch).
 /// Switching uses plain stores: make it while no other thread calls through
 /// the pointers of the affected types (during start-up). Calls through the
 /// pointers may then come from any number of threads at once.
@@ -97,6 +101,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// Signature of the array product: out[i] = A[i] * B[i] for i < n.
   using MultiplyArrayFunction = void (*)(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
 
+  /// Signature of the point batch (float types): out[i] = TransformPoint(M, in[i]).
+  using TransformPointsFunction = void (*)(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+
   // ---- elements ---------------------------------------------------------------
 
   /// The sixteen elements, column-major: element (r, c) at index 4c + r.
@@ -108,6 +115,14 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   constexpr vTMatrix44(T e0, T e1, T e2, T e3, T e4, T e5, T e6, T e7, T e8, T e9, T e10, T e11, T e12, T e13, T e14,
                        T e15)
       : m{e0, e1, e2, e3, e4, e5, e6, e7, e8, e9, e10, e11, e12, e13, e14, e15} {}
+
+  /// Converts every element of a matrix of the other element type or
+  /// alignment (one conversion per element: float to double is exact,
+  /// double to float rounds to nearest).
+  template <typename U, bool B>
+  explicit vTMatrix44(const vTMatrix44<U, B>& other) {
+    for (unsigned i = 0; i < 16; ++i) m[i] = static_cast<T>(other.m[i]);
+  }
 
   ///@{
   /// Element (row, column), at index 4 * column + row; not checked.
@@ -209,6 +224,66 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static void MultiplyArray(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n) {
     _MultiplyArray(out, A, B, n);
   }
+  // Builders. Compiled inside the library, so their bits do not depend on
+  // the caller's compiler or flags; every product and sum is rounded to T on
+  // its own, in the order stated. Angles are in radians and turn
+  // counter-clockwise when the axis points at the viewer (right-handed);
+  // their sine and cosine come from QTR::SinCos, never from the C library.
+  // Elements not named are 0, except the diagonal, which is 1.
+
+  /// The translation by (x, y, z): column 3 holds (x, y, z, 1).
+  static vTMatrix44 Translation(T x, T y, T z);
+  /// The scaling by x, y, z along the axes: the diagonal (x, y, z, 1).
+  static vTMatrix44 Scaling(T x, T y, T z);
+  /// Rotation about the x axis: (1,1) = (2,2) = c, (1,2) = -s, (2,1) = s,
+  /// with SinCos(angle, s, c).
+  static vTMatrix44 RotationX(T angle);
+  /// Rotation about the y axis: (0,0) = (2,2) = c, (0,2) = s, (2,0) = -s.
+  static vTMatrix44 RotationY(T angle);
+  /// Rotation about the z axis: (0,0) = (1,1) = c, (0,1) = -s, (1,0) = s.
+  static vTMatrix44 RotationZ(T angle);
+  /// Rotation about `axis`, of any non-zero finite length, by `angle`: u is
+  /// Normalized(axis) (scaled by a power of two first, so tiny and huge axes
+  /// work), t = 1 - c, and the 3x3 block is
+  ///   (t*ux)*ux + c      (t*ux)*uy - s*uz   (t*ux)*uz + s*uy
+  ///   (t*ux)*uy + s*uz   (t*uy)*uy + c      (t*uy)*uz - s*ux
+  ///   (t*ux)*uz - s*uy   (t*uy)*uz + s*ux   (t*uz)*uz + c
+  /// A zero axis gives NaN in the block.
+  static vTMatrix44 RotationAxis(const vTVector3<T>& axis, T angle);
+  /// The right-handed view matrix of a camera at `eye` looking at `target`
+  /// (down its -z axis) with `up` above it: f = Normalized(target - eye),
+  /// s = Normalized(Cross(f, up)), u = Cross(s, f); rows 0-2 of the 3x3
+  /// block are s, u, -f and column 3 holds (-Dot(s, eye), -Dot(u, eye),
+  /// Dot(f, eye), 1). `up` must not be parallel to the view direction.
+  static vTMatrix44 LookAt(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
+  /// Perspective projection for a right-handed view space (the camera looks
+  /// down -z), w' = -z: g = c / s with SinCos(fovY / 2, s, c); (0,0) =
+  /// g / aspect, (1,1) = g, (3,2) = -1, (3,3) = 0, and with n = zNear,
+  /// f = zFar the depth row (2,2), (2,3) maps z = -n and z = -f to
+  ///   eMinusOneToOne: -1, +1 with (f + n) / (n - f), ((2 * f) * n) / (n - f)
+  ///   eZeroToOne:      0, 1  with f / (n - f), (f * n) / (n - f)
+  ///   eOneToZero:      1, 0  with n / (f - n), (f * n) / (f - n)
+  static vTMatrix44 Perspective(T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// Orthographic projection of the box [left, right] x [bottom, top] x
+  /// [-zNear, -zFar] (right-handed: the camera looks down -z): (0,0) =
+  /// 2 / (r - l), (1,1) = 2 / (t - b), (0,3) = -(r + l) / (r - l), (1,3) =
+  /// -(t + b) / (t - b), and the depth row (2,2), (2,3), with d = f - n:
+  ///   eMinusOneToOne: -2 / d, -(f + n) / d
+  ///   eZeroToOne:     -1 / d, -n / d
+  ///   eOneToZero:      1 / d,  f / d
+  static vTMatrix44 Orthographic(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+  /// The transpose of M: element (r, c) of the result is M(c, r).
+  static vTMatrix44 Transposed(const vTMatrix44& M);
+  /// out = the inverse of the general 4x4 matrix M, by cofactors: the twelve
+  /// 2x2 minors of rows 0-1 (s_k) and rows 2-3 (c_k), each a*b - c*d,
+  /// det = ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0, and each
+  /// element a sum of three minor products in column order, divided by det
+  /// (16 divisions, no reciprocal). Returns false and leaves out unchanged
+  /// when det is 0 or not finite. out may be M. Accuracy: the largest
+  /// element error is at most kappa * eps * max|inverse| over the tested
+  /// matrices (kappa the condition number in the infinity norm, eps that of
+  /// T; 0.4 of it measured against long double).
+  static bool Inverse(vTMatrix44& out, const vTMatrix44& M);
 
   /// out = A * B: out(r, c) = ((A(r,0)B(0,c) + A(r,1)B(1,c)) + A(r,2)B(2,c)) + A(r,3)B(3,c),
   /// summed left to right with every product and sum rounded to T. Every
@@ -252,6 +327,13 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// Array product, AVX (every type; float: two columns per vector). Runs
   /// only on a processor with AVX.
   static void _MultiplyArrayAVX(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
+  /// SSE point batch (float only), behind TransformPoints: four points per
+  /// step in 128-bit registers, each lane the scalar sums of TransformPoint.
+  static void _TransformPointsDefault(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+  /// AVX point batch (float only): eight points per step in 256-bit
+  /// registers, the same bits as the default kernel. Runs only on a
+  /// processor with AVX.
+  static void _TransformPointsAVX(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
@@ -260,6 +342,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static NormalMatrixFunction _ComputeNormalMatrix;
   /// out[i] = A[i] * B[i]; see MultiplyArray.
   static MultiplyArrayFunction _MultiplyArray;
+  /// The point batch behind TransformPoints (float types only).
+  static TransformPointsFunction _TransformPoints;
 
  private:
   friend class vStreamedActivation;

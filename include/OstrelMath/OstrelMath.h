@@ -27,6 +27,9 @@
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
+#include "OstrelMath/Transforms.h"
+#include "OstrelMath/Trigonometry.h"
+#include "OstrelMath/VectorAlgebra.h"
 #include "OstrelMath/Vectors.h"
 
 /// \namespace QTR

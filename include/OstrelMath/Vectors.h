@@ -39,6 +39,9 @@
 
 namespace QTR {
 
+template <typename T>
+struct vTVector3;
+
 /// Two components x, y; aligned as T.
 template <typename T>
 struct OSTREL_MATH_API vTVec2 {
@@ -113,6 +116,11 @@ struct OSTREL_MATH_API alignas(detail::kVec4Alignment<T, Aligned>) vTVec4 {
   vTVec4() = default;
   /// The components in order.
   constexpr vTVec4(T x_, T y_, T z_, T w_) : x(x_), y(y_), z(z_), w(w_) {}
+  /// Converts each component of a vector of the other element type or
+  /// alignment (double to float rounds to nearest).
+  template <typename U, bool B>
+  explicit constexpr vTVec4(const vTVec4<U, B>& v)
+      : x(static_cast<T>(v.x)), y(static_cast<T>(v.y)), z(static_cast<T>(v.z)), w(static_cast<T>(v.w)) {}
   ///@{
   /// Component i (0 is x, 1 is y, 2 is z, 3 is w); i is not checked. Usable in constant expressions.
   constexpr T& operator[](unsigned i) { return this->*detail::Components4<vTVec4, T>::kMembers[i]; }
@@ -150,6 +158,15 @@ struct OSTREL_MATH_API vTPoint3 {
   vTPoint3() = default;
   /// The components in order.
   constexpr vTPoint3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+  /// Converts each component of a point of the other element type (double
+  /// to float rounds to nearest).
+  template <typename U>
+  explicit constexpr vTPoint3(const vTPoint3<U>& p)
+      : x(static_cast<T>(p.x)), y(static_cast<T>(p.y)), z(static_cast<T>(p.z)) {}
+  /// The point at displacement `v` from the origin.
+  template <typename U>
+  explicit constexpr vTPoint3(const vTVector3<U>& v)
+      : x(static_cast<T>(v.x)), y(static_cast<T>(v.y)), z(static_cast<T>(v.z)) {}
   ///@{
   /// Component i (0 is x, 1 is y, 2 is z); i is not checked. Usable in constant expressions.
   constexpr T& operator[](unsigned i) { return this->*detail::Components3<vTPoint3, T>::kMembers[i]; }
@@ -182,6 +199,15 @@ struct OSTREL_MATH_API vTVector3 {
   vTVector3() = default;
   /// The components in order.
   constexpr vTVector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+  /// Converts each component of a vector of the other element type (double
+  /// to float rounds to nearest).
+  template <typename U>
+  explicit constexpr vTVector3(const vTVector3<U>& v)
+      : x(static_cast<T>(v.x)), y(static_cast<T>(v.y)), z(static_cast<T>(v.z)) {}
+  /// The displacement of `p` from the origin.
+  template <typename U>
+  explicit constexpr vTVector3(const vTPoint3<U>& p)
+      : x(static_cast<T>(p.x)), y(static_cast<T>(p.y)), z(static_cast<T>(p.z)) {}
   ///@{
   /// Component i (0 is x, 1 is y, 2 is z); i is not checked. Usable in constant expressions.
   constexpr T& operator[](unsigned i) { return this->*detail::Components3<vTVector3, T>::kMembers[i]; }

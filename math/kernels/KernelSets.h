@@ -49,6 +49,8 @@ struct KernelSet {
   vMatrix44fA::MultiplyArrayFunction productArrayFA;
   vMatrix44d::MultiplyArrayFunction productArrayD;
   vMatrix44dA::MultiplyArrayFunction productArrayDA;
+  vMatrix44f::TransformPointsFunction transformPointsF;
+  vMatrix44fA::TransformPointsFunction transformPointsFA;
 };
 
 /// SSE2 only: the bindings at load.
@@ -76,11 +78,14 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44fA::_MultiplyArrayDefault,
     &vMatrix44d::_MultiplyArrayDefault,
     &vMatrix44dA::_MultiplyArrayDefault,
+    &vMatrix44f::_TransformPointsDefault,
+    &vMatrix44fA::_TransformPointsDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
 /// product, inverse transpose and normal matrix have no AVX kernel: they
-/// stay default. The batch kernels have AVX kernels for float too.
+/// stay default. The batch kernels and the float point transform have AVX
+/// kernels for float too.
 inline constexpr KernelSet kAVXSet = {
     "AVX",
     kCPUFeatureAVX,
@@ -105,6 +110,8 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44fA::_MultiplyArrayAVX,
     &vMatrix44d::_MultiplyArrayAVX,
     &vMatrix44dA::_MultiplyArrayAVX,
+    &vMatrix44f::_TransformPointsAVX,
+    &vMatrix44fA::_TransformPointsAVX,
 };
 
 /// Every set, default first.
@@ -118,6 +125,7 @@ struct TableAccess : M {
   using M::_ComputeInverseTransposeTransform;
   using M::_ComputeNormalMatrix;
   using M::_MultiplyArray;
+  using M::_TransformPoints;
 };
 // The same for the batch pointers of the volumes.
 struct FrustumAccess : vFrustum {
@@ -169,6 +177,10 @@ void ForEachBinding(Visitor&& visit) {
         detail::TableAccess<vMatrix44d>::_MultiplyArray);
   visit("vTMatrix44<double, true>", "_MultiplyArray", &KernelSet::productArrayDA,
         detail::TableAccess<vMatrix44dA>::_MultiplyArray);
+  visit("vTMatrix44<float, false>", "_TransformPoints", &KernelSet::transformPointsF,
+        detail::TableAccess<vMatrix44f>::_TransformPoints);
+  visit("vTMatrix44<float, true>", "_TransformPoints", &KernelSet::transformPointsFA,
+        detail::TableAccess<vMatrix44fA>::_TransformPoints);
 }
 
 /// Which pointers an installation writes.

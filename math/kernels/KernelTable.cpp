@@ -42,6 +42,11 @@ template <>
 vMatrix44dA::NormalMatrixFunction vMatrix44dA::_ComputeNormalMatrix = kDefaultSet.normalMatrixDA;
 
 template <>
+vMatrix44f::TransformPointsFunction vMatrix44f::_TransformPoints = kDefaultSet.transformPointsF;
+template <>
+vMatrix44fA::TransformPointsFunction vMatrix44fA::_TransformPoints = kDefaultSet.transformPointsFA;
+
+template <>
 void vMatrix44d::EnableAVXImplementation() {
   MultiplyAB = kAVXSet.productD;
   _ComputeInverseTransposeTransform = kAVXSet.inverseTransposeD;

@@ -111,6 +111,31 @@ void vMatrix44d::_MultiplyArrayAVX(vMatrix44d* out, const vMatrix44d* A, const v
 template <>
 void vMatrix44dA::_MultiplyArrayAVX(vMatrix44dA* out, const vMatrix44dA* A, const vMatrix44dA* B, std::size_t n);
 
+// _TransformPoints and its kernels: the float types only; the kernels are
+// deleted for double (TransformPoints of double is a plain loop).
+template <>
+vMatrix44f::TransformPointsFunction vMatrix44f::_TransformPoints;
+template <>
+vMatrix44fA::TransformPointsFunction vMatrix44fA::_TransformPoints;
+template <>
+void vMatrix44f::_TransformPointsDefault(const vMatrix44f& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+template <>
+void vMatrix44fA::_TransformPointsDefault(const vMatrix44fA& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+template <>
+void vMatrix44f::_TransformPointsAVX(const vMatrix44f& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+template <>
+void vMatrix44fA::_TransformPointsAVX(const vMatrix44fA& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+template <>
+void vMatrix44d::_TransformPointsDefault(const vMatrix44d& M, const vPoint3d* in, vPoint3d* out,
+                                         std::size_t n) = delete;
+template <>
+void vMatrix44dA::_TransformPointsDefault(const vMatrix44dA& M, const vPoint3d* in, vPoint3d* out,
+                                          std::size_t n) = delete;
+template <>
+void vMatrix44d::_TransformPointsAVX(const vMatrix44d& M, const vPoint3d* in, vPoint3d* out, std::size_t n) = delete;
+template <>
+void vMatrix44dA::_TransformPointsAVX(const vMatrix44dA& M, const vPoint3d* in, vPoint3d* out, std::size_t n) = delete;
+
 // EnableAVXImplementation: the double types; deleted for float.
 template <>
 void vMatrix44d::EnableAVXImplementation();

@@ -1,0 +1,58 @@
+// Points, vectors and normals through 4x4 matrices, one at a time and over
+// arrays. Compiled inside the library (see VectorAlgebra.h), so the bits do
+// not depend on the caller's compiler or flags. M is any vTMatrix44<T, A>
+// with T float or double, acting on column vectors; every product and sum
+// is rounded to T on its own. With M(r, c) = M.m[4c + r], per row r:
+//   TransformPoint:  ((M(r,0)*x + M(r,1)*y) + M(r,2)*z) + M(r,3)    (rows 0-2)
+//   TransformVector: (M(r,0)*x + M(r,1)*y) + M(r,2)*z               (rows 0-2)
+//   ProjectPoint:    TransformPoint's sums for rows 0-3, then rows 0-2
+//                    each divided by row 3 (w)
+// TransformPoint and TransformVector ignore the bottom row (an affine M).
+// The array forms give, element for element, the bits of the single forms;
+// they take any n (0 included) and any alignment of T, and `out` may be
+// `in` (each element is read before it is written) but must not overlap it
+// otherwise.
+#pragma once
+
+#include <cstddef>
+
+#include "OstrelMath/Export.h"
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/VectorAlgebra.h"
+#include "OstrelMath/Vectors.h"
+
+namespace QTR {
+
+/// The point p moved by the affine transform M (translation included).
+template <typename T, bool A>
+OSTREL_MATH_API vTPoint3<T> TransformPoint(const vTMatrix44<T, A>& M, const vTPoint3<T>& p);
+/// The vector v through the 3x3 block of M (no translation).
+template <typename T, bool A>
+OSTREL_MATH_API vTVector3<T> TransformVector(const vTMatrix44<T, A>& M, const vTVector3<T>& v);
+/// The normal n through the normal matrix N (from ComputeInverseTransposeTransform
+/// or the inverse transpose of the world matrix): TransformVector(N, n), not
+/// normalised.
+template <typename T, bool A>
+OSTREL_MATH_API vTVector3<T> TransformNormal(const vTMatrix44<T, A>& N, const vTVector3<T>& n);
+/// The point p through the projective M, divided by w (three divisions).
+template <typename T, bool A>
+OSTREL_MATH_API vTPoint3<T> ProjectPoint(const vTMatrix44<T, A>& M, const vTPoint3<T>& p);
+
+/// out[i] = TransformPoint(M, in[i]) for i < n. For float through the
+/// kernel table (vTMatrix44::_TransformPoints: SSE from load, AVX after
+/// vStreamedActivation::EnableStreamedVersion; the same bits).
+template <typename T, bool A>
+OSTREL_MATH_API void TransformPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+/// out[i] = TransformVector(M, in[i]) for i < n.
+template <typename T, bool A>
+OSTREL_MATH_API void TransformVectors(const vTMatrix44<T, A>& M, const vTVector3<T>* in, vTVector3<T>* out,
+                                      std::size_t n);
+/// out[i] = TransformNormal(N, in[i]) for i < n.
+template <typename T, bool A>
+OSTREL_MATH_API void TransformNormals(const vTMatrix44<T, A>& N, const vTVector3<T>* in, vTVector3<T>* out,
+                                      std::size_t n);
+/// out[i] = ProjectPoint(M, in[i]) for i < n.
+template <typename T, bool A>
+OSTREL_MATH_API void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+
+}  // namespace QTR

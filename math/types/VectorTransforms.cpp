@@ -1,0 +1,216 @@
+// Points, vectors and normals through matrices, one at a time and over
+// arrays. The float array forms run four points at a time in SSE registers,
+// one point per lane, each lane computing exactly the scalar sums, so the
+// bits are those of the single forms.
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstddef>
+
+#include "OstrelMath/Transforms.h"
+
+namespace QTR {
+namespace {
+
+template <typename T, bool A>
+inline vTPoint3<T> PointThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
+  const T* m = M.m;
+  return {((m[0] * x + m[4] * y) + m[8] * z) + m[12], ((m[1] * x + m[5] * y) + m[9] * z) + m[13],
+          ((m[2] * x + m[6] * y) + m[10] * z) + m[14]};
+}
+
+template <typename T, bool A>
+inline vTVector3<T> VectorThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
+  const T* m = M.m;
+  return {(m[0] * x + m[4] * y) + m[8] * z, (m[1] * x + m[5] * y) + m[9] * z, (m[2] * x + m[6] * y) + m[10] * z};
+}
+
+template <typename T, bool A>
+inline vTPoint3<T> ProjectThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
+  const T* m = M.m;
+  const T w = ((m[3] * x + m[7] * y) + m[11] * z) + m[15];
+  const vTPoint3<T> p = PointThrough(M, x, y, z);
+  return {p.x / w, p.y / w, p.z / w};
+}
+
+// Four consecutive points are three 16-byte blocks, x0 y0 z0 x1 | y1 z1 x2
+// y2 | z2 x3 y3 z3, and so are their results. Each result block is computed
+// in place: lane j of block k holds row r of point i, and is
+// ((m(r,0)*x_i + m(r,1)*y_i) + m(r,2)*z_i) + m(r,3), with the matrix elements
+// laid out once per block (rows 0 1 2 0 | 1 2 0 1 | 2 0 1 2) and the point
+// coordinates spread to match (points 0 0 0 1 | 1 1 2 2 | 2 3 3 3). No
+// transposition, 13 shuffles per four points.
+struct BlockMatrix {
+  __m128 column[3][3];  // [block][k]: m(row of lane, k) for k = 0, 1, 2
+  __m128 translation[3];
+};
+
+// A column's rows in the orders of the three blocks: 0 1 2 0, 1 2 0 1, 2 0 1 2.
+inline void Spread(__m128 column, __m128 (&out)[3]) {
+  out[0] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(0, 2, 1, 0));
+  out[1] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(1, 0, 2, 1));
+  out[2] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(2, 1, 0, 2));
+}
+
+inline BlockMatrix LayOut(const float* m, bool translate) {
+  BlockMatrix b;
+  __m128 spread[3];
+  for (int c = 0; c < 3; ++c) {
+    Spread(_mm_loadu_ps(m + 4 * c), spread);
+    for (int k = 0; k < 3; ++k) b.column[k][c] = spread[k];
+  }
+  Spread(translate ? _mm_loadu_ps(m + 12) : _mm_setzero_ps(), b.translation);
+  return b;
+}
+
+template <bool Translate>
+inline __m128 Block(const BlockMatrix& b, int k, __m128 x, __m128 y, __m128 z) {
+  __m128 s = _mm_add_ps(_mm_mul_ps(b.column[k][0], x), _mm_mul_ps(b.column[k][1], y));
+  s = _mm_add_ps(s, _mm_mul_ps(b.column[k][2], z));
+  if (Translate) s = _mm_add_ps(s, b.translation[k]);
+  return s;
+}
+
+template <bool Translate, typename In, typename Out>
+inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) {
+  const BlockMatrix b = LayOut(m, Translate);  // copied first: out may overlap M
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const float* f = &in[i].x;
+    const __m128 p = _mm_loadu_ps(f), q = _mm_loadu_ps(f + 4), r = _mm_loadu_ps(f + 8);
+    // Block 0: points 0 0 0 1.
+    const __m128 y01 = _mm_shuffle_ps(p, q, _MM_SHUFFLE(0, 0, 1, 1));  // y0 y0 y1 y1
+    const __m128 z01 = _mm_shuffle_ps(p, q, _MM_SHUFFLE(1, 1, 2, 2));  // z0 z0 z1 z1
+    const __m128 o0 = Block<Translate>(b, 0, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 0, 0, 0)),
+                                       _mm_shuffle_ps(y01, y01, _MM_SHUFFLE(2, 0, 0, 0)),
+                                       _mm_shuffle_ps(z01, z01, _MM_SHUFFLE(2, 0, 0, 0)));
+    // Block 1: points 1 1 2 2.
+    const __m128 o1 =
+        Block<Translate>(b, 1, _mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 2, 3, 3)),
+                         _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 0, 0)), _mm_shuffle_ps(q, r, _MM_SHUFFLE(0, 0, 1, 1)));
+    // Block 2: points 2 3 3 3.
+    const __m128 x23 = _mm_shuffle_ps(q, r, _MM_SHUFFLE(1, 1, 2, 2));  // x2 x2 x3 x3
+    const __m128 y23 = _mm_shuffle_ps(q, r, _MM_SHUFFLE(2, 2, 3, 3));  // y2 y2 y3 y3
+    const __m128 o2 = Block<Translate>(b, 2, _mm_shuffle_ps(x23, x23, _MM_SHUFFLE(2, 2, 2, 0)),
+                                       _mm_shuffle_ps(y23, y23, _MM_SHUFFLE(2, 2, 2, 0)),
+                                       _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 0)));
+    // All four points were read above: out may be in.
+    float* g = &out[i].x;
+    _mm_storeu_ps(g, o0);
+    _mm_storeu_ps(g + 4, o1);
+    _mm_storeu_ps(g + 8, o2);
+  }
+  for (; i < n; ++i) {
+    const float x = in[i].x, y = in[i].y, z = in[i].z;
+    if (Translate) {
+      out[i].x = ((m[0] * x + m[4] * y) + m[8] * z) + m[12];
+      out[i].y = ((m[1] * x + m[5] * y) + m[9] * z) + m[13];
+      out[i].z = ((m[2] * x + m[6] * y) + m[10] * z) + m[14];
+    } else {
+      out[i].x = (m[0] * x + m[4] * y) + m[8] * z;
+      out[i].y = (m[1] * x + m[5] * y) + m[9] * z;
+      out[i].z = (m[2] * x + m[6] * y) + m[10] * z;
+    }
+  }
+}
+
+// The pointer is protected; a derived type may name it.
+template <typename M>
+struct BatchAccess : M {
+  using M::_TransformPoints;
+};
+
+// Through the kernel table: the default kernel below or the AVX one.
+template <bool A>
+inline void PointsThrough(const vTMatrix44<float, A>& M, const vTPoint3<float>* in, vTPoint3<float>* out,
+                          std::size_t n) {
+  BatchAccess<vTMatrix44<float, A>>::_TransformPoints(M, in, out, n);
+}
+template <bool A>
+inline void PointsThrough(const vTMatrix44<double, A>& M, const vTPoint3<double>* in, vTPoint3<double>* out,
+                          std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = PointThrough(M, in[i].x, in[i].y, in[i].z);
+}
+template <bool A>
+inline void VectorsThrough(const vTMatrix44<float, A>& M, const vTVector3<float>* in, vTVector3<float>* out,
+                           std::size_t n) {
+  ThroughFloat<false>(M.m, in, out, n);
+}
+template <bool A>
+inline void VectorsThrough(const vTMatrix44<double, A>& M, const vTVector3<double>* in, vTVector3<double>* out,
+                           std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = VectorThrough(M, in[i].x, in[i].y, in[i].z);
+}
+
+}  // namespace
+
+template <>
+void vTMatrix44<float, false>::_TransformPointsDefault(const vTMatrix44<float, false>& M, const vTPoint3<float>* in,
+                                                       vTPoint3<float>* out, std::size_t n) {
+  ThroughFloat<true>(M.m, in, out, n);
+}
+
+template <>
+void vTMatrix44<float, true>::_TransformPointsDefault(const vTMatrix44<float, true>& M, const vTPoint3<float>* in,
+                                                      vTPoint3<float>* out, std::size_t n) {
+  ThroughFloat<true>(M.m, in, out, n);
+}
+
+template <typename T, bool A>
+vTPoint3<T> TransformPoint(const vTMatrix44<T, A>& M, const vTPoint3<T>& p) {
+  return PointThrough(M, p.x, p.y, p.z);
+}
+
+template <typename T, bool A>
+vTVector3<T> TransformVector(const vTMatrix44<T, A>& M, const vTVector3<T>& v) {
+  return VectorThrough(M, v.x, v.y, v.z);
+}
+
+template <typename T, bool A>
+vTVector3<T> TransformNormal(const vTMatrix44<T, A>& N, const vTVector3<T>& n) {
+  return VectorThrough(N, n.x, n.y, n.z);
+}
+
+template <typename T, bool A>
+vTPoint3<T> ProjectPoint(const vTMatrix44<T, A>& M, const vTPoint3<T>& p) {
+  return ProjectThrough(M, p.x, p.y, p.z);
+}
+
+template <typename T, bool A>
+void TransformPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
+  PointsThrough(M, in, out, n);
+}
+
+template <typename T, bool A>
+void TransformVectors(const vTMatrix44<T, A>& M, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
+  VectorsThrough(M, in, out, n);
+}
+
+template <typename T, bool A>
+void TransformNormals(const vTMatrix44<T, A>& N, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
+  VectorsThrough(N, in, out, n);
+}
+
+template <typename T, bool A>
+void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = ProjectThrough(M, in[i].x, in[i].y, in[i].z);
+}
+
+#define OSTREL_TRANSFORMS(T, A)                                                                             \
+  template vTPoint3<T> TransformPoint(const vTMatrix44<T, A>&, const vTPoint3<T>&);                         \
+  template vTVector3<T> TransformVector(const vTMatrix44<T, A>&, const vTVector3<T>&);                      \
+  template vTVector3<T> TransformNormal(const vTMatrix44<T, A>&, const vTVector3<T>&);                      \
+  template vTPoint3<T> ProjectPoint(const vTMatrix44<T, A>&, const vTPoint3<T>&);                           \
+  template void TransformPoints(const vTMatrix44<T, A>&, const vTPoint3<T>*, vTPoint3<T>*, std::size_t);    \
+  template void TransformVectors(const vTMatrix44<T, A>&, const vTVector3<T>*, vTVector3<T>*, std::size_t); \
+  template void TransformNormals(const vTMatrix44<T, A>&, const vTVector3<T>*, vTVector3<T>*, std::size_t); \
+  template void ProjectPoints(const vTMatrix44<T, A>&, const vTPoint3<T>*, vTPoint3<T>*, std::size_t);
+
+OSTREL_TRANSFORMS(float, false)
+OSTREL_TRANSFORMS(float, true)
+OSTREL_TRANSFORMS(double, false)
+OSTREL_TRANSFORMS(double, true)
+
+#undef OSTREL_TRANSFORMS
+
+}  // namespace QTR
