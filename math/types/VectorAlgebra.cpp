@@ -12,7 +12,6 @@
 
 namespace QTR {
 
-using namespace detail::algebra;
 
 template <typename T>
 T Dot(const vTVector3<T>& a, const vTVector3<T>& b) {
@@ -42,13 +41,13 @@ T LengthSquared(const vTVec4<T, A>& v) {
 template <typename T>
 T Length(const vTVector3<T>& v) {
   T c[3] = {v.x, v.y, v.z};
-  return LengthOf(c);
+  return detail::algebra::LengthOf(c);
 }
 
 template <typename T, bool A>
 T Length(const vTVec4<T, A>& v) {
   T c[4] = {v.x, v.y, v.z, v.w};
-  return LengthOf(c);
+  return detail::algebra::LengthOf(c);
 }
 
 template <typename T>
@@ -64,14 +63,14 @@ vTVector3<T> Normalized(const vTVector3<T>& v) {
 template <typename T, bool A>
 vTVec4<T, A> Normalized(const vTVec4<T, A>& v, bool& isUnit) {
   T c[4] = {v.x, v.y, v.z, v.w};
-  isUnit = NormalizeInPlace(c);
+  isUnit = detail::algebra::NormalizeInPlace(c);
   return {c[0], c[1], c[2], c[3]};
 }
 
 template <typename T, bool A>
 vTVec4<T, A> Normalized(const vTVec4<T, A>& v) {
   T c[4] = {v.x, v.y, v.z, v.w};
-  NormalizeInPlace(c);
+  detail::algebra::NormalizeInPlace(c);
   return {c[0], c[1], c[2], c[3]};
 }
 
