@@ -12,7 +12,6 @@
 
 namespace QTR {
 
-
 template <typename T>
 T Dot(const vTVector3<T>& a, const vTVector3<T>& b) {
   return detail::algebra::Dot(a, b);
