@@ -23,6 +23,7 @@
 /// inverse transpose of the AVX kernels can differ in the last place.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -92,6 +93,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   using InverseTransposeFunction = void (*)(vTMatrix44& out, const vTMatrix44& M);
   /// Signature of the normal matrix: out = inverse transpose of M, true on success.
   using NormalMatrixFunction = bool (*)(vTMatrix44& out, const vTMatrix44& M);
+  /// Signature of the batch normal matrix: out[i] = normal matrix of M[i].
+  using NormalMatricesFunction = void (*)(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
 
   // ---- elements ---------------------------------------------------------------
 
@@ -198,6 +201,28 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// columns differ greatly in scale): that element is then infinite.
   static bool ComputeNormalMatrix(vTMatrix44& out, const vTMatrix44& M) { return _ComputeNormalMatrix(out, M); }
 
+  /// The normal matrices of n transforms in one call: for each i < n,
+  /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives,
+  /// or is left unchanged where that returns false; when invertible is not
+  /// null, invertible[i] gets the answer. n = 0 touches nothing (the
+  /// pointers may then be null). The arrays need only the alignment of the
+  /// type; the kernels have no preferred start. out may be M (the same
+  /// array, element i over element i): every element is read before it is
+  /// written. Arrays that overlap otherwise (out shifted against M) are not
+  /// allowed: elements would be read after they were written. invertible
+  /// must not overlap out or M. Every kernel gives the same bits; the AVX
+  /// kernels (double) work on two matrices at a time, lane for lane the
+  /// steps of ComputeNormalMatrix.
+  static void ComputeNormalMatrices(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible = nullptr) {
+    if constexpr (Aligned) {
+      if (n != 0) {
+        detail::AssertAligned(*out);
+        detail::AssertAligned(*M);
+      }
+    }
+    _ComputeNormalMatrices(out, M, n, invertible);
+  }
+
   /// out = A * B: out(r, c) = ((A(r,0)B(0,c) + A(r,1)B(1,c)) + A(r,2)B(2,c)) + A(r,3)B(3,c),
   /// summed left to right with every product and sum rounded to T. Every
   /// kernel of a type gives the same bits. out may be A, B or both.
@@ -235,12 +260,20 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// VEX encodings, so the same bits.
   /// out may be M. Runs only on a processor with AVX.
   static bool _ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M);
+  /// SSE/SSE2 batch normal matrix: the default normal-matrix kernel's body
+  /// in a loop. out may be M.
+  static void _ComputeNormalMatricesDefault(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
+  /// AVX batch normal matrix (double only): two matrices per 256-bit vector,
+  /// the same bits. out may be M. Runs only on a processor with AVX.
+  static void _ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
   static InverseTransposeFunction _ComputeInverseTransposeTransform;
   /// out = normal matrix of M; see ComputeNormalMatrix.
   static NormalMatrixFunction _ComputeNormalMatrix;
+  /// out[i] = normal matrix of M[i]; see ComputeNormalMatrices.
+  static NormalMatricesFunction _ComputeNormalMatrices;
 
  private:
   friend class vStreamedActivation;

@@ -35,7 +35,7 @@ __attribute__((always_inline)) inline bool UsableDeterminant(__m128d det) {
 // 0-1 of a cofactor column in one vector, row 2
 // on its own: C(0..1, j) = x(1,2)*y(2,0) - x(2,0)*y(1,2) and
 // C(2, j) = x0*y1 - x1*y0, with x(1,2) = (x1, x2) and x(2,0) = (x2, x0).
-// M's bottom row is never loaded. Reused by the array kernels: returns
+// M's bottom row is never loaded. Reused by the batch kernels: returns
 // false before any store.
 __attribute__((always_inline)) inline bool NormalMatrixBodyAVX(double* out, const double* M) {
   const __m128d a01 = _mm_loadu_pd(M), b01 = _mm_loadu_pd(M + 4), c01 = _mm_loadu_pd(M + 8);
@@ -86,9 +86,122 @@ __attribute__((always_inline)) inline bool NormalMatrixBodyAVX(double* out, cons
   return true;
 }
 
+// ---- two matrices per 256-bit vector (the batch kernels) ----------------------
+//
+// The divider is the bound: it takes a 128-bit and a 256-bit division in the
+// same time, and the body above spends five divisions on one matrix. With
+// matrix A in the low and matrix B in the high 128 bits of every vector, the
+// body's steps run once for both: five divisions for two matrices. Every
+// operation here is lane-wise within each 128-bit half, so each lane sees
+// exactly the operation of the body above on the same operands. Where the
+// body computes a scalar (C(2,2), det, d_2) the pair form computes it in
+// both lanes of a half from the same operands, so the spare lane repeats a
+// step of the body and raises nothing the body would not.
+
+// x[A + offset] and x[A + offset + 1] in the low, x[B + offset] and
+// x[B + offset + 1] in the high half.
+__attribute__((always_inline)) inline __m256d LoadPair(const double* A, const double* B, int offset) {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(A + offset)), _mm_loadu_pd(B + offset), 1);
+}
+// The low half to A + offset, the high half to B + offset.
+__attribute__((always_inline)) inline void StorePair(double* A, double* B, int offset, __m256d x) {
+  _mm_storeu_pd(A + offset, _mm256_castpd256_pd128(x));
+  _mm_storeu_pd(B + offset, _mm256_extractf128_pd(x, 1));
+}
+// Within each half: (x0, x0), (x1, x1), (x1, x0).
+__attribute__((always_inline)) inline __m256d Low(__m256d x) { return _mm256_movedup_pd(x); }
+__attribute__((always_inline)) inline __m256d High(__m256d x) { return _mm256_permute_pd(x, 0xF); }
+__attribute__((always_inline)) inline __m256d Swap(__m256d x) { return _mm256_permute_pd(x, 0x5); }
+
+// Normal matrices of A and B into outA and outB; the answers in okA, okB.
+// Reads all of A and B before any store, so outA may be A and outB may be
+// B. If either is refused, both go through the one-matrix body, which
+// leaves a refused one's out untouched.
+__attribute__((always_inline)) inline void NormalMatrixPairAVX(double* outA, double* outB, const double* A,
+                                                               const double* B, bool& okA, bool& okB) {
+  const __m256d a01 = LoadPair(A, B, 0), b01 = LoadPair(A, B, 4), c01 = LoadPair(A, B, 8);
+  const __m256d a12 = LoadPair(A, B, 1), b12 = LoadPair(A, B, 5), c12 = LoadPair(A, B, 9);
+  const __m256d t01 = LoadPair(A, B, 12), t12 = LoadPair(A, B, 13);
+  // (x2, x0), as the body's unpacklo(x2, x01).
+  const __m256d a20 = _mm256_shuffle_pd(a12, a01, 0x5), b20 = _mm256_shuffle_pd(b12, b01, 0x5),
+                c20 = _mm256_shuffle_pd(c12, c01, 0x5);
+
+  // C(0..1, j), as the body.
+  const __m256d k0 = _mm256_sub_pd(_mm256_mul_pd(b12, c20), _mm256_mul_pd(b20, c12));
+  const __m256d k1 = _mm256_sub_pd(_mm256_mul_pd(c12, a20), _mm256_mul_pd(c20, a12));
+  const __m256d k2 = _mm256_sub_pd(_mm256_mul_pd(a12, b20), _mm256_mul_pd(a20, b12));
+  // (C(2,0), C(2,1)) = (b0*c1 - b1*c0, c0*a1 - c1*a0): the body's two scalar
+  // steps side by side.
+  const __m256d k2x = _mm256_sub_pd(_mm256_mul_pd(_mm256_unpacklo_pd(b01, c01), _mm256_unpackhi_pd(c01, a01)),
+                                    _mm256_mul_pd(_mm256_unpackhi_pd(b01, c01), _mm256_unpacklo_pd(c01, a01)));
+  // C(2,2) = a0*b1 - a1*b0 in both lanes.
+  const __m256d k22 = _mm256_sub_pd(_mm256_mul_pd(Low(a01), High(b01)), _mm256_mul_pd(High(a01), Low(b01)));
+
+  // det = (a0*C(0,0) + a1*C(1,0)) + a2*C(2,0) in both lanes: addition is
+  // commutative, so p1 + p0 has the bits of p0 + p1.
+  const __m256d p01 = _mm256_mul_pd(a01, k0);
+  const __m256d det = _mm256_add_pd(_mm256_add_pd(p01, Swap(p01)), _mm256_mul_pd(High(a12), Low(k2x)));
+  okA = UsableDeterminant(_mm256_castpd256_pd128(det));
+  okB = UsableDeterminant(_mm256_extractf128_pd(det, 1));
+  if (!(okA & okB)) {
+    // The rare path reads A and B again: without the barrier the compiler
+    // keeps every loaded half for it and spills them on the common path.
+    __asm__ volatile("" ::: "memory");
+    okA = NormalMatrixBodyAVX(outA, A);
+    okB = NormalMatrixBodyAVX(outB, B);
+    return;
+  }
+
+  // Ten divisions of the body's in five.
+  const __m256d q0 = _mm256_div_pd(k0, det), q1 = _mm256_div_pd(k1, det), q2 = _mm256_div_pd(k2, det);
+  const __m256d r2 = _mm256_div_pd(k2x, det);   // (out(2,0), out(2,1))
+  const __m256d r22 = _mm256_div_pd(k22, det);  // out(2,2) in both lanes
+
+  // d_j = (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2, as the body.
+  const __m256d t0b = Low(t01), t1b = High(t01), t2b = High(t12);
+  const __m256d row0 = _mm256_unpacklo_pd(q0, q1), row1 = _mm256_unpackhi_pd(q0, q1);
+  const __m256d d01 =
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(row0, t0b), _mm256_mul_pd(row1, t1b)), _mm256_mul_pd(r2, t2b));
+  const __m256d p2 = _mm256_mul_pd(q2, t01);
+  const __m256d d2 = _mm256_add_pd(_mm256_add_pd(p2, Swap(p2)), _mm256_mul_pd(r22, t2b));
+  const __m256d sign = _mm256_set1_pd(-0.0);  // sign flip, so +0 gives -0
+  const __m256d negd01 = _mm256_xor_pd(d01, sign), negd2 = _mm256_xor_pd(d2, sign);
+
+  StorePair(outA, outB, 0, q0);
+  StorePair(outA, outB, 2, _mm256_unpacklo_pd(r2, negd01));
+  StorePair(outA, outB, 4, q1);
+  StorePair(outA, outB, 6, _mm256_unpackhi_pd(r2, negd01));
+  StorePair(outA, outB, 8, q2);
+  StorePair(outA, outB, 10, _mm256_unpacklo_pd(r22, negd2));
+  const __m128d zero = _mm_setzero_pd(), zeroOne = _mm_set_pd(1.0, 0.0);
+  _mm_storeu_pd(outA + 12, zero);
+  _mm_storeu_pd(outA + 14, zeroOne);
+  _mm_storeu_pd(outB + 12, zero);
+  _mm_storeu_pd(outB + 14, zeroOne);
+}
+
+// The batch: pairs, then the odd one through the one-matrix body. Matrices
+// are 16 doubles apart in both double types.
+__attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const double* M, std::size_t n,
+                                                             bool* invertible) {
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    bool okA, okB;
+    NormalMatrixPairAVX(out + 16 * i, out + 16 * (i + 1), M + 16 * i, M + 16 * (i + 1), okA, okB);
+    if (invertible) {
+      invertible[i] = okA;
+      invertible[i + 1] = okB;
+    }
+  }
+  if (i < n) {
+    const bool ok = NormalMatrixBodyAVX(out + 16 * i, M + 16 * i);
+    if (invertible) invertible[i] = ok;
+  }
+}
+
 }  // namespace
 
-// The array kernels can loop over NormalMatrixBodyAVX.
+// The one-matrix kernels are the body; the batch kernels pair matrices.
 template <>
 bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBodyAVX(out.m, M.m);
@@ -97,6 +210,18 @@ bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const v
 template <>
 bool vTMatrix44<double, true>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBodyAVX(out.m, M.m);
+}
+
+template <>
+void vTMatrix44<double, false>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                          bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
+}
+
+template <>
+void vTMatrix44<double, true>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                         bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
 }
 
 }  // namespace QTR

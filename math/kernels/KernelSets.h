@@ -37,6 +37,11 @@ struct KernelSet {
   vMatrix44fA::NormalMatrixFunction normalMatrixFA;
   vMatrix44d::NormalMatrixFunction normalMatrixD;
   vMatrix44dA::NormalMatrixFunction normalMatrixDA;
+
+  vMatrix44f::NormalMatricesFunction normalMatricesF;
+  vMatrix44fA::NormalMatricesFunction normalMatricesFA;
+  vMatrix44d::NormalMatricesFunction normalMatricesD;
+  vMatrix44dA::NormalMatricesFunction normalMatricesDA;
 };
 
 /// SSE2 only: the bindings at load.
@@ -55,11 +60,15 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44fA::_ComputeNormalMatrixDefault,
     &vMatrix44d::_ComputeNormalMatrixDefault,
     &vMatrix44dA::_ComputeNormalMatrixDefault,
+    &vMatrix44f::_ComputeNormalMatricesDefault,
+    &vMatrix44fA::_ComputeNormalMatricesDefault,
+    &vMatrix44d::_ComputeNormalMatricesDefault,
+    &vMatrix44dA::_ComputeNormalMatricesDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
-/// product, inverse transpose and normal matrix have no AVX kernel: they
-/// stay default.
+/// product, inverse transpose, normal matrix and batch normal matrix have
+/// no AVX kernel: they stay default.
 inline constexpr KernelSet kAVXSet = {
     "AVX",
     kCPUFeatureAVX,
@@ -75,6 +84,10 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44fA::_ComputeNormalMatrixDefault,
     &vMatrix44d::_ComputeNormalMatrixAVX,
     &vMatrix44dA::_ComputeNormalMatrixAVX,
+    &vMatrix44f::_ComputeNormalMatricesDefault,
+    &vMatrix44fA::_ComputeNormalMatricesDefault,
+    &vMatrix44d::_ComputeNormalMatricesAVX,
+    &vMatrix44dA::_ComputeNormalMatricesAVX,
 };
 
 /// Every set, default first.
@@ -86,6 +99,7 @@ namespace detail {
 template <typename M>
 struct TableAccess : M {
   using M::_ComputeInverseTransposeTransform;
+  using M::_ComputeNormalMatrices;
   using M::_ComputeNormalMatrix;
 };
 }  // namespace detail
@@ -115,6 +129,14 @@ void ForEachBinding(Visitor&& visit) {
         detail::TableAccess<vMatrix44d>::_ComputeNormalMatrix);
   visit("vTMatrix44<double, true>", "_ComputeNormalMatrix", &KernelSet::normalMatrixDA,
         detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrix);
+  visit("vTMatrix44<float, false>", "_ComputeNormalMatrices", &KernelSet::normalMatricesF,
+        detail::TableAccess<vMatrix44f>::_ComputeNormalMatrices);
+  visit("vTMatrix44<float, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesFA,
+        detail::TableAccess<vMatrix44fA>::_ComputeNormalMatrices);
+  visit("vTMatrix44<double, false>", "_ComputeNormalMatrices", &KernelSet::normalMatricesD,
+        detail::TableAccess<vMatrix44d>::_ComputeNormalMatrices);
+  visit("vTMatrix44<double, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesDA,
+        detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrices);
 }
 
 /// Which pointers an installation writes.

@@ -42,6 +42,15 @@ template <>
 vMatrix44dA::NormalMatrixFunction vMatrix44dA::_ComputeNormalMatrix = kDefaultSet.normalMatrixDA;
 
 template <>
+vMatrix44f::NormalMatricesFunction vMatrix44f::_ComputeNormalMatrices = kDefaultSet.normalMatricesF;
+template <>
+vMatrix44fA::NormalMatricesFunction vMatrix44fA::_ComputeNormalMatrices = kDefaultSet.normalMatricesFA;
+template <>
+vMatrix44d::NormalMatricesFunction vMatrix44d::_ComputeNormalMatrices = kDefaultSet.normalMatricesD;
+template <>
+vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices = kDefaultSet.normalMatricesDA;
+
+template <>
 void vMatrix44d::EnableAVXImplementation() {
   MultiplyAB = kAVXSet.productD;
   _ComputeInverseTransposeTransform = kAVXSet.inverseTransposeD;

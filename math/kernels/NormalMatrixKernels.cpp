@@ -5,7 +5,8 @@
 // encoded: the same operations, so the same bits.
 //
 // The bodies NormalMatrixBody(float*, const float*) and
-// NormalMatrixBody(double*, const double*) are what array kernels loop over.
+// NormalMatrixBody(double*, const double*) are what the batch kernels
+// (_ComputeNormalMatricesDefault, at the end) loop over.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -47,7 +48,7 @@ inline __m128 RotateZXY(__m128 x) { return Lanes<_MM_SHUFFLE(3, 1, 0, 2)>(x); }
 // The float kernel body, one column per vector, lane r = row r. Lane 3 (M's
 // bottom row) is cleared on load, so that it raises nothing and reaches no
 // result: it stays 0 through the cofactors and the products. Reused by the
-// array kernels: returns false before any store.
+// batch kernels: returns false before any store.
 __attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const float* M) {
   const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   const __m128 a = _mm_and_ps(_mm_loadu_ps(M), rows012);
@@ -98,7 +99,7 @@ __attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const fl
 // The double kernel body. Rows 0-1 of a cofactor column in one vector, row 2
 // on its own: C(0..1, j) = x(1,2)*y(2,0) - x(2,0)*y(1,2) and
 // C(2, j) = x0*y1 - x1*y0, with x(1,2) = (x1, x2) and x(2,0) = (x2, x0).
-// M's bottom row is never loaded. Reused by the array kernels: returns
+// M's bottom row is never loaded. Reused by the batch kernels: returns
 // false before any store.
 __attribute__((always_inline)) inline bool NormalMatrixBody(double* out, const double* M) {
   const __m128d a01 = _mm_loadu_pd(M), b01 = _mm_loadu_pd(M + 4), c01 = _mm_loadu_pd(M + 8);
@@ -156,9 +157,31 @@ bool vTMatrix44<T, Aligned>::_ComputeNormalMatrixDefault(vTMatrix44& out, const 
   return NormalMatrixBody(out.m, M.m);
 }
 
+// The batch kernel: the body inlined in a loop, one matrix at a time. The
+// body's packed steps already fill the SSE units; pairing matrices would
+// only add shuffles. Element i is read whole before it is written, so out
+// may be M.
+template <typename T, bool Aligned>
+void vTMatrix44<T, Aligned>::_ComputeNormalMatricesDefault(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                           bool* invertible) {
+  if (invertible) {
+    for (std::size_t i = 0; i < n; ++i) invertible[i] = NormalMatrixBody(out[i].m, M[i].m);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) NormalMatrixBody(out[i].m, M[i].m);
+  }
+}
+
 template bool vTMatrix44<float, false>::_ComputeNormalMatrixDefault(vTMatrix44&, const vTMatrix44&);
 template bool vTMatrix44<float, true>::_ComputeNormalMatrixDefault(vTMatrix44&, const vTMatrix44&);
 template bool vTMatrix44<double, false>::_ComputeNormalMatrixDefault(vTMatrix44&, const vTMatrix44&);
 template bool vTMatrix44<double, true>::_ComputeNormalMatrixDefault(vTMatrix44&, const vTMatrix44&);
+template void vTMatrix44<float, false>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                      bool*);
+template void vTMatrix44<float, true>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                     bool*);
+template void vTMatrix44<double, false>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                       bool*);
+template void vTMatrix44<double, true>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                      bool*);
 
 }  // namespace QTR

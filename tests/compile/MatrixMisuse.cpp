@@ -20,6 +20,9 @@ struct ExposeDouble {
 };
 template struct ExposeDouble<&vMatrix44d::EnableAVXImplementation>;
 
+#if defined(OSTREL_MISUSE_FLOAT_AVX_NORMAL_MATRICES)
+vMatrix44f::_ComputeNormalMatricesAVX(&identityF, &identityF, 1, nullptr);
+#endif
 #if defined(OSTREL_MISUSE_FLOAT_ENABLE_AVX)
 template <Binder B>
 struct ExposeFloat {
@@ -58,6 +61,9 @@ int UseMembers() {
 #endif
 #if defined(OSTREL_MISUSE_FLOAT_AVX_NORMAL_MATRIX)
   vMatrix44f::_ComputeNormalMatrixAVX(identityF, identityF);
+#endif
+#if defined(OSTREL_MISUSE_FLOAT_AVX_NORMAL_MATRICES)
+  vMatrix44f::_ComputeNormalMatricesAVX(&identityF, &identityF, 1, nullptr);
 #endif
 #if defined(OSTREL_MISUSE_FLOAT_ENABLE_AVX)
   uses += EnableAVXOfFloat() != nullptr;
