@@ -180,18 +180,119 @@ __attribute__((always_inline)) inline void NormalMatrixPairAVX(double* outA, dou
   _mm_storeu_pd(outB + 14, zeroOne);
 }
 
-// The batch: pairs, then the odd one through the one-matrix body. Matrices
-// are 16 doubles apart in both double types.
+// ---- four matrices, one per lane (the batch kernels' main loop) ---------------
+//
+// Lane k of every vector belongs to matrix k: the four matrices' columns are
+// transposed on load, every step of the body is then one vertical operation
+// for all four (no shuffle between the loads and the stores), and the
+// results are transposed back. Nine divisions for four matrices, against
+// five for two in the pair form, and about a third fewer instructions.
+
+// Element r of column `offset` / 4 of the four matrices W, X, Y, Z, for
+// r = 0, 1, 2 (row 3, M's bottom row, is loaded but never used).
+__attribute__((always_inline)) inline void LoadRows(const double* W, const double* X, const double* Y, const double* Z,
+                                                    int offset, __m256d& r0, __m256d& r1, __m256d& r2) {
+  const __m256d wy01 = LoadPair(W, Y, offset), xz01 = LoadPair(X, Z, offset);
+  const __m256d wy23 = LoadPair(W, Y, offset + 2), xz23 = LoadPair(X, Z, offset + 2);
+  r0 = _mm256_unpacklo_pd(wy01, xz01);  // (W0, X0, Y0, Z0)
+  r1 = _mm256_unpackhi_pd(wy01, xz01);
+  r2 = _mm256_unpacklo_pd(wy23, xz23);
+}
+
+// Column `offset` / 4 = (r0, r1, r2, r3) of the four matrices W, X, Y, Z.
+__attribute__((always_inline)) inline void StoreColumns(double* W, double* X, double* Y, double* Z, int offset,
+                                                        __m256d r0, __m256d r1, __m256d r2, __m256d r3) {
+  const __m256d wy01 = _mm256_unpacklo_pd(r0, r1), xz01 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d wy23 = _mm256_unpacklo_pd(r2, r3), xz23 = _mm256_unpackhi_pd(r2, r3);
+  _mm256_storeu_pd(W + offset, _mm256_permute2f128_pd(wy01, wy23, 0x20));
+  _mm256_storeu_pd(X + offset, _mm256_permute2f128_pd(xz01, xz23, 0x20));
+  _mm256_storeu_pd(Y + offset, _mm256_permute2f128_pd(wy01, wy23, 0x31));
+  _mm256_storeu_pd(Z + offset, _mm256_permute2f128_pd(xz01, xz23, 0x31));
+}
+
+// C(r, j) = x_{r+1}*y_{r+2} - x_{r+2}*y_{r+1}, the body's step 1, for one r.
+__attribute__((always_inline)) inline __m256d Cofactor(__m256d x1, __m256d y2, __m256d x2, __m256d y1) {
+  return _mm256_sub_pd(_mm256_mul_pd(x1, y2), _mm256_mul_pd(x2, y1));
+}
+
+// Normal matrices of the four matrices at M, M + 16, M + 32, M + 48 into the
+// same places from out. Reads all four before any store, so out may be M.
+// If any is refused, all four go through the one-matrix body.
+__attribute__((always_inline)) inline void NormalMatrixQuadAVX(double* out, const double* M, bool ok[4]) {
+  const double *W = M, *X = M + 16, *Y = M + 32, *Z = M + 48;
+  __m256d a0, a1, a2, b0, b1, b2, c0, c1, c2;
+  LoadRows(W, X, Y, Z, 0, a0, a1, a2);
+  LoadRows(W, X, Y, Z, 4, b0, b1, b2);
+  LoadRows(W, X, Y, Z, 8, c0, c1, c2);
+
+  // Column j of C from (x, y) = (b, c), (c, a), (a, b).
+  const __m256d C00 = Cofactor(b1, c2, b2, c1), C10 = Cofactor(b2, c0, b0, c2), C20 = Cofactor(b0, c1, b1, c0);
+  const __m256d C01 = Cofactor(c1, a2, c2, a1), C11 = Cofactor(c2, a0, c0, a2), C21 = Cofactor(c0, a1, c1, a0);
+  const __m256d C02 = Cofactor(a1, b2, a2, b1), C12 = Cofactor(a2, b0, a0, b2), C22 = Cofactor(a0, b1, a1, b0);
+
+  const __m256d det =
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a0, C00), _mm256_mul_pd(a1, C10)), _mm256_mul_pd(a2, C20));
+  const __m128d det01 = _mm256_castpd256_pd128(det), det23 = _mm256_extractf128_pd(det, 1);
+  ok[0] = UsableDeterminant(det01);
+  ok[1] = UsableDeterminant(_mm_unpackhi_pd(det01, det01));
+  ok[2] = UsableDeterminant(det23);
+  ok[3] = UsableDeterminant(_mm_unpackhi_pd(det23, det23));
+  if (!(ok[0] & ok[1] & ok[2] & ok[3])) {
+    // The rare path reads the matrices again (see NormalMatrixPairAVX).
+    __asm__ volatile("" ::: "memory");
+    for (int k = 0; k < 4; ++k) ok[k] = NormalMatrixBodyAVX(out + 16 * k, M + 16 * k);
+    return;
+  }
+
+  // The translations only now, and still before any store: loaded with the
+  // block they would sit in spilled registers across the check.
+  __m256d t0, t1, t2;
+  LoadRows(W, X, Y, Z, 12, t0, t1, t2);
+
+  const __m256d q00 = _mm256_div_pd(C00, det), q10 = _mm256_div_pd(C10, det), q20 = _mm256_div_pd(C20, det);
+  const __m256d q01 = _mm256_div_pd(C01, det), q11 = _mm256_div_pd(C11, det), q21 = _mm256_div_pd(C21, det);
+  const __m256d q02 = _mm256_div_pd(C02, det), q12 = _mm256_div_pd(C12, det), q22 = _mm256_div_pd(C22, det);
+
+  // out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2).
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d n0 = _mm256_xor_pd(
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q00, t0), _mm256_mul_pd(q10, t1)), _mm256_mul_pd(q20, t2)), sign);
+  const __m256d n1 = _mm256_xor_pd(
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q01, t0), _mm256_mul_pd(q11, t1)), _mm256_mul_pd(q21, t2)), sign);
+  const __m256d n2 = _mm256_xor_pd(
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q02, t0), _mm256_mul_pd(q12, t1)), _mm256_mul_pd(q22, t2)), sign);
+
+  double *oW = out, *oX = out + 16, *oY = out + 32, *oZ = out + 48;
+  StoreColumns(oW, oX, oY, oZ, 0, q00, q10, q20, n0);
+  StoreColumns(oW, oX, oY, oZ, 4, q01, q11, q21, n1);
+  StoreColumns(oW, oX, oY, oZ, 8, q02, q12, q22, n2);
+  const __m256d last = _mm256_set_pd(1.0, 0.0, 0.0, 0.0);
+  _mm256_storeu_pd(oW + 12, last);
+  _mm256_storeu_pd(oX + 12, last);
+  _mm256_storeu_pd(oY + 12, last);
+  _mm256_storeu_pd(oZ + 12, last);
+}
+
+// The batch: fours, then a pair, then the odd one through the one-matrix
+// body. Matrices are 16 doubles apart in both double types.
 __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const double* M, std::size_t n,
                                                              bool* invertible) {
   std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
+  for (; i + 4 <= n; i += 4) {
+    bool ok[4];
+    NormalMatrixQuadAVX(out + 16 * i, M + 16 * i, ok);
+    if (invertible) {
+      for (int k = 0; k < 4; ++k) invertible[i + k] = ok[k];
+    }
+  }
+  if (i + 2 <= n) {
     bool okA, okB;
     NormalMatrixPairAVX(out + 16 * i, out + 16 * (i + 1), M + 16 * i, M + 16 * (i + 1), okA, okB);
     if (invertible) {
       invertible[i] = okA;
       invertible[i + 1] = okB;
     }
+    i += 2;
   }
   if (i < n) {
     const bool ok = NormalMatrixBodyAVX(out + 16 * i, M + 16 * i);
