@@ -76,7 +76,8 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// pointers may then come from any number of threads at once.
 ///
 /// Members that exist for some of the four types only: kIdentity (unaligned
-/// types), the AVX kernels and EnableAVXImplementation (double types). Using
+/// types), the AVX kernels but _ComputeNormalMatricesAVX, and
+/// EnableAVXImplementation (double types). Using
 /// one on another type fails to compile.
 template <typename T, bool Aligned>
 class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
@@ -210,9 +211,12 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// array, element i over element i): every element is read before it is
   /// written. Arrays that overlap otherwise (out shifted against M) are not
   /// allowed: elements would be read after they were written. invertible
-  /// must not overlap out or M. Every kernel gives the same bits; the AVX
-  /// kernels (double) work on two matrices at a time, lane for lane the
-  /// steps of ComputeNormalMatrix.
+  /// must not overlap out or M. Every kernel gives the same bits: the batch
+  /// kernels put one matrix in each lane of a vector (four per SSE vector
+  /// for float, four double or eight float per AVX vector) and do the steps
+  /// of ComputeNormalMatrix lane for lane; a group with a refused matrix, and
+  /// the last few, go matrix by matrix. Re-entrant: threads may work on
+  /// disjoint parts of the arrays at once.
   static void ComputeNormalMatrices(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible = nullptr) {
     if constexpr (Aligned) {
       if (n != 0) {
@@ -236,8 +240,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   // ---- kernels ------------------------------------------------------------------
   // The kernels behind the pointers. Callers go through the pointers. The
-  // AVX kernels exist for the double types only; for float they are deleted
-  // (detail/Matrix44Specialisations.h).
+  // AVX kernels exist for the double types only, but for the batch normal
+  // matrix, which has float AVX kernels too; for float the others are
+  // deleted (detail/Matrix44Specialisations.h).
 
   /// SSE2 product; reads all of A and B, then writes out in 16-byte blocks
   /// (aligned stores for the aligned types). out may be A or B.
@@ -260,11 +265,12 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// VEX encodings, so the same bits.
   /// out may be M. Runs only on a processor with AVX.
   static bool _ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M);
-  /// SSE/SSE2 batch normal matrix: the default normal-matrix kernel's body
-  /// in a loop. out may be M.
+  /// SSE/SSE2 batch normal matrix: four float matrices per vector, or the
+  /// double body in a loop. out may be M.
   static void _ComputeNormalMatricesDefault(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
-  /// AVX batch normal matrix (double only): two matrices per 256-bit vector,
-  /// the same bits. out may be M. Runs only on a processor with AVX.
+  /// AVX batch normal matrix (all four types): four double or eight float
+  /// matrices per 256-bit vector, the same bits. out may be M. Runs only on
+  /// a processor with AVX.
   static void _ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
 
  protected:

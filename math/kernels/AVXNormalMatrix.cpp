@@ -273,6 +273,179 @@ __attribute__((always_inline)) inline void NormalMatrixQuadAVX(double* out, cons
   _mm256_storeu_pd(oZ + 12, last);
 }
 
+// ---- float: eight matrices, one per lane ----------------------------------------
+//
+// The float batch kernels: lane l of the low half belongs to matrix l, of the
+// high half to matrix 4 + l, so that every transpose stays within the
+// 128-bit halves (AVX has no cross-half float shuffle but the insert and
+// the extract). Every step of the order is one vertical operation for all
+// eight; nine divisions for eight matrices. A refused eight and the last
+// n % 8 matrices go through the float body below.
+
+template <int order>
+__attribute__((always_inline)) inline __m128 Lanes(__m128 x) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), order));
+}
+__attribute__((always_inline)) inline bool UsableDeterminant(__m128 det) {
+  const unsigned magnitude = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_castps_si128(det))) & 0x7FFFFFFFu;
+  return magnitude - 1u < 0x7F7FFFFFu;
+}
+
+// The float body of the default kernels (NormalMatrixKernels.cpp), operation
+// for operation, with VEX encodings. Keep the two in step. Lane 3 is
+// cleared on load, so that it raises nothing and reaches no result.
+__attribute__((always_inline)) inline bool NormalMatrixBodyAVX(float* out, const float* M) {
+  const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 a = _mm_and_ps(_mm_loadu_ps(M), rows012);
+  const __m128 b = _mm_and_ps(_mm_loadu_ps(M + 4), rows012);
+  const __m128 c = _mm_and_ps(_mm_loadu_ps(M + 8), rows012);
+  const __m128 t = _mm_and_ps(_mm_loadu_ps(M + 12), rows012);  // every read of M is here: out may be M
+
+  constexpr int kYZX = _MM_SHUFFLE(3, 0, 2, 1), kZXY = _MM_SHUFFLE(3, 1, 0, 2);
+  const __m128 aYZX = Lanes<kYZX>(a), aZXY = Lanes<kZXY>(a);
+  const __m128 bYZX = Lanes<kYZX>(b), bZXY = Lanes<kZXY>(b);
+  const __m128 cYZX = Lanes<kYZX>(c), cZXY = Lanes<kZXY>(c);
+  const __m128 c0 = _mm_sub_ps(_mm_mul_ps(bYZX, cZXY), _mm_mul_ps(bZXY, cYZX));
+  const __m128 c1 = _mm_sub_ps(_mm_mul_ps(cYZX, aZXY), _mm_mul_ps(cZXY, aYZX));
+  const __m128 c2 = _mm_sub_ps(_mm_mul_ps(aYZX, bZXY), _mm_mul_ps(aZXY, bYZX));
+
+  const __m128 p = _mm_mul_ps(a, c0);
+  const __m128 det = _mm_add_ps(
+      _mm_add_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))),
+      _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)));
+  if (!UsableDeterminant(det)) return false;
+
+  const __m128 q0 = _mm_div_ps(c0, det), q1 = _mm_div_ps(c1, det), q2 = _mm_div_ps(c2, det);
+
+  const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 lo01 = _mm_unpacklo_ps(p0, p1), hi01 = _mm_unpackhi_ps(p0, p1);
+  const __m128 lo2 = _mm_unpacklo_ps(p2, zero), hi2 = _mm_unpackhi_ps(p2, zero);
+  const __m128 row0 = _mm_movelh_ps(lo01, lo2), row1 = _mm_movehl_ps(lo2, lo01), row2 = _mm_movelh_ps(hi01, hi2);
+  const __m128 d = _mm_add_ps(_mm_add_ps(row0, row1), row2);
+  const __m128 negd = _mm_xor_ps(d, _mm_set1_ps(-0.0f));
+
+  const __m128 x0 = _mm_shuffle_ps(q0, negd, _MM_SHUFFLE(0, 0, 2, 2));
+  const __m128 x1 = _mm_shuffle_ps(q1, negd, _MM_SHUFFLE(1, 1, 2, 2));
+  const __m128 x2 = _mm_shuffle_ps(q2, negd, _MM_SHUFFLE(2, 2, 2, 2));
+  _mm_storeu_ps(out, _mm_shuffle_ps(q0, x0, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 4, _mm_shuffle_ps(q1, x1, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 8, _mm_shuffle_ps(q2, x2, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 12, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+  return true;
+}
+
+// x[offset..offset + 3] of matrix k in the low, of matrix k + 4 in the high
+// half (matrices 16 floats apart from M).
+__attribute__((always_inline)) inline __m256 LoadHalves(const float* M, int k, int offset) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(M + 16 * k + offset)),
+                              _mm_loadu_ps(M + 16 * (k + 4) + offset), 1);
+}
+__attribute__((always_inline)) inline void StoreHalves(float* out, int k, int offset, __m256 x) {
+  _mm_storeu_ps(out + 16 * k + offset, _mm256_castps256_ps128(x));
+  _mm_storeu_ps(out + 16 * (k + 4) + offset, _mm256_extractf128_ps(x, 1));
+}
+// Within each half: (x0, x1, y0, y1) and (x2, x3, y2, y3).
+__attribute__((always_inline)) inline __m256 LowPairs(__m256 x, __m256 y) {
+  return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
+}
+__attribute__((always_inline)) inline __m256 HighPairs(__m256 x, __m256 y) {
+  return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
+}
+
+// Rows 0-2 of the column at `offset` of the eight matrices (row 3, M's
+// bottom row, is loaded but never used).
+__attribute__((always_inline)) inline void LoadRows(const float* M, int offset, __m256& r0, __m256& r1, __m256& r2) {
+  const __m256 w = LoadHalves(M, 0, offset), x = LoadHalves(M, 1, offset);
+  const __m256 y = LoadHalves(M, 2, offset), z = LoadHalves(M, 3, offset);
+  const __m256 wx01 = _mm256_unpacklo_ps(w, x), yz01 = _mm256_unpacklo_ps(y, z);
+  r0 = LowPairs(wx01, yz01);
+  r1 = HighPairs(wx01, yz01);
+  r2 = LowPairs(_mm256_unpackhi_ps(w, x), _mm256_unpackhi_ps(y, z));
+}
+
+// The column at `offset` of the eight matrices from rows r0..r3.
+__attribute__((always_inline)) inline void StoreColumns(float* out, int offset, __m256 r0, __m256 r1, __m256 r2,
+                                                        __m256 r3) {
+  const __m256 wx01 = _mm256_unpacklo_ps(r0, r1), wx23 = _mm256_unpacklo_ps(r2, r3);
+  const __m256 yz01 = _mm256_unpackhi_ps(r0, r1), yz23 = _mm256_unpackhi_ps(r2, r3);
+  StoreHalves(out, 0, offset, LowPairs(wx01, wx23));
+  StoreHalves(out, 1, offset, HighPairs(wx01, wx23));
+  StoreHalves(out, 2, offset, LowPairs(yz01, yz23));
+  StoreHalves(out, 3, offset, HighPairs(yz01, yz23));
+}
+
+__attribute__((always_inline)) inline __m256 Cofactor(__m256 x1, __m256 y2, __m256 x2, __m256 y1) {
+  return _mm256_sub_ps(_mm256_mul_ps(x1, y2), _mm256_mul_ps(x2, y1));
+}
+
+// A bit per lane of one half whose det is usable, as UsableDeterminant.
+__attribute__((always_inline)) inline int UsableDeterminants(__m128 det) {
+  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_setzero_si128()),
+                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
+  return _mm_movemask_ps(_mm_castsi128_ps(usable));
+}
+
+// Normal matrices of the eight float matrices from M into out; the answers
+// in invertible[0..7] when it is not null. Reads all eight before any store,
+// so out may be M.
+__attribute__((always_inline)) inline void NormalMatrixEightAVX(float* out, const float* M, bool* invertible) {
+  __m256 a0, a1, a2, b0, b1, b2, c0, c1, c2;
+  LoadRows(M, 0, a0, a1, a2);
+  LoadRows(M, 4, b0, b1, b2);
+  LoadRows(M, 8, c0, c1, c2);
+
+  const __m256 C00 = Cofactor(b1, c2, b2, c1), C10 = Cofactor(b2, c0, b0, c2), C20 = Cofactor(b0, c1, b1, c0);
+  const __m256 det =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, C00), _mm256_mul_ps(a1, C10)), _mm256_mul_ps(a2, C20));
+  if ((UsableDeterminants(_mm256_castps256_ps128(det)) & UsableDeterminants(_mm256_extractf128_ps(det, 1))) != 0xF) {
+    // The rare path reads the matrices again (see NormalMatrixPairAVX).
+    __asm__ volatile("" ::: "memory");
+    for (int k = 0; k < 8; ++k) {
+      const bool ok = NormalMatrixBodyAVX(out + 16 * k, M + 16 * k);
+      if (invertible) invertible[k] = ok;
+    }
+    return;
+  }
+  const __m256 C01 = Cofactor(c1, a2, c2, a1), C11 = Cofactor(c2, a0, c0, a2), C21 = Cofactor(c0, a1, c1, a0);
+  const __m256 C02 = Cofactor(a1, b2, a2, b1), C12 = Cofactor(a2, b0, a0, b2), C22 = Cofactor(a0, b1, a1, b0);
+  __m256 t0, t1, t2;
+  LoadRows(M, 12, t0, t1, t2);
+
+  const __m256 q00 = _mm256_div_ps(C00, det), q10 = _mm256_div_ps(C10, det), q20 = _mm256_div_ps(C20, det);
+  const __m256 q01 = _mm256_div_ps(C01, det), q11 = _mm256_div_ps(C11, det), q21 = _mm256_div_ps(C21, det);
+  const __m256 q02 = _mm256_div_ps(C02, det), q12 = _mm256_div_ps(C12, det), q22 = _mm256_div_ps(C22, det);
+
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256 n0 = _mm256_xor_ps(
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q00, t0), _mm256_mul_ps(q10, t1)), _mm256_mul_ps(q20, t2)), sign);
+  const __m256 n1 = _mm256_xor_ps(
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q01, t0), _mm256_mul_ps(q11, t1)), _mm256_mul_ps(q21, t2)), sign);
+  const __m256 n2 = _mm256_xor_ps(
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q02, t0), _mm256_mul_ps(q12, t1)), _mm256_mul_ps(q22, t2)), sign);
+
+  StoreColumns(out, 0, q00, q10, q20, n0);
+  StoreColumns(out, 4, q01, q11, q21, n1);
+  StoreColumns(out, 8, q02, q12, q22, n2);
+  const __m128 last = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+  for (int k = 0; k < 8; ++k) _mm_storeu_ps(out + 16 * k + 12, last);
+  if (invertible) {
+    for (int k = 0; k < 8; ++k) invertible[k] = true;
+  }
+}
+
+// The float batch: eights, then the rest one at a time.
+__attribute__((always_inline)) inline void NormalMatricesAVX(float* out, const float* M, std::size_t n,
+                                                             bool* invertible) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) NormalMatrixEightAVX(out + 16 * i, M + 16 * i, invertible ? invertible + i : nullptr);
+  for (; i < n; ++i) {
+    const bool ok = NormalMatrixBodyAVX(out + 16 * i, M + 16 * i);
+    if (invertible) invertible[i] = ok;
+  }
+}
+
 // The batch: fours, then a pair, then the odd one through the one-matrix
 // body. Matrices are 16 doubles apart in both double types.
 __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const double* M, std::size_t n,
@@ -311,6 +484,18 @@ bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const v
 template <>
 bool vTMatrix44<double, true>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBodyAVX(out.m, M.m);
+}
+
+template <>
+void vTMatrix44<float, false>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                         bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
+}
+
+template <>
+void vTMatrix44<float, true>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                        bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
 }
 
 template <>

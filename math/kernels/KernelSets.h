@@ -67,8 +67,8 @@ inline constexpr KernelSet kDefaultSet = {
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
-/// product, inverse transpose, normal matrix and batch normal matrix have
-/// no AVX kernel: they stay default.
+/// product, inverse transpose and normal matrix have no AVX kernel: they
+/// stay default.
 inline constexpr KernelSet kAVXSet = {
     "AVX",
     kCPUFeatureAVX,
@@ -84,8 +84,8 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44fA::_ComputeNormalMatrixDefault,
     &vMatrix44d::_ComputeNormalMatrixAVX,
     &vMatrix44dA::_ComputeNormalMatrixAVX,
-    &vMatrix44f::_ComputeNormalMatricesDefault,
-    &vMatrix44fA::_ComputeNormalMatricesDefault,
+    &vMatrix44f::_ComputeNormalMatricesAVX,
+    &vMatrix44fA::_ComputeNormalMatricesAVX,
     &vMatrix44d::_ComputeNormalMatricesAVX,
     &vMatrix44dA::_ComputeNormalMatricesAVX,
 };

@@ -62,9 +62,6 @@ int UseMembers() {
 #if defined(OSTREL_MISUSE_FLOAT_AVX_NORMAL_MATRIX)
   vMatrix44f::_ComputeNormalMatrixAVX(identityF, identityF);
 #endif
-#if defined(OSTREL_MISUSE_FLOAT_AVX_NORMAL_MATRICES)
-  vMatrix44f::_ComputeNormalMatricesAVX(&identityF, &identityF, 1, nullptr);
-#endif
 #if defined(OSTREL_MISUSE_FLOAT_ENABLE_AVX)
   uses += EnableAVXOfFloat() != nullptr;
 #endif

@@ -100,17 +100,15 @@ vMatrix44d::NormalMatricesFunction vMatrix44d::_ComputeNormalMatrices;
 template <>
 vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices;
 
-// _ComputeNormalMatricesAVX: the double types; deleted for float.
+// _ComputeNormalMatricesAVX: all four types.
+template <>
+void vMatrix44f::_ComputeNormalMatricesAVX(vMatrix44f* out, const vMatrix44f* M, std::size_t n, bool* invertible);
+template <>
+void vMatrix44fA::_ComputeNormalMatricesAVX(vMatrix44fA* out, const vMatrix44fA* M, std::size_t n, bool* invertible);
 template <>
 void vMatrix44d::_ComputeNormalMatricesAVX(vMatrix44d* out, const vMatrix44d* M, std::size_t n, bool* invertible);
 template <>
 void vMatrix44dA::_ComputeNormalMatricesAVX(vMatrix44dA* out, const vMatrix44dA* M, std::size_t n, bool* invertible);
-template <>
-void vMatrix44f::_ComputeNormalMatricesAVX(vMatrix44f* out, const vMatrix44f* M, std::size_t n,
-                                           bool* invertible) = delete;
-template <>
-void vMatrix44fA::_ComputeNormalMatricesAVX(vMatrix44fA* out, const vMatrix44fA* M, std::size_t n,
-                                            bool* invertible) = delete;
 
 // EnableAVXImplementation: the double types; deleted for float.
 template <>
