@@ -80,7 +80,8 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// pointers may then come from any number of threads at once.
 ///
 /// Members that exist for some of the four types only: kIdentity (unaligned
-/// types), the AVX kernels and EnableAVXImplementation (double types). Using
+/// types), the AVX kernels but _ComputeNormalMatricesAVX, and
+/// EnableAVXImplementation (double types). Using
 /// one on another type fails to compile.
 template <typename T, bool Aligned>
 class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
@@ -97,6 +98,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   using InverseTransposeFunction = void (*)(vTMatrix44& out, const vTMatrix44& M);
   /// Signature of the normal matrix: out = inverse transpose of M, true on success.
   using NormalMatrixFunction = bool (*)(vTMatrix44& out, const vTMatrix44& M);
+  /// Signature of the batch normal matrix: out[i] = normal matrix of M[i].
+  using NormalMatricesFunction = void (*)(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
 
   /// Signature of the array product: out[i] = A[i] * B[i] for i < n.
   using MultiplyArrayFunction = void (*)(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n);
@@ -285,6 +288,31 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// T; 0.4 of it measured against long double).
   static bool Inverse(vTMatrix44& out, const vTMatrix44& M);
 
+  /// The normal matrices of n transforms in one call: for each i < n,
+  /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives,
+  /// or is left unchanged where that returns false; when invertible is not
+  /// null, invertible[i] gets the answer. n = 0 touches nothing (the
+  /// pointers may then be null). The arrays need only the alignment of the
+  /// type; the kernels have no preferred start. out may be M (the same
+  /// array, element i over element i): every element is read before it is
+  /// written. Arrays that overlap otherwise (out shifted against M) are not
+  /// allowed: elements would be read after they were written. invertible
+  /// must not overlap out or M. Every kernel gives the same bits: the batch
+  /// kernels put one matrix in each lane of a vector (four per SSE vector
+  /// for float, four double or eight float per AVX vector) and do the steps
+  /// of ComputeNormalMatrix lane for lane; a group with a refused matrix, and
+  /// the last few, go matrix by matrix. Re-entrant: threads may work on
+  /// disjoint parts of the arrays at once.
+  static void ComputeNormalMatrices(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible = nullptr) {
+    if constexpr (Aligned) {
+      if (n != 0) {
+        detail::AssertAligned(*out);
+        detail::AssertAligned(*M);
+      }
+    }
+    _ComputeNormalMatrices(out, M, n, invertible);
+  }
+
   /// out = A * B: out(r, c) = ((A(r,0)B(0,c) + A(r,1)B(1,c)) + A(r,2)B(2,c)) + A(r,3)B(3,c),
   /// summed left to right with every product and sum rounded to T. Every
   /// kernel of a type gives the same bits. out may be A, B or both.
@@ -298,8 +326,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   // ---- kernels ------------------------------------------------------------------
   // The kernels behind the pointers. Callers go through the pointers. The
-  // AVX kernels exist for the double types only; for float they are deleted
-  // (detail/Matrix44Specialisations.h).
+  // AVX kernels exist for the double types only, but for the batch normal
+  // matrix, which has float AVX kernels too; for float the others are
+  // deleted (detail/Matrix44Specialisations.h).
 
   /// SSE2 product; reads all of A and B, then writes out in 16-byte blocks
   /// (aligned stores for the aligned types). out may be A or B.
@@ -334,6 +363,13 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// registers, the same bits as the default kernel. Runs only on a
   /// processor with AVX.
   static void _TransformPointsAVX(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+  /// SSE/SSE2 batch normal matrix: four float matrices per vector, or the
+  /// double body in a loop. out may be M.
+  static void _ComputeNormalMatricesDefault(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
+  /// AVX batch normal matrix (all four types): four double or eight float
+  /// matrices per 256-bit vector, the same bits. out may be M. Runs only on
+  /// a processor with AVX.
+  static void _ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
@@ -344,6 +380,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static MultiplyArrayFunction _MultiplyArray;
   /// The point batch behind TransformPoints (float types only).
   static TransformPointsFunction _TransformPoints;
+  /// out[i] = normal matrix of M[i]; see ComputeNormalMatrices.
+  static NormalMatricesFunction _ComputeNormalMatrices;
 
  private:
   friend class vStreamedActivation;

@@ -35,7 +35,7 @@ __attribute__((always_inline)) inline bool UsableDeterminant(__m128d det) {
 // 0-1 of a cofactor column in one vector, row 2
 // on its own: C(0..1, j) = x(1,2)*y(2,0) - x(2,0)*y(1,2) and
 // C(2, j) = x0*y1 - x1*y0, with x(1,2) = (x1, x2) and x(2,0) = (x2, x0).
-// M's bottom row is never loaded. Reused by the array kernels: returns
+// M's bottom row is never loaded. Reused by the batch kernels: returns
 // false before any store.
 __attribute__((always_inline)) inline bool NormalMatrixBodyAVX(double* out, const double* M) {
   const __m128d a01 = _mm_loadu_pd(M), b01 = _mm_loadu_pd(M + 4), c01 = _mm_loadu_pd(M + 8);
@@ -86,9 +86,396 @@ __attribute__((always_inline)) inline bool NormalMatrixBodyAVX(double* out, cons
   return true;
 }
 
+// ---- two matrices per 256-bit vector (the batch kernels) ----------------------
+//
+// The divider is the bound: it takes a 128-bit and a 256-bit division in the
+// same time, and the body above spends five divisions on one matrix. With
+// matrix A in the low and matrix B in the high 128 bits of every vector, the
+// body's steps run once for both: five divisions for two matrices. Every
+// operation here is lane-wise within each 128-bit half, so each lane sees
+// exactly the operation of the body above on the same operands. Where the
+// body computes a scalar (C(2,2), det, d_2) the pair form computes it in
+// both lanes of a half from the same operands, so the spare lane repeats a
+// step of the body and raises nothing the body would not.
+
+// x[A + offset] and x[A + offset + 1] in the low, x[B + offset] and
+// x[B + offset + 1] in the high half.
+__attribute__((always_inline)) inline __m256d LoadPair(const double* A, const double* B, int offset) {
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(A + offset)), _mm_loadu_pd(B + offset), 1);
+}
+// The low half to A + offset, the high half to B + offset.
+__attribute__((always_inline)) inline void StorePair(double* A, double* B, int offset, __m256d x) {
+  _mm_storeu_pd(A + offset, _mm256_castpd256_pd128(x));
+  _mm_storeu_pd(B + offset, _mm256_extractf128_pd(x, 1));
+}
+// Within each half: (x0, x0), (x1, x1), (x1, x0).
+__attribute__((always_inline)) inline __m256d Low(__m256d x) { return _mm256_movedup_pd(x); }
+__attribute__((always_inline)) inline __m256d High(__m256d x) { return _mm256_permute_pd(x, 0xF); }
+__attribute__((always_inline)) inline __m256d Swap(__m256d x) { return _mm256_permute_pd(x, 0x5); }
+
+// Normal matrices of A and B into outA and outB; the answers in okA, okB.
+// Reads all of A and B before any store, so outA may be A and outB may be
+// B. If either is refused, both go through the one-matrix body, which
+// leaves a refused one's out untouched.
+__attribute__((always_inline)) inline void NormalMatrixPairAVX(double* outA, double* outB, const double* A,
+                                                               const double* B, bool& okA, bool& okB) {
+  const __m256d a01 = LoadPair(A, B, 0), b01 = LoadPair(A, B, 4), c01 = LoadPair(A, B, 8);
+  const __m256d a12 = LoadPair(A, B, 1), b12 = LoadPair(A, B, 5), c12 = LoadPair(A, B, 9);
+  const __m256d t01 = LoadPair(A, B, 12), t12 = LoadPair(A, B, 13);
+  // (x2, x0), as the body's unpacklo(x2, x01).
+  const __m256d a20 = _mm256_shuffle_pd(a12, a01, 0x5), b20 = _mm256_shuffle_pd(b12, b01, 0x5),
+                c20 = _mm256_shuffle_pd(c12, c01, 0x5);
+
+  // C(0..1, j), as the body.
+  const __m256d k0 = _mm256_sub_pd(_mm256_mul_pd(b12, c20), _mm256_mul_pd(b20, c12));
+  const __m256d k1 = _mm256_sub_pd(_mm256_mul_pd(c12, a20), _mm256_mul_pd(c20, a12));
+  const __m256d k2 = _mm256_sub_pd(_mm256_mul_pd(a12, b20), _mm256_mul_pd(a20, b12));
+  // (C(2,0), C(2,1)) = (b0*c1 - b1*c0, c0*a1 - c1*a0): the body's two scalar
+  // steps side by side.
+  const __m256d k2x = _mm256_sub_pd(_mm256_mul_pd(_mm256_unpacklo_pd(b01, c01), _mm256_unpackhi_pd(c01, a01)),
+                                    _mm256_mul_pd(_mm256_unpackhi_pd(b01, c01), _mm256_unpacklo_pd(c01, a01)));
+  // C(2,2) = a0*b1 - a1*b0 in both lanes.
+  const __m256d k22 = _mm256_sub_pd(_mm256_mul_pd(Low(a01), High(b01)), _mm256_mul_pd(High(a01), Low(b01)));
+
+  // det = (a0*C(0,0) + a1*C(1,0)) + a2*C(2,0) in both lanes: addition is
+  // commutative, so p1 + p0 has the bits of p0 + p1.
+  const __m256d p01 = _mm256_mul_pd(a01, k0);
+  const __m256d det = _mm256_add_pd(_mm256_add_pd(p01, Swap(p01)), _mm256_mul_pd(High(a12), Low(k2x)));
+  okA = UsableDeterminant(_mm256_castpd256_pd128(det));
+  okB = UsableDeterminant(_mm256_extractf128_pd(det, 1));
+  if (!(okA & okB)) {
+    // The rare path reads A and B again: without the barrier the compiler
+    // keeps every loaded half for it and spills them on the common path.
+    __asm__ volatile("" ::: "memory");
+    okA = NormalMatrixBodyAVX(outA, A);
+    okB = NormalMatrixBodyAVX(outB, B);
+    return;
+  }
+
+  // Ten divisions of the body's in five.
+  const __m256d q0 = _mm256_div_pd(k0, det), q1 = _mm256_div_pd(k1, det), q2 = _mm256_div_pd(k2, det);
+  const __m256d r2 = _mm256_div_pd(k2x, det);   // (out(2,0), out(2,1))
+  const __m256d r22 = _mm256_div_pd(k22, det);  // out(2,2) in both lanes
+
+  // d_j = (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2, as the body.
+  const __m256d t0b = Low(t01), t1b = High(t01), t2b = High(t12);
+  const __m256d row0 = _mm256_unpacklo_pd(q0, q1), row1 = _mm256_unpackhi_pd(q0, q1);
+  const __m256d d01 =
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(row0, t0b), _mm256_mul_pd(row1, t1b)), _mm256_mul_pd(r2, t2b));
+  const __m256d p2 = _mm256_mul_pd(q2, t01);
+  const __m256d d2 = _mm256_add_pd(_mm256_add_pd(p2, Swap(p2)), _mm256_mul_pd(r22, t2b));
+  const __m256d sign = _mm256_set1_pd(-0.0);  // sign flip, so +0 gives -0
+  const __m256d negd01 = _mm256_xor_pd(d01, sign), negd2 = _mm256_xor_pd(d2, sign);
+
+  StorePair(outA, outB, 0, q0);
+  StorePair(outA, outB, 2, _mm256_unpacklo_pd(r2, negd01));
+  StorePair(outA, outB, 4, q1);
+  StorePair(outA, outB, 6, _mm256_unpackhi_pd(r2, negd01));
+  StorePair(outA, outB, 8, q2);
+  StorePair(outA, outB, 10, _mm256_unpacklo_pd(r22, negd2));
+  const __m128d zero = _mm_setzero_pd(), zeroOne = _mm_set_pd(1.0, 0.0);
+  _mm_storeu_pd(outA + 12, zero);
+  _mm_storeu_pd(outA + 14, zeroOne);
+  _mm_storeu_pd(outB + 12, zero);
+  _mm_storeu_pd(outB + 14, zeroOne);
+}
+
+// ---- four matrices, one per lane (the batch kernels' main loop) ---------------
+//
+// Lane k of every vector belongs to matrix k: the four matrices' columns are
+// transposed on load, every step of the body is then one vertical operation
+// for all four (no shuffle between the loads and the stores), and the
+// results are transposed back. Nine divisions for four matrices, against
+// five for two in the pair form, and about a third fewer instructions.
+
+// Element r of column `offset` / 4 of the four matrices W, X, Y, Z, for
+// r = 0, 1, 2 (row 3, M's bottom row, is loaded but never used).
+__attribute__((always_inline)) inline void LoadRows(const double* W, const double* X, const double* Y, const double* Z,
+                                                    int offset, __m256d& r0, __m256d& r1, __m256d& r2) {
+  const __m256d wy01 = LoadPair(W, Y, offset), xz01 = LoadPair(X, Z, offset);
+  const __m256d wy23 = LoadPair(W, Y, offset + 2), xz23 = LoadPair(X, Z, offset + 2);
+  r0 = _mm256_unpacklo_pd(wy01, xz01);  // (W0, X0, Y0, Z0)
+  r1 = _mm256_unpackhi_pd(wy01, xz01);
+  r2 = _mm256_unpacklo_pd(wy23, xz23);
+}
+
+// Column `offset` / 4 = (r0, r1, r2, r3) of the four matrices W, X, Y, Z.
+__attribute__((always_inline)) inline void StoreColumns(double* W, double* X, double* Y, double* Z, int offset,
+                                                        __m256d r0, __m256d r1, __m256d r2, __m256d r3) {
+  const __m256d wy01 = _mm256_unpacklo_pd(r0, r1), xz01 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d wy23 = _mm256_unpacklo_pd(r2, r3), xz23 = _mm256_unpackhi_pd(r2, r3);
+  _mm256_storeu_pd(W + offset, _mm256_permute2f128_pd(wy01, wy23, 0x20));
+  _mm256_storeu_pd(X + offset, _mm256_permute2f128_pd(xz01, xz23, 0x20));
+  _mm256_storeu_pd(Y + offset, _mm256_permute2f128_pd(wy01, wy23, 0x31));
+  _mm256_storeu_pd(Z + offset, _mm256_permute2f128_pd(xz01, xz23, 0x31));
+}
+
+// C(r, j) = x_{r+1}*y_{r+2} - x_{r+2}*y_{r+1}, the body's step 1, for one r.
+__attribute__((always_inline)) inline __m256d Cofactor(__m256d x1, __m256d y2, __m256d x2, __m256d y1) {
+  return _mm256_sub_pd(_mm256_mul_pd(x1, y2), _mm256_mul_pd(x2, y1));
+}
+
+// Normal matrices of the four matrices at M, M + 16, M + 32, M + 48 into the
+// same places from out. Reads all four before any store, so out may be M.
+// If any is refused, all four go through the one-matrix body.
+__attribute__((always_inline)) inline void NormalMatrixQuadAVX(double* out, const double* M, bool ok[4]) {
+  const double *W = M, *X = M + 16, *Y = M + 32, *Z = M + 48;
+  __m256d a0, a1, a2, b0, b1, b2, c0, c1, c2;
+  LoadRows(W, X, Y, Z, 0, a0, a1, a2);
+  LoadRows(W, X, Y, Z, 4, b0, b1, b2);
+  LoadRows(W, X, Y, Z, 8, c0, c1, c2);
+
+  // Column j of C from (x, y) = (b, c), (c, a), (a, b).
+  const __m256d C00 = Cofactor(b1, c2, b2, c1), C10 = Cofactor(b2, c0, b0, c2), C20 = Cofactor(b0, c1, b1, c0);
+  const __m256d C01 = Cofactor(c1, a2, c2, a1), C11 = Cofactor(c2, a0, c0, a2), C21 = Cofactor(c0, a1, c1, a0);
+  const __m256d C02 = Cofactor(a1, b2, a2, b1), C12 = Cofactor(a2, b0, a0, b2), C22 = Cofactor(a0, b1, a1, b0);
+
+  const __m256d det =
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a0, C00), _mm256_mul_pd(a1, C10)), _mm256_mul_pd(a2, C20));
+  const __m128d det01 = _mm256_castpd256_pd128(det), det23 = _mm256_extractf128_pd(det, 1);
+  ok[0] = UsableDeterminant(det01);
+  ok[1] = UsableDeterminant(_mm_unpackhi_pd(det01, det01));
+  ok[2] = UsableDeterminant(det23);
+  ok[3] = UsableDeterminant(_mm_unpackhi_pd(det23, det23));
+  if (!(ok[0] & ok[1] & ok[2] & ok[3])) {
+    // The rare path reads the matrices again (see NormalMatrixPairAVX).
+    __asm__ volatile("" ::: "memory");
+    for (int k = 0; k < 4; ++k) ok[k] = NormalMatrixBodyAVX(out + 16 * k, M + 16 * k);
+    return;
+  }
+
+  // The translations only now, and still before any store: loaded with the
+  // block they would sit in spilled registers across the check.
+  __m256d t0, t1, t2;
+  LoadRows(W, X, Y, Z, 12, t0, t1, t2);
+
+  const __m256d q00 = _mm256_div_pd(C00, det), q10 = _mm256_div_pd(C10, det), q20 = _mm256_div_pd(C20, det);
+  const __m256d q01 = _mm256_div_pd(C01, det), q11 = _mm256_div_pd(C11, det), q21 = _mm256_div_pd(C21, det);
+  const __m256d q02 = _mm256_div_pd(C02, det), q12 = _mm256_div_pd(C12, det), q22 = _mm256_div_pd(C22, det);
+
+  // out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2).
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d n0 = _mm256_xor_pd(
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q00, t0), _mm256_mul_pd(q10, t1)), _mm256_mul_pd(q20, t2)), sign);
+  const __m256d n1 = _mm256_xor_pd(
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q01, t0), _mm256_mul_pd(q11, t1)), _mm256_mul_pd(q21, t2)), sign);
+  const __m256d n2 = _mm256_xor_pd(
+      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q02, t0), _mm256_mul_pd(q12, t1)), _mm256_mul_pd(q22, t2)), sign);
+
+  double *oW = out, *oX = out + 16, *oY = out + 32, *oZ = out + 48;
+  StoreColumns(oW, oX, oY, oZ, 0, q00, q10, q20, n0);
+  StoreColumns(oW, oX, oY, oZ, 4, q01, q11, q21, n1);
+  StoreColumns(oW, oX, oY, oZ, 8, q02, q12, q22, n2);
+  const __m256d last = _mm256_set_pd(1.0, 0.0, 0.0, 0.0);
+  _mm256_storeu_pd(oW + 12, last);
+  _mm256_storeu_pd(oX + 12, last);
+  _mm256_storeu_pd(oY + 12, last);
+  _mm256_storeu_pd(oZ + 12, last);
+}
+
+// ---- float: eight matrices, one per lane ----------------------------------------
+//
+// The float batch kernels: lane l of the low half belongs to matrix l, of the
+// high half to matrix 4 + l, so that every transpose stays within the
+// 128-bit halves (AVX has no cross-half float shuffle but the insert and
+// the extract). Every step of the order is one vertical operation for all
+// eight; nine divisions for eight matrices. A refused eight and the last
+// n % 8 matrices go through the float body below.
+
+template <int order>
+__attribute__((always_inline)) inline __m128 Lanes(__m128 x) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), order));
+}
+__attribute__((always_inline)) inline bool UsableDeterminant(__m128 det) {
+  const unsigned magnitude = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_castps_si128(det))) & 0x7FFFFFFFu;
+  return magnitude - 1u < 0x7F7FFFFFu;
+}
+
+// The float body of the default kernels (NormalMatrixKernels.cpp), operation
+// for operation, with VEX encodings. Keep the two in step. Lane 3 is
+// cleared on load, so that it raises nothing and reaches no result.
+__attribute__((always_inline)) inline bool NormalMatrixBodyAVX(float* out, const float* M) {
+  const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 a = _mm_and_ps(_mm_loadu_ps(M), rows012);
+  const __m128 b = _mm_and_ps(_mm_loadu_ps(M + 4), rows012);
+  const __m128 c = _mm_and_ps(_mm_loadu_ps(M + 8), rows012);
+  const __m128 t = _mm_and_ps(_mm_loadu_ps(M + 12), rows012);  // every read of M is here: out may be M
+
+  constexpr int kYZX = _MM_SHUFFLE(3, 0, 2, 1), kZXY = _MM_SHUFFLE(3, 1, 0, 2);
+  const __m128 aYZX = Lanes<kYZX>(a), aZXY = Lanes<kZXY>(a);
+  const __m128 bYZX = Lanes<kYZX>(b), bZXY = Lanes<kZXY>(b);
+  const __m128 cYZX = Lanes<kYZX>(c), cZXY = Lanes<kZXY>(c);
+  const __m128 c0 = _mm_sub_ps(_mm_mul_ps(bYZX, cZXY), _mm_mul_ps(bZXY, cYZX));
+  const __m128 c1 = _mm_sub_ps(_mm_mul_ps(cYZX, aZXY), _mm_mul_ps(cZXY, aYZX));
+  const __m128 c2 = _mm_sub_ps(_mm_mul_ps(aYZX, bZXY), _mm_mul_ps(aZXY, bYZX));
+
+  const __m128 p = _mm_mul_ps(a, c0);
+  const __m128 det = _mm_add_ps(
+      _mm_add_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))),
+      _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)));
+  if (!UsableDeterminant(det)) return false;
+
+  const __m128 q0 = _mm_div_ps(c0, det), q1 = _mm_div_ps(c1, det), q2 = _mm_div_ps(c2, det);
+
+  const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 lo01 = _mm_unpacklo_ps(p0, p1), hi01 = _mm_unpackhi_ps(p0, p1);
+  const __m128 lo2 = _mm_unpacklo_ps(p2, zero), hi2 = _mm_unpackhi_ps(p2, zero);
+  const __m128 row0 = _mm_movelh_ps(lo01, lo2), row1 = _mm_movehl_ps(lo2, lo01), row2 = _mm_movelh_ps(hi01, hi2);
+  const __m128 d = _mm_add_ps(_mm_add_ps(row0, row1), row2);
+  const __m128 negd = _mm_xor_ps(d, _mm_set1_ps(-0.0f));
+
+  const __m128 x0 = _mm_shuffle_ps(q0, negd, _MM_SHUFFLE(0, 0, 2, 2));
+  const __m128 x1 = _mm_shuffle_ps(q1, negd, _MM_SHUFFLE(1, 1, 2, 2));
+  const __m128 x2 = _mm_shuffle_ps(q2, negd, _MM_SHUFFLE(2, 2, 2, 2));
+  _mm_storeu_ps(out, _mm_shuffle_ps(q0, x0, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 4, _mm_shuffle_ps(q1, x1, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 8, _mm_shuffle_ps(q2, x2, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 12, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+  return true;
+}
+
+// x[offset..offset + 3] of matrix k in the low, of matrix k + 4 in the high
+// half (matrices 16 floats apart from M).
+__attribute__((always_inline)) inline __m256 LoadHalves(const float* M, int k, int offset) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(M + 16 * k + offset)),
+                              _mm_loadu_ps(M + 16 * (k + 4) + offset), 1);
+}
+__attribute__((always_inline)) inline void StoreHalves(float* out, int k, int offset, __m256 x) {
+  _mm_storeu_ps(out + 16 * k + offset, _mm256_castps256_ps128(x));
+  _mm_storeu_ps(out + 16 * (k + 4) + offset, _mm256_extractf128_ps(x, 1));
+}
+// Within each half: (x0, x1, y0, y1) and (x2, x3, y2, y3).
+__attribute__((always_inline)) inline __m256 LowPairs(__m256 x, __m256 y) {
+  return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
+}
+__attribute__((always_inline)) inline __m256 HighPairs(__m256 x, __m256 y) {
+  return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
+}
+
+// Rows 0-2 of the column at `offset` of the eight matrices (row 3, M's
+// bottom row, is loaded but never used).
+__attribute__((always_inline)) inline void LoadRows(const float* M, int offset, __m256& r0, __m256& r1, __m256& r2) {
+  const __m256 w = LoadHalves(M, 0, offset), x = LoadHalves(M, 1, offset);
+  const __m256 y = LoadHalves(M, 2, offset), z = LoadHalves(M, 3, offset);
+  const __m256 wx01 = _mm256_unpacklo_ps(w, x), yz01 = _mm256_unpacklo_ps(y, z);
+  r0 = LowPairs(wx01, yz01);
+  r1 = HighPairs(wx01, yz01);
+  r2 = LowPairs(_mm256_unpackhi_ps(w, x), _mm256_unpackhi_ps(y, z));
+}
+
+// The column at `offset` of the eight matrices from rows r0..r3.
+__attribute__((always_inline)) inline void StoreColumns(float* out, int offset, __m256 r0, __m256 r1, __m256 r2,
+                                                        __m256 r3) {
+  const __m256 wx01 = _mm256_unpacklo_ps(r0, r1), wx23 = _mm256_unpacklo_ps(r2, r3);
+  const __m256 yz01 = _mm256_unpackhi_ps(r0, r1), yz23 = _mm256_unpackhi_ps(r2, r3);
+  StoreHalves(out, 0, offset, LowPairs(wx01, wx23));
+  StoreHalves(out, 1, offset, HighPairs(wx01, wx23));
+  StoreHalves(out, 2, offset, LowPairs(yz01, yz23));
+  StoreHalves(out, 3, offset, HighPairs(yz01, yz23));
+}
+
+__attribute__((always_inline)) inline __m256 Cofactor(__m256 x1, __m256 y2, __m256 x2, __m256 y1) {
+  return _mm256_sub_ps(_mm256_mul_ps(x1, y2), _mm256_mul_ps(x2, y1));
+}
+
+// A bit per lane of one half whose det is usable, as UsableDeterminant.
+__attribute__((always_inline)) inline int UsableDeterminants(__m128 det) {
+  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_setzero_si128()),
+                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
+  return _mm_movemask_ps(_mm_castsi128_ps(usable));
+}
+
+// Normal matrices of the eight float matrices from M into out; the answers
+// in invertible[0..7] when it is not null. Reads all eight before any store,
+// so out may be M.
+__attribute__((always_inline)) inline void NormalMatrixEightAVX(float* out, const float* M, bool* invertible) {
+  __m256 a0, a1, a2, b0, b1, b2, c0, c1, c2;
+  LoadRows(M, 0, a0, a1, a2);
+  LoadRows(M, 4, b0, b1, b2);
+  LoadRows(M, 8, c0, c1, c2);
+
+  const __m256 C00 = Cofactor(b1, c2, b2, c1), C10 = Cofactor(b2, c0, b0, c2), C20 = Cofactor(b0, c1, b1, c0);
+  const __m256 det =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, C00), _mm256_mul_ps(a1, C10)), _mm256_mul_ps(a2, C20));
+  if ((UsableDeterminants(_mm256_castps256_ps128(det)) & UsableDeterminants(_mm256_extractf128_ps(det, 1))) != 0xF) {
+    // The rare path reads the matrices again (see NormalMatrixPairAVX).
+    __asm__ volatile("" ::: "memory");
+    for (int k = 0; k < 8; ++k) {
+      const bool ok = NormalMatrixBodyAVX(out + 16 * k, M + 16 * k);
+      if (invertible) invertible[k] = ok;
+    }
+    return;
+  }
+  const __m256 C01 = Cofactor(c1, a2, c2, a1), C11 = Cofactor(c2, a0, c0, a2), C21 = Cofactor(c0, a1, c1, a0);
+  const __m256 C02 = Cofactor(a1, b2, a2, b1), C12 = Cofactor(a2, b0, a0, b2), C22 = Cofactor(a0, b1, a1, b0);
+  __m256 t0, t1, t2;
+  LoadRows(M, 12, t0, t1, t2);
+
+  const __m256 q00 = _mm256_div_ps(C00, det), q10 = _mm256_div_ps(C10, det), q20 = _mm256_div_ps(C20, det);
+  const __m256 q01 = _mm256_div_ps(C01, det), q11 = _mm256_div_ps(C11, det), q21 = _mm256_div_ps(C21, det);
+  const __m256 q02 = _mm256_div_ps(C02, det), q12 = _mm256_div_ps(C12, det), q22 = _mm256_div_ps(C22, det);
+
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256 n0 = _mm256_xor_ps(
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q00, t0), _mm256_mul_ps(q10, t1)), _mm256_mul_ps(q20, t2)), sign);
+  const __m256 n1 = _mm256_xor_ps(
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q01, t0), _mm256_mul_ps(q11, t1)), _mm256_mul_ps(q21, t2)), sign);
+  const __m256 n2 = _mm256_xor_ps(
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q02, t0), _mm256_mul_ps(q12, t1)), _mm256_mul_ps(q22, t2)), sign);
+
+  StoreColumns(out, 0, q00, q10, q20, n0);
+  StoreColumns(out, 4, q01, q11, q21, n1);
+  StoreColumns(out, 8, q02, q12, q22, n2);
+  const __m128 last = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+  for (int k = 0; k < 8; ++k) _mm_storeu_ps(out + 16 * k + 12, last);
+  if (invertible) {
+    for (int k = 0; k < 8; ++k) invertible[k] = true;
+  }
+}
+
+// The float batch: eights, then the rest one at a time.
+__attribute__((always_inline)) inline void NormalMatricesAVX(float* out, const float* M, std::size_t n,
+                                                             bool* invertible) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) NormalMatrixEightAVX(out + 16 * i, M + 16 * i, invertible ? invertible + i : nullptr);
+  for (; i < n; ++i) {
+    const bool ok = NormalMatrixBodyAVX(out + 16 * i, M + 16 * i);
+    if (invertible) invertible[i] = ok;
+  }
+}
+
+// The batch: fours, then a pair, then the odd one through the one-matrix
+// body. Matrices are 16 doubles apart in both double types.
+__attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const double* M, std::size_t n,
+                                                             bool* invertible) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    bool ok[4];
+    NormalMatrixQuadAVX(out + 16 * i, M + 16 * i, ok);
+    if (invertible) {
+      for (int k = 0; k < 4; ++k) invertible[i + k] = ok[k];
+    }
+  }
+  if (i + 2 <= n) {
+    bool okA, okB;
+    NormalMatrixPairAVX(out + 16 * i, out + 16 * (i + 1), M + 16 * i, M + 16 * (i + 1), okA, okB);
+    if (invertible) {
+      invertible[i] = okA;
+      invertible[i + 1] = okB;
+    }
+    i += 2;
+  }
+  if (i < n) {
+    const bool ok = NormalMatrixBodyAVX(out + 16 * i, M + 16 * i);
+    if (invertible) invertible[i] = ok;
+  }
+}
+
 }  // namespace
 
-// The array kernels can loop over NormalMatrixBodyAVX.
+// The one-matrix kernels are the body; the batch kernels pair matrices.
 template <>
 bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBodyAVX(out.m, M.m);
@@ -97,6 +484,30 @@ bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const v
 template <>
 bool vTMatrix44<double, true>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBodyAVX(out.m, M.m);
+}
+
+template <>
+void vTMatrix44<float, false>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                         bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
+}
+
+template <>
+void vTMatrix44<float, true>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                        bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
+}
+
+template <>
+void vTMatrix44<double, false>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                          bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
+}
+
+template <>
+void vTMatrix44<double, true>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                         bool* invertible) {
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
 }
 
 }  // namespace QTR

@@ -51,6 +51,11 @@ struct KernelSet {
   vMatrix44dA::MultiplyArrayFunction productArrayDA;
   vMatrix44f::TransformPointsFunction transformPointsF;
   vMatrix44fA::TransformPointsFunction transformPointsFA;
+
+  vMatrix44f::NormalMatricesFunction normalMatricesF;
+  vMatrix44fA::NormalMatricesFunction normalMatricesFA;
+  vMatrix44d::NormalMatricesFunction normalMatricesD;
+  vMatrix44dA::NormalMatricesFunction normalMatricesDA;
 };
 
 /// SSE2 only: the bindings at load.
@@ -80,12 +85,16 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44dA::_MultiplyArrayDefault,
     &vMatrix44f::_TransformPointsDefault,
     &vMatrix44fA::_TransformPointsDefault,
+    &vMatrix44f::_ComputeNormalMatricesDefault,
+    &vMatrix44fA::_ComputeNormalMatricesDefault,
+    &vMatrix44d::_ComputeNormalMatricesDefault,
+    &vMatrix44dA::_ComputeNormalMatricesDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
 /// product, inverse transpose and normal matrix have no AVX kernel: they
-/// stay default. The batch kernels and the float point transform have AVX
-/// kernels for float too.
+/// stay default. The batch kernels (normal matrices included) and the float
+/// point transform have AVX kernels for float too.
 inline constexpr KernelSet kAVXSet = {
     "AVX",
     kCPUFeatureAVX,
@@ -112,6 +121,10 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44dA::_MultiplyArrayAVX,
     &vMatrix44f::_TransformPointsAVX,
     &vMatrix44fA::_TransformPointsAVX,
+    &vMatrix44f::_ComputeNormalMatricesAVX,
+    &vMatrix44fA::_ComputeNormalMatricesAVX,
+    &vMatrix44d::_ComputeNormalMatricesAVX,
+    &vMatrix44dA::_ComputeNormalMatricesAVX,
 };
 
 /// Every set, default first.
@@ -123,6 +136,7 @@ namespace detail {
 template <typename M>
 struct TableAccess : M {
   using M::_ComputeInverseTransposeTransform;
+  using M::_ComputeNormalMatrices;
   using M::_ComputeNormalMatrix;
   using M::_MultiplyArray;
   using M::_TransformPoints;
@@ -181,6 +195,14 @@ void ForEachBinding(Visitor&& visit) {
         detail::TableAccess<vMatrix44f>::_TransformPoints);
   visit("vTMatrix44<float, true>", "_TransformPoints", &KernelSet::transformPointsFA,
         detail::TableAccess<vMatrix44fA>::_TransformPoints);
+  visit("vTMatrix44<float, false>", "_ComputeNormalMatrices", &KernelSet::normalMatricesF,
+        detail::TableAccess<vMatrix44f>::_ComputeNormalMatrices);
+  visit("vTMatrix44<float, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesFA,
+        detail::TableAccess<vMatrix44fA>::_ComputeNormalMatrices);
+  visit("vTMatrix44<double, false>", "_ComputeNormalMatrices", &KernelSet::normalMatricesD,
+        detail::TableAccess<vMatrix44d>::_ComputeNormalMatrices);
+  visit("vTMatrix44<double, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesDA,
+        detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrices);
 }
 
 /// Which pointers an installation writes.

@@ -47,6 +47,15 @@ template <>
 vMatrix44fA::TransformPointsFunction vMatrix44fA::_TransformPoints = kDefaultSet.transformPointsFA;
 
 template <>
+vMatrix44f::NormalMatricesFunction vMatrix44f::_ComputeNormalMatrices = kDefaultSet.normalMatricesF;
+template <>
+vMatrix44fA::NormalMatricesFunction vMatrix44fA::_ComputeNormalMatrices = kDefaultSet.normalMatricesFA;
+template <>
+vMatrix44d::NormalMatricesFunction vMatrix44d::_ComputeNormalMatrices = kDefaultSet.normalMatricesD;
+template <>
+vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices = kDefaultSet.normalMatricesDA;
+
+template <>
 void vMatrix44d::EnableAVXImplementation() {
   MultiplyAB = kAVXSet.productD;
   _ComputeInverseTransposeTransform = kAVXSet.inverseTransposeD;

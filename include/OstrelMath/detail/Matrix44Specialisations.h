@@ -136,6 +136,26 @@ void vMatrix44d::_TransformPointsAVX(const vMatrix44d& M, const vPoint3d* in, vP
 template <>
 void vMatrix44dA::_TransformPointsAVX(const vMatrix44dA& M, const vPoint3d* in, vPoint3d* out, std::size_t n) = delete;
 
+// _ComputeNormalMatrices: all four types.
+template <>
+vMatrix44f::NormalMatricesFunction vMatrix44f::_ComputeNormalMatrices;
+template <>
+vMatrix44fA::NormalMatricesFunction vMatrix44fA::_ComputeNormalMatrices;
+template <>
+vMatrix44d::NormalMatricesFunction vMatrix44d::_ComputeNormalMatrices;
+template <>
+vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices;
+
+// _ComputeNormalMatricesAVX: all four types.
+template <>
+void vMatrix44f::_ComputeNormalMatricesAVX(vMatrix44f* out, const vMatrix44f* M, std::size_t n, bool* invertible);
+template <>
+void vMatrix44fA::_ComputeNormalMatricesAVX(vMatrix44fA* out, const vMatrix44fA* M, std::size_t n, bool* invertible);
+template <>
+void vMatrix44d::_ComputeNormalMatricesAVX(vMatrix44d* out, const vMatrix44d* M, std::size_t n, bool* invertible);
+template <>
+void vMatrix44dA::_ComputeNormalMatricesAVX(vMatrix44dA* out, const vMatrix44dA* M, std::size_t n, bool* invertible);
+
 // EnableAVXImplementation: the double types; deleted for float.
 template <>
 void vMatrix44d::EnableAVXImplementation();
