@@ -126,7 +126,7 @@ void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathR
   auto ns = [boxes](double seconds) { return seconds / boxes * 1e9; };
   std::printf("\nCost per box over %zu boxes, in ns (fastest of %d repetitions)\n", boxes, repetitions);
   std::printf("  %-22s", "stage");
-  for (const PathRun& run : runs) std::printf(" | %-7s kernels: %-16s", run.kernels, "");
+  for (const PathRun& run : runs) std::printf(" | %-26s", (std::string(run.kernels) + " kernels").c_str());
   std::printf("\n  %-22s", "");
   for (std::size_t r = 0; r < runs.size(); ++r) std::printf(" | %10s %8s %6s", "per object", "batch", "ratio");
   std::printf("\n");
@@ -146,6 +146,12 @@ void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathR
   for (std::size_t r = 0; r < runs.size(); ++r)
     std::printf(" | %10.2f %8.2f %5.1fx", perObjectSum[r], batchSum[r], perObjectSum[r] / batchSum[r]);
   std::printf("\n  %-22s", "Classify / Collect...");
+  const auto goalLine = [&] {
+    std::printf("  Whole pipeline, per object over batch (goal: at least 4x):");
+    for (std::size_t r = 0; r < runs.size(); ++r)
+      std::printf(" %.1fx with the %s kernels%s", perObjectSum[r] / batchSum[r], runs[r].kernels,
+                  r + 1 < runs.size() ? "," : "\n");
+  };
   for (const PathRun& run : runs) {
     const double p = ns(run.perObject->bestSeconds[kFrustumClassification]);
     const double b = ns(run.batch->bestSeconds[kBatchCollectVisible]);
@@ -159,6 +165,7 @@ void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathR
       "  Last row, outside the sum: vFrustum::Classify per box against CollectVisible.\n",
       HaveBatchNormalMatrices() ? "ComputeNormalMatrices"
                                 : "a loop of ComputeNormalMatrix (this build has no ComputeNormalMatrices)");
+  goalLine();
   std::printf("\n  Other per-object stages, outside the sum (ns per box)\n");
   for (Stage s : {kInverseTransposes, kBoundingSpheres, kSphereClassification}) {
     std::printf("  %-38s", StageName(s));
@@ -186,17 +193,18 @@ bool PrintPathAgreement(const PathRun& run) {
     ++expected;
   }
   visibleAgree = visibleAgree && expected == b.visibleCount;
+  const std::string normalLabel = std::string("normal matrices (") +
+                                  (HaveBatchNormalMatrices() ? "ComputeNormalMatrices" : "a ComputeNormalMatrix loop") +
+                                  " / ComputeNormalMatrix):";
   std::printf("\nBatch against per-object path, %s kernels\n", run.kernels);
-  std::printf("  world matrices (MultiplyArray / MultiplyAB):              %s\n", Verdict(world));
-  std::printf("  normal matrices (%s / ComputeNormalMatrix): %s; singular %zu / %zu\n",
-              HaveBatchNormalMatrices() ? "ComputeNormalMatrices" : "loop       ", Verdict(normal), b.singularWorlds,
+  std::printf("  %-62s %s\n", "world matrices (MultiplyArray / MultiplyAB):", Verdict(world));
+  std::printf("  %-62s %s; singular %zu / %zu\n", normalLabel.c_str(), Verdict(normal), b.singularWorlds,
               p.singularWorlds);
-  std::printf("  world boxes (TransformArray / box *= matrix):             %s\n", Verdict(boxes));
-  std::printf("  classes (ClassifyBoxes / vFrustum::Classify):             %s\n",
+  std::printf("  %-62s %s\n", "world boxes (TransformArray / box *= matrix):", Verdict(boxes));
+  std::printf("  %-62s %s\n", "classes (ClassifyBoxes / vFrustum::Classify per box):",
               classes == 0 ? "the same, all of them" : "DIFFERENT");
-  std::printf("  CollectVisible:                                           %s\n",
-              visibleAgree ? "the boxes not outside, in order" : "DIFFERENT");
-  std::printf("  (ClassifyBoxes against six ClassifyBy: %zu of %zu boxes classed differently, by the margin)\n",
+  std::printf("  %-62s %s\n", "CollectVisible:", visibleAgree ? "the boxes not outside, in order" : "DIFFERENT");
+  std::printf("  (ClassifyBoxes against six ClassifyBy per box: %zu of %zu boxes classed differently, by the margin)\n",
               planeClasses, n);
   return world == 0 && normal == 0 && boxes == 0 && classes == 0 && visibleAgree &&
          b.singularWorlds == p.singularWorlds;
