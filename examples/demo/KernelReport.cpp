@@ -59,20 +59,16 @@ std::string DescribeProcessor() {
 
 bool ProcessorHasAVX() { return QTR::kernels::Runs(QTR::kernels::kAVXSet, ProcessorInfos()); }
 
-std::array<KernelBinding, 8> ReadKernelTable() {
-  std::array<KernelBinding, 8> rows;
-  std::size_t count = 0;
+std::vector<KernelBinding> ReadKernelTable() {
+  std::vector<KernelBinding> rows;
   QTR::kernels::ForEachBinding([&](const char* matrixType, const char* pointer, auto field, auto& live) {
     KernelBinding row{matrixType, pointer, Unknown(live), "unknown"};
     if (const KernelSet* set = SetHolding(field, live)) {
       row.kernel = std::string("the ") + set->name + " set's kernel";
       row.label = set->name;
     }
-    if (count < rows.size()) rows[count] = row;
-    ++count;
+    rows.push_back(row);
   });
-  if (count != rows.size())
-    std::fprintf(stderr, "the kernel table has %zu pointers; the report shows %zu\n", count, rows.size());
   return rows;
 }
 

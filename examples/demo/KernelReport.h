@@ -2,8 +2,8 @@
 // holds.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 namespace ostrel_demo {
 
@@ -22,9 +22,9 @@ struct KernelBinding {
   std::string label;   // short form for the table: the set's name ("default", "AVX") or "unknown"
 };
 
-/// The pointers in the order of the kernel sets' ForEachBinding, each with
-/// the first set (default first) that binds the kernel it holds: a kernel
-/// both sets bind reads "default".
-std::array<KernelBinding, 8> ReadKernelTable();
+/// Every pointer of the table, in the order of the kernel sets'
+/// ForEachBinding, each with the first set (default first) that binds the
+/// kernel it holds: a kernel both sets bind reads "default".
+std::vector<KernelBinding> ReadKernelTable();
 
 }  // namespace ostrel_demo

@@ -153,11 +153,14 @@ TEST_P(DemoPicture, NothingIsCutOffAndNoLabelsOverlap) {
   if (!HaveRsvgConvert()) GTEST_SKIP() << "rsvg-convert not found (Debian package librsvg2-bin)";
   const Scene scene = BuildScene(GetParam(), 20240601);
   const Frustum frustum = BuildFrustum();
-  PipelineOutput run;
-  RunPipeline(scene, MakeClassificationPlanes(frustum.planes), 1, run);
+  // What the demo draws: the batch path's boxes and classes.
+  BatchOutput run;
+  RunBatchPipeline(scene, frustum, 1, run);
+  std::vector<FrustumClass> classes;
+  for (std::uint8_t c : run.containment) classes.push_back(FromContainment(c));
   const std::string svgPath = directory_ + "/scene.svg", pngPath = directory_ + "/scene.png";
   std::string problem;
-  ASSERT_TRUE(WriteSceneSvg(svgPath, frustum, run, problem)) << problem;
+  ASSERT_TRUE(WriteSceneSvg(svgPath, frustum, run.worldBox, classes, problem)) << problem;
   ASSERT_TRUE(Render(svgPath, pngPath));
   Image whole;
   ASSERT_TRUE(ReadPng(pngPath, whole, problem)) << problem;

@@ -1,7 +1,11 @@
-// The per-frame work of the demo, stage by stage, each stage timed.
+// The per-frame work of the demo, stage by stage, each stage timed: once per
+// object, one exported call per object and operation, and once in batches,
+// one exported call per operation over the whole scene.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Classification.h"
@@ -9,14 +13,17 @@
 
 namespace ostrel_demo {
 
+using FloatMatrix = QTR::vTMatrix44<float, false>;
+
 enum Stage {
-  kWorldMatrices,         // world = translation * (rotation * scale): two MultiplyAB
-  kNormalMatrices,        // ComputeNormalMatrix of the world matrix
-  kInverseTransposes,     // ComputeInverseTransposeTransform of it, only to show how far off it is
-  kWorldBoxes,            // local box *= world matrix (in float)
-  kBoundingSpheres,       // ComputeSphere of the world box
-  kBoxClassification,     // ClassifyBy of the box against the frustum
-  kSphereClassification,  // ClassifyBy of the sphere against the frustum
+  kWorldMatrices,          // world = translation * (rotation * scale): two MultiplyAB
+  kNormalMatrices,         // ComputeNormalMatrix of the world matrix
+  kInverseTransposes,      // ComputeInverseTransposeTransform of it, only to show how far off it is
+  kWorldBoxes,             // local box *= world matrix (in float)
+  kBoundingSpheres,        // ComputeSphere of the world box
+  kBoxClassification,      // ClassifyBy of the box against the six planes (and their flips)
+  kFrustumClassification,  // vFrustum::Classify of the box: what the batch path must match
+  kSphereClassification,   // ClassifyBy of the sphere against the six planes
   kStageCount
 };
 
@@ -30,17 +37,56 @@ struct PipelineOutput {
   /// World matrices whose ComputeNormalMatrix returned false (a singular 3x3
   /// block); their normal matrix stays zero.
   std::size_t singularWorlds = 0;
-  std::vector<QTR::vTMatrix44<float, false>> worldFloat;
+  std::vector<FloatMatrix> worldFloat;
   std::vector<QTR::vBoxVolume> worldBox;
   std::vector<QTR::vSphereVolume> sphere;
-  std::vector<FrustumClass> boxClass;
+  std::vector<FrustumClass> boxClass;      // six planes, ClassifyBy
+  std::vector<std::uint8_t> frustumClass;  // vFrustum::Classify, an EContainment each
   std::vector<FrustumClass> sphereClass;
   /// Fastest of the repetitions, per stage, in seconds for the whole scene.
   std::array<double, kStageCount> bestSeconds{};
 };
 
-/// Runs every stage over the whole scene `repetitions` times, through
-/// whatever kernels the table holds now, and keeps the fastest time of each.
-void RunPipeline(const Scene& scene, const ClassificationPlanes& planes, int repetitions, PipelineOutput& out);
+/// Runs every stage over the whole scene `repetitions` times, one call per
+/// object, through whatever kernels the table holds now, and keeps the
+/// fastest time of each.
+void RunPipeline(const Scene& scene, const Frustum& frustum, int repetitions, PipelineOutput& out);
+
+enum BatchStage {
+  kBatchWorldMatrices,   // two MultiplyArray over the scene
+  kBatchNormalMatrices,  // ComputeNormalMatrices, or a loop of ComputeNormalMatrix where the build lacks it
+  kBatchWorldBoxes,      // TransformArray with one matrix per box
+  kBatchClassification,  // ClassifyBoxes
+  kBatchCollectVisible,  // CollectVisible: the indices of the boxes not outside
+  kBatchStageCount
+};
+
+const char* BatchStageName(BatchStage stage);
+
+/// True when the library has vTMatrix44::ComputeNormalMatrices; otherwise
+/// the batch path loops over ComputeNormalMatrix.
+bool HaveBatchNormalMatrices();
+
+struct BatchOutput {
+  std::vector<Matrix> rotationScale;  // rotation * scale, the first product
+  std::vector<Matrix> world;
+  std::vector<Matrix> normal;
+  std::unique_ptr<bool[]> invertible;  // one a world matrix
+  std::size_t singularWorlds = 0;
+  std::vector<FloatMatrix> worldFloat;
+  std::vector<QTR::vBoxVolume> worldBox;
+  std::vector<std::uint8_t> containment;  // an EContainment a box
+  std::vector<std::uint32_t> visible;     // [0, visibleCount): indices of the boxes not outside
+  std::size_t visibleCount = 0;
+  std::array<double, kBatchStageCount> bestSeconds{};
+};
+
+/// The same work as RunPipeline's world matrices, normal matrices, world
+/// boxes and classification against `frustum.view`, one call per stage over
+/// the whole scene.
+void RunBatchPipeline(const Scene& scene, const Frustum& frustum, int repetitions, BatchOutput& out);
+
+/// The demo's class of a vFrustum answer.
+FrustumClass FromContainment(std::uint8_t containment);
 
 }  // namespace ostrel_demo

@@ -26,14 +26,38 @@ std::uint64_t UlpDistance(double a, double b) {
 
 double Percent(std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; }
 
+FrustumClass ToClass(FrustumClass v) { return v; }
+FrustumClass ToClass(std::uint8_t containment) { return FromContainment(containment); }
+
+bool SameBits(const QTR::vBoxVolume& a, const QTR::vBoxVolume& b) {
+  const QTR::vTPoint3<float> ca = a.getCenter(), cb = b.getCenter(), ha = a.getDimensions(), hb = b.getDimensions();
+  return std::memcmp(&ca, &cb, sizeof ca) == 0 && std::memcmp(&ha, &hb, sizeof ha) == 0;
+}
+
+// How many elements of two equally long arrays differ.
+template <typename T, typename Same>
+std::size_t Differences(const std::vector<T>& a, const std::vector<T>& b, Same same) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) count += !same(a[i], b[i]);
+  return count;
+}
+
+std::size_t MatrixDifferences(const std::vector<Matrix>& a, const std::vector<Matrix>& b) {
+  return Differences(a, b, [](const Matrix& x, const Matrix& y) { return Matrix::BitwiseEqual(x, y); });
+}
+
+const char* Verdict(std::size_t differences) { return differences == 0 ? "same bits, all of them" : "DIFFERENT"; }
+
 /// How many volumes came out inside, intersecting the boundary and culled.
 struct ClassCounts {
   std::size_t inside = 0, intersecting = 0, culled = 0;
 };
 
-ClassCounts Count(const std::vector<FrustumClass>& classes) {
+template <typename Class>
+ClassCounts Count(const std::vector<Class>& classes) {
   ClassCounts counts;
-  for (FrustumClass v : classes) {
+  for (Class c : classes) {
+    const FrustumClass v = ToClass(c);
     if (v == FrustumClass::kInside)
       ++counts.inside;
     else if (v == FrustumClass::kIntersecting)
@@ -44,18 +68,25 @@ ClassCounts Count(const std::vector<FrustumClass>& classes) {
   return counts;
 }
 
+void PrintCounts(const char* what, const ClassCounts& c, std::size_t n) {
+  std::printf("  %-34s inside %7zu (%4.1f%%)  intersecting %7zu (%4.1f%%)  culled %7zu (%4.1f%%)\n", what, c.inside,
+              Percent(c.inside, n), c.intersecting, Percent(c.intersecting, n), c.culled, Percent(c.culled, n));
+}
+
 }  // namespace
 
-void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::array<KernelBinding, 8>& after) {
-  std::printf("\nKernel table, read by comparing each pointer with the kernels' addresses\n");
+void PrintKernelTables(const std::vector<KernelBinding>& before, const std::vector<KernelBinding>& after) {
+  std::printf("\nKernel table (%zu pointers), read by comparing each pointer with the kernels' addresses\n",
+              before.size());
   std::printf("  %-61s %-14s %s\n", "pointer", "after Disable", "after EnableStreamedVersion");
-  for (std::size_t i = 0; i < before.size(); ++i) {
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
     const std::string pointer = before[i].matrixType + "::" + before[i].pointer;
     std::printf("  %-61s %-14s %s\n", pointer.c_str(), before[i].label.c_str(), after[i].label.c_str());
   }
   std::printf(
-      "  (default: _MultiplyABDefault, _ComputeInverseTransposeTransformDefault; AVX entry:\n"
-      "   _MultiplyABAVXEntry, which hands over to _MultiplyABAVX; AVX: _ComputeInverseTransposeTransformAVX)\n");
+      "  (default: the SSE2 kernels, the _...Default functions. AVX: the AVX kernels, the _...AVX functions;\n"
+      "   the double MultiplyAB holds _MultiplyABAVXEntry, which computes the product itself. The float\n"
+      "   MultiplyAB, inverse transpose and normal matrix have no AVX kernel and stay default.)\n");
   for (const auto* table : {&before, &after}) {
     for (const KernelBinding& row : *table) {
       if (row.label == "unknown")
@@ -64,45 +95,126 @@ void PrintKernelTables(const std::array<KernelBinding, 8>& before, const std::ar
   }
 }
 
-void PrintClassification(const PipelineOutput& run) {
-  const std::size_t n = run.boxClass.size();
-  const ClassCounts boxes = Count(run.boxClass), spheres = Count(run.sphereClass);
+void PrintClassification(const PipelineOutput& perObject, const BatchOutput& batch) {
+  const std::size_t n = batch.containment.size();
   std::size_t disagree = 0;
-  for (std::size_t i = 0; i < n; ++i) disagree += run.boxClass[i] != run.sphereClass[i];
+  for (std::size_t i = 0; i < n; ++i) disagree += perObject.boxClass[i] != perObject.sphereClass[i];
   std::printf("\nFrustum classification of %zu boxes\n", n);
+  PrintCounts("batch: ClassifyBoxes", Count(batch.containment), n);
+  PrintCounts("per object: vFrustum::Classify", Count(perObject.frustumClass), n);
+  PrintCounts("per object: six ClassifyBy", Count(perObject.boxClass), n);
+  PrintCounts("per object: sphere, six ClassifyBy", Count(perObject.sphereClass), n);
+  std::printf("  batch: CollectVisible               %zu boxes not outside\n", batch.visibleCount);
   std::printf(
-      "  by the box:    inside %7zu (%4.1f%%)  intersecting the boundary %7zu (%4.1f%%)  culled %7zu (%4.1f%%)\n",
-      boxes.inside, Percent(boxes.inside, n), boxes.intersecting, Percent(boxes.intersecting, n), boxes.culled,
-      Percent(boxes.culled, n));
-  std::printf(
-      "  by the sphere: inside %7zu (%4.1f%%)  intersecting the boundary %7zu (%4.1f%%)  culled %7zu (%4.1f%%)\n",
-      spheres.inside, Percent(spheres.inside, n), spheres.intersecting, Percent(spheres.intersecting, n),
-      spheres.culled, Percent(spheres.culled, n));
-  std::printf(
-      "  (ComputeSphere gives the box's largest half extent as the radius, not the half diagonal:\n"
-      "   the sphere does not hold the box's corners, so %zu boxes are placed differently by it)\n",
+      "  (vFrustum's classification is conservative: a box within its stated margin of a plane counts as\n"
+      "   intersecting, so it can name a few boxes intersecting that ClassifyBy, with no margin, puts inside\n"
+      "   or outside. ComputeSphere gives the box's largest half extent as the radius, not the half\n"
+      "   diagonal: the sphere does not hold the box's corners, so %zu boxes are placed differently by it.)\n",
       disagree);
 }
 
-void PrintThroughput(std::size_t boxes, const PipelineOutput& byDefault, const PipelineOutput* byAVX) {
-  std::printf("\nThroughput over %zu boxes (fastest of the repetitions)\n", boxes);
-  std::printf("  %-38s %22s   %22s\n", "stage", "default kernels", "AVX double kernels");
-  for (int s = 0; s < kStageCount; ++s) {
-    const double d = byDefault.bestSeconds[s];
-    std::printf("  %-38s %8.1f M/s %7.1f ns", StageName(static_cast<Stage>(s)), boxes / d / 1e6, d / boxes * 1e9);
-    if (byAVX) {
-      const double a = byAVX->bestSeconds[s];
-      std::printf("   %8.1f M/s %7.1f ns\n", boxes / a / 1e6, a / boxes * 1e9);
-    } else {
-      std::printf("   %22s\n", "n/a (no AVX)");
+void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathRun>& runs) {
+  struct Row {
+    const char* name;
+    Stage perObject;
+    BatchStage batch;
+  };
+  static const Row kPipeline[] = {{"world matrices", kWorldMatrices, kBatchWorldMatrices},
+                                  {"normal matrices", kNormalMatrices, kBatchNormalMatrices},
+                                  {"world boxes", kWorldBoxes, kBatchWorldBoxes},
+                                  {"classification", kBoxClassification, kBatchClassification}};
+  auto ns = [boxes](double seconds) { return seconds / boxes * 1e9; };
+  std::printf("\nCost per box over %zu boxes, in ns (fastest of %d repetitions)\n", boxes, repetitions);
+  std::printf("  %-22s", "stage");
+  for (const PathRun& run : runs) std::printf(" | %-26s", (std::string(run.kernels) + " kernels").c_str());
+  std::printf("\n  %-22s", "");
+  for (std::size_t r = 0; r < runs.size(); ++r) std::printf(" | %10s %8s %6s", "per object", "batch", "ratio");
+  std::printf("\n");
+  std::vector<double> perObjectSum(runs.size(), 0.0), batchSum(runs.size(), 0.0);
+  for (const Row& row : kPipeline) {
+    std::printf("  %-22s", row.name);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const double p = ns(runs[r].perObject->bestSeconds[row.perObject]);
+      const double b = ns(runs[r].batch->bestSeconds[row.batch]);
+      perObjectSum[r] += p;
+      batchSum[r] += b;
+      std::printf(" | %10.2f %8.2f %5.1fx", p, b, p / b);
     }
+    std::printf("\n");
   }
+  std::printf("  %-22s", "whole pipeline");
+  for (std::size_t r = 0; r < runs.size(); ++r)
+    std::printf(" | %10.2f %8.2f %5.1fx", perObjectSum[r], batchSum[r], perObjectSum[r] / batchSum[r]);
+  std::printf("\n  %-22s", "Classify / Collect...");
+  const auto goalLine = [&] {
+    std::printf("  Whole pipeline, per object over batch (goal: at least 4x):");
+    for (std::size_t r = 0; r < runs.size(); ++r)
+      std::printf(" %.1fx with the %s kernels%s", perObjectSum[r] / batchSum[r], runs[r].kernels,
+                  r + 1 < runs.size() ? "," : "\n");
+  };
+  for (const PathRun& run : runs) {
+    const double p = ns(run.perObject->bestSeconds[kFrustumClassification]);
+    const double b = ns(run.batch->bestSeconds[kBatchCollectVisible]);
+    std::printf(" | %10.2f %8.2f %5.1fx", p, b, p / b);
+  }
+  std::printf("\n");
   std::printf(
-      "  (M/s: million boxes per second; ns: per box. Only the first three stages go through\n"
-      "   the double kernel table; the others are the same code in both columns.)\n");
+      "  per object: two MultiplyAB, ComputeNormalMatrix, box *= matrix, six ClassifyBy (and their flips) per box;\n"
+      "  batch:      two MultiplyArray, %s, TransformArray\n"
+      "              with a matrix per box, ClassifyBoxes; the whole pipeline is the sum of these four stages.\n"
+      "  Last row, outside the sum: vFrustum::Classify per box against CollectVisible.\n",
+      HaveBatchNormalMatrices() ? "ComputeNormalMatrices"
+                                : "a loop of ComputeNormalMatrix (this build has no ComputeNormalMatrices)");
+  goalLine();
+  std::printf("\n  Other per-object stages, outside the sum (ns per box)\n");
+  for (Stage s : {kInverseTransposes, kBoundingSpheres, kSphereClassification}) {
+    std::printf("  %-38s", StageName(s));
+    for (const PathRun& run : runs) std::printf("  %-7s %7.2f", run.kernels, ns(run.perObject->bestSeconds[s]));
+    std::printf("\n");
+  }
 }
 
-bool PrintKernelAgreement(const PipelineOutput& byDefault, const PipelineOutput& byAVX) {
+bool PrintPathAgreement(const PathRun& run) {
+  const PipelineOutput& p = *run.perObject;
+  const BatchOutput& b = *run.batch;
+  const std::size_t n = b.world.size();
+  const std::size_t world = MatrixDifferences(p.world, b.world), normal = MatrixDifferences(p.normal, b.normal);
+  const std::size_t boxes = Differences(p.worldBox, b.worldBox, SameBits);
+  const std::size_t classes =
+      Differences(p.frustumClass, b.containment, [](std::uint8_t x, std::uint8_t y) { return x == y; });
+  std::size_t planeClasses = 0;
+  for (std::size_t i = 0; i < n; ++i) planeClasses += p.boxClass[i] != FromContainment(b.containment[i]);
+  // CollectVisible: exactly the boxes ClassifyBoxes does not put outside, in order.
+  std::size_t expected = 0;
+  bool visibleAgree = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (b.containment[i] == QTR::eOutside) continue;
+    visibleAgree = visibleAgree && expected < b.visibleCount && b.visible[expected] == i;
+    ++expected;
+  }
+  visibleAgree = visibleAgree && expected == b.visibleCount;
+  const std::string normalLabel = std::string("normal matrices (") +
+                                  (HaveBatchNormalMatrices() ? "ComputeNormalMatrices" : "a ComputeNormalMatrix loop") +
+                                  " / ComputeNormalMatrix):";
+  std::printf("\nBatch against per-object path, %s kernels\n", run.kernels);
+  std::printf("  %-62s %s\n", "world matrices (MultiplyArray / MultiplyAB):", Verdict(world));
+  std::printf("  %-62s %s; singular %zu / %zu\n", normalLabel.c_str(), Verdict(normal), b.singularWorlds,
+              p.singularWorlds);
+  std::printf("  %-62s %s\n", "world boxes (TransformArray / box *= matrix):", Verdict(boxes));
+  std::printf("  %-62s %s\n", "classes (ClassifyBoxes / vFrustum::Classify per box):",
+              classes == 0 ? "the same, all of them" : "DIFFERENT");
+  std::printf("  %-62s %s\n", "CollectVisible:", visibleAgree ? "the boxes not outside, in order" : "DIFFERENT");
+  std::printf("  (ClassifyBoxes against six ClassifyBy per box: %zu of %zu boxes classed differently, by the margin)\n",
+              planeClasses, n);
+  return world == 0 && normal == 0 && boxes == 0 && classes == 0 && visibleAgree &&
+         b.singularWorlds == p.singularWorlds;
+}
+
+bool PrintKernelAgreement(const PathRun& defaultRun, const PathRun& avxRun) {
+  const PipelineOutput& byDefault = *defaultRun.perObject;
+  const PipelineOutput& byAVX = *avxRun.perObject;
+  const BatchOutput& batchDefault = *defaultRun.batch;
+  const BatchOutput& batchAVX = *avxRun.batch;
   const std::size_t n = byDefault.world.size();
   std::size_t differentProducts = 0, differentNormals = 0, differentInverses = 0;
   std::uint64_t worstBlockUlps = 0;
@@ -137,7 +249,19 @@ bool PrintKernelAgreement(const PipelineOutput& byDefault, const PipelineOutput&
       "  inverse transposes: %zu of %zu differ (AVX multiplies by reciprocals where the default divides);\n"
       "                      3x3 block within %llu ulp, bottom row within %.1f x 2^-52 of the sum of its terms\n",
       differentInverses, n, static_cast<unsigned long long>(worstBlockUlps), worstBottomRow);
-  return differentProducts == 0 && differentNormals == 0;
+  const std::size_t batchWorld = MatrixDifferences(batchDefault.world, batchAVX.world);
+  const std::size_t batchNormal = MatrixDifferences(batchDefault.normal, batchAVX.normal);
+  const std::size_t boxes = Differences(byDefault.worldBox, byAVX.worldBox, SameBits) +
+                            Differences(batchDefault.worldBox, batchAVX.worldBox, SameBits);
+  const std::size_t classes = (byDefault.frustumClass != byAVX.frustumClass) +
+                              (batchDefault.containment != batchAVX.containment) +
+                              (batchDefault.visibleCount != batchAVX.visibleCount);
+  std::printf("  batch path:         world matrices %s; normal matrices %s\n", Verdict(batchWorld),
+              Verdict(batchNormal));
+  std::printf("  world boxes, both paths: %s; classes, both paths: %s\n", Verdict(boxes),
+              classes == 0 ? "the same" : "DIFFERENT");
+  return differentProducts == 0 && differentNormals == 0 && batchWorld == 0 && batchNormal == 0 && boxes == 0 &&
+         classes == 0;
 }
 
 void PrintNormalAccuracy(const NormalAccuracy& accuracy, std::size_t singularWorlds) {

@@ -38,11 +38,13 @@ constexpr double kMaxScale = 2.5;
 /// Extent of the ground the boxes stand on, in x and y (z is up).
 constexpr double kGroundHalfWidth = 400.0;
 
-/// The six planes of the view frustum with normals pointing into it, so that
-/// n.p + d is positive inside; and its eight corners for the picture (near
-/// plane 0-3, far plane 4-7, each left-bottom, right-bottom, right-top,
-/// left-top).
+/// The view frustum: a vFrustum from the camera's view-projection matrix;
+/// its six planes (left, right, bottom, top, near, far; normals pointing
+/// into it, so that n.p + d is positive inside) again as an array for the
+/// per-plane path; and its eight corners for the picture (near plane 0-3,
+/// far plane 4-7, each left-bottom, right-bottom, right-top, left-top).
 struct Frustum {
+  QTR::vFrustum view;
   std::array<QTR::vTPlane<float>, 6> planes;
   std::array<QTR::vTPoint3<double>, 8> corners;
   QTR::vTPoint3<double> eye;

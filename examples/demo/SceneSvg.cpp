@@ -51,10 +51,11 @@ const char* Name(FrustumClass v) {
   return "culled";
 }
 
-void Boxes(std::FILE* file, const PipelineOutput& run, std::size_t stride, FrustumClass which) {
-  for (std::size_t i = 0; i < run.worldBox.size(); i += stride) {
-    if (run.boxClass[i] != which) continue;
-    const QTR::vTPoint3<float> c = run.worldBox[i].getCenter(), h = run.worldBox[i].getDimensions();
+void Boxes(std::FILE* file, const std::vector<QTR::vBoxVolume>& boxes, const std::vector<FrustumClass>& classes,
+           std::size_t stride, FrustumClass which) {
+  for (std::size_t i = 0; i < boxes.size(); i += stride) {
+    if (classes[i] != which) continue;
+    const QTR::vTPoint3<float> c = boxes[i].getCenter(), h = boxes[i].getDimensions();
     std::fprintf(file, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n", ToX(c.x - h.x), ToY(c.y + h.y),
                  ToLength(2.0 * h.x), ToLength(2.0 * h.y));
   }
@@ -195,13 +196,14 @@ bool CanWriteSvg(const std::string& path, std::string& problem) {
   return true;
 }
 
-bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const PipelineOutput& run, std::string& problem) {
+bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const std::vector<QTR::vBoxVolume>& boxes,
+                   const std::vector<FrustumClass>& classes, std::string& problem) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) {
     problem = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  const std::size_t total = run.worldBox.size();
+  const std::size_t total = boxes.size();
   const std::size_t stride = total > kMaxDrawnBoxes ? (total + kMaxDrawnBoxes - 1) / kMaxDrawnBoxes : 1;
   const std::size_t drawn = (total + stride - 1) / stride;
   const LegendLayout legend = LayOutLegend(drawn, total, stride);
@@ -219,7 +221,7 @@ bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const Pipeli
   const FrustumClass order[] = {FrustumClass::kCulled, FrustumClass::kIntersecting, FrustumClass::kInside};
   for (FrustumClass v : order) {
     std::fprintf(file, "<g fill=\"%s\" fill-opacity=\"0.85\">\n", Colour(v));
-    Boxes(file, run, stride, v);
+    Boxes(file, boxes, classes, stride, v);
     std::fprintf(file, "</g>\n");
   }
   // From above the frustum is the hull of its near and far bottom edges.

@@ -15,11 +15,12 @@ namespace ostrel_demo {
 bool CanWriteSvg(const std::string& path, std::string& problem);
 
 /// Writes the frustum's outline and the world boxes, coloured by their
-/// class, seen from above (x to the right, y up), with the legend and the
+/// class (classes[i] that of boxes[i]), seen from above (x to the right, y up), with the legend and the
 /// caption below. Each label of the legend and each caption line is one
 /// <g class="label"> on a line of its own. Returns false with a reason when
 /// the file cannot be written.
-bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const PipelineOutput& run, std::string& problem);
+bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const std::vector<QTR::vBoxVolume>& boxes,
+                   const std::vector<FrustumClass>& classes, std::string& problem);
 
 /// The width that `text` takes in the picture's font (sans-serif, `size`
 /// pixels), estimated high: every glyph counts at least as wide as in the

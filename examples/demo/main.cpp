@@ -1,9 +1,12 @@
 // ostrel-demo: a host that uses OstrelMath the way a kernel module would.
 // It initialises the module, switches the double kernels to AVX where the
 // processor has it, transforms and classifies a scene of boxes against a view
-// frustum, prints what it found and how fast, and draws the scene.
+// frustum, once per object and once in batches, prints what it found, how
+// fast each path is and whether they agree, and draws the scene.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "KernelReport.h"
 #include "NormalAccuracy.h"
@@ -65,28 +68,39 @@ int main(int argc, char** argv) {
 
   const Scene scene = BuildScene(options.boxes, options.seed);
   const Frustum frustum = BuildFrustum();
-  const ClassificationPlanes planes = MakeClassificationPlanes(frustum.planes);
 
   // Switches happen here, between runs, while nothing else calls the kernels.
   PipelineOutput byDefault, byAVX;
+  BatchOutput batchDefault, batchAVX;
   QTR::vStreamedActivation::DisableStreamedVersion();
-  RunPipeline(scene, planes, kRepetitions, byDefault);
-  bool agree = true;
+  RunPipeline(scene, frustum, kRepetitions, byDefault);
+  RunBatchPipeline(scene, frustum, kRepetitions, batchDefault);
   if (avx) {
     QTR::vStreamedActivation::EnableStreamedVersion();
-    RunPipeline(scene, planes, kRepetitions, byAVX);
+    RunPipeline(scene, frustum, kRepetitions, byAVX);
+    RunBatchPipeline(scene, frustum, kRepetitions, batchAVX);
   }
 
-  const PipelineOutput& used = avx ? byAVX : byDefault;
-  PrintClassification(used);
-  PrintNormalAccuracy(MeasureNormalAccuracy(used), used.singularWorlds);
-  PrintThroughput(options.boxes, byDefault, avx ? &byAVX : nullptr);
+  const PathRun defaultRun{"default", &byDefault, &batchDefault};
+  const PathRun avxRun{"AVX", &byAVX, &batchAVX};
+  const PathRun& used = avx ? avxRun : defaultRun;
+  PrintClassification(*used.perObject, *used.batch);
+  PrintNormalAccuracy(MeasureNormalAccuracy(*used.perObject), used.perObject->singularWorlds);
+  std::vector<PathRun> runs{defaultRun};
+  if (avx) runs.push_back(avxRun);
+  PrintThroughput(options.boxes, kRepetitions, runs);
+  bool agree = true;
+  for (const PathRun& run : runs) agree = PrintPathAgreement(run) && agree;
   if (avx)
-    agree = PrintKernelAgreement(byDefault, byAVX);
+    agree = PrintKernelAgreement(defaultRun, avxRun) && agree;
   else
-    std::printf("\nNo AVX on this processor: the double pointers stay on the default kernels.\n");
+    std::printf("\nNo AVX on this processor: the pointers stay on the default kernels.\n");
 
-  bool pictured = WriteSceneSvg(options.svgPath, frustum, used, problem);
+  // The picture shows what the batch path found.
+  std::vector<FrustumClass> classes;
+  classes.reserve(used.batch->containment.size());
+  for (std::uint8_t c : used.batch->containment) classes.push_back(FromContainment(c));
+  bool pictured = WriteSceneSvg(options.svgPath, frustum, used.batch->worldBox, classes, problem);
   if (pictured)
     std::printf("\nPicture: %s\n\n", options.svgPath.c_str());
   else
