@@ -17,6 +17,7 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "SseLanes.h"
+#include "kernels/ProductBodies.h"
 #include "volumes/PreparedPlanes.h"
 
 namespace QTR {
@@ -150,75 +151,16 @@ inline void TransformBox(float* to, const float* from, __m128 col0, __m128 col1,
 
 // ---- matrix product -----------------------------------------------------------------
 
+// The single product's body; in double with element loads, the shorter code
+// inside the loop.
 template <bool Aligned>
-inline void StoreColumn(float* p, __m128 v) {
-  if (Aligned)
-    _mm_store_ps(p, v);
-  else
-    _mm_storeu_ps(p, v);
-}
-
-template <bool Aligned>
-inline void StoreHalf(double* p, __m128d v) {
-  if (Aligned)
-    _mm_store_pd(p, v);
-  else
-    _mm_storeu_pd(p, v);
-}
-
-inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b) {
-  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, Broadcast<0>(b)), _mm_mul_ps(a1, Broadcast<1>(b)));
-  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, Broadcast<2>(b))), _mm_mul_ps(a3, Broadcast<3>(b)));
+inline void ArrayProduct(float* out, const float* A, const float* B) {
+  product::Product<Aligned>(out, A, B);
 }
 
 template <bool Aligned>
-inline void Product(float* out, const float* A, const float* B) {
-  const __m128 a0 = _mm_loadu_ps(A), a1 = _mm_loadu_ps(A + 4), a2 = _mm_loadu_ps(A + 8), a3 = _mm_loadu_ps(A + 12);
-  const __m128 b0 = _mm_loadu_ps(B), b1 = _mm_loadu_ps(B + 4), b2 = _mm_loadu_ps(B + 8), b3 = _mm_loadu_ps(B + 12);
-  const __m128 c0 = ProductColumn(a0, a1, a2, a3, b0), c1 = ProductColumn(a0, a1, a2, a3, b1),
-               c2 = ProductColumn(a0, a1, a2, a3, b2), c3 = ProductColumn(a0, a1, a2, a3, b3);
-  StoreColumn<Aligned>(out, c0);
-  StoreColumn<Aligned>(out + 4, c1);
-  StoreColumn<Aligned>(out + 8, c2);
-  StoreColumn<Aligned>(out + 12, c3);
-}
-
-// Half a column of A*B in double (rows 0-1 or 2-3), from the matching halves
-// of A's columns and the four broadcast elements of B's column.
-inline __m128d ProductHalf(__m128d a0, __m128d a1, __m128d a2, __m128d a3, __m128d b0, __m128d b1, __m128d b2,
-                           __m128d b3) {
-  return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a0, b0), _mm_mul_pd(a1, b1)), _mm_mul_pd(a2, b2)),
-                    _mm_mul_pd(a3, b3));
-}
-
-struct DoubleColumns {
-  __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
-};
-
-inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
-  const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
-  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3);
-  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3);
-}
-
-template <bool Aligned>
-inline void Product(double* out, const double* A, const double* B) {
-  const DoubleColumns a{_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
-                        _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
-  __m128d c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
-  ProductColumn(a, B, c0l, c0h);
-  ProductColumn(a, B + 4, c1l, c1h);
-  ProductColumn(a, B + 8, c2l, c2h);
-  ProductColumn(a, B + 12, c3l, c3h);
-  // Every read of A and B is above: out may be A or B.
-  StoreHalf<Aligned>(out, c0l);
-  StoreHalf<Aligned>(out + 2, c0h);
-  StoreHalf<Aligned>(out + 4, c1l);
-  StoreHalf<Aligned>(out + 6, c1h);
-  StoreHalf<Aligned>(out + 8, c2l);
-  StoreHalf<Aligned>(out + 10, c2h);
-  StoreHalf<Aligned>(out + 12, c3l);
-  StoreHalf<Aligned>(out + 14, c3h);
+inline void ArrayProduct(double* out, const double* A, const double* B) {
+  product::Product<Aligned, false>(out, A, B);
 }
 
 }  // namespace
@@ -288,7 +230,7 @@ void vBoxVolume::_TransformArrayEachDefault(vBoxVolume* out, const vBoxVolume* i
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_MultiplyArrayDefault(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                    std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) Product<Aligned>(out[i].m, A[i].m, B[i].m);
+  for (std::size_t i = 0; i < n; ++i) ArrayProduct<Aligned>(out[i].m, A[i].m, B[i].m);
 }
 
 template void vTMatrix44<float, false>::_MultiplyArrayDefault(vTMatrix44*, const vTMatrix44*, const vTMatrix44*,
