@@ -16,14 +16,11 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
-#include "SseLanes.h"
 #include "kernels/ProductBodies.h"
 #include "volumes/PreparedPlanes.h"
 
 namespace QTR {
 namespace {
-
-using sse::Broadcast;
 
 inline __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
 
@@ -131,24 +128,6 @@ inline void ForEachGroup(const Volume* v, std::size_t n, Load load, Data data, B
   }
 }
 
-// ---- box transform ----------------------------------------------------------------
-
-// operator*= of one box: c = (col0*cx + col1*cy) + (col2*cz + col3),
-// h = (|col0|*hx + |col1|*hy) + |col2|*hz, in the 8 + 16 byte widths.
-inline void TransformBox(float* to, const float* from, __m128 col0, __m128 col1, __m128 col2, __m128 col3) {
-  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(from));  // cx cy
-  const __m128 rest = _mm_loadu_ps(from + 2);                                              // cz hx hy hz
-  const __m128 cxy = _mm_add_ps(_mm_mul_ps(col0, Broadcast<0>(xy)), _mm_mul_ps(col1, Broadcast<1>(xy)));
-  const __m128 czt = _mm_add_ps(_mm_mul_ps(col2, Broadcast<0>(rest)), col3);
-  const __m128 c = _mm_add_ps(cxy, czt);
-  __m128 h = _mm_add_ps(_mm_mul_ps(Abs(col0), Broadcast<1>(rest)), _mm_mul_ps(Abs(col1), Broadcast<2>(rest)));
-  h = _mm_add_ps(h, _mm_mul_ps(Abs(col2), Broadcast<3>(rest)));
-  const __m128 zx = _mm_shuffle_ps(c, h, _MM_SHUFFLE(0, 0, 2, 2));    // cz cz hx hx
-  const __m128 out = _mm_shuffle_ps(zx, h, _MM_SHUFFLE(2, 1, 2, 0));  // cz hx hy hz
-  _mm_storel_pi(reinterpret_cast<__m64*>(to), c);
-  _mm_storeu_ps(to + 2, out);
-}
-
 // ---- matrix product -----------------------------------------------------------------
 
 // The single product's body; in double with element loads, the shorter code
@@ -215,15 +194,15 @@ void vBoxVolume::_TransformArrayDefault(vBoxVolume* out, const vBoxVolume* in, s
                                         const vTMatrix44<float, false>& M) {
   const __m128 col0 = _mm_loadu_ps(M.m), col1 = _mm_loadu_ps(M.m + 4), col2 = _mm_loadu_ps(M.m + 8),
                col3 = _mm_loadu_ps(M.m + 12);
-  for (std::size_t i = 0; i < n; ++i) TransformBox(&out[i].center.x, &in[i].center.x, col0, col1, col2, col3);
+  for (std::size_t i = 0; i < n; ++i) product::TransformBox(&out[i].center.x, &in[i].center.x, col0, col1, col2, col3);
 }
 
 void vBoxVolume::_TransformArrayEachDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                             const vTMatrix44<float, false>* M) {
   for (std::size_t i = 0; i < n; ++i) {
     const float* m = M[i].m;
-    TransformBox(&out[i].center.x, &in[i].center.x, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
-                 _mm_loadu_ps(m + 12));
+    product::TransformBox(&out[i].center.x, &in[i].center.x, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
+                          _mm_loadu_ps(m + 12));
   }
 }
 

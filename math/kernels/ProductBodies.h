@@ -1,6 +1,7 @@
-// The 4x4 product bodies of the baseline kernels (the single product and
-// the array product), so that both compute A*B with the same instructions.
-// SSE and SSE2 only; never included by an AVX unit.
+// The product bodies of the baseline code: the 4x4 product (the single and
+// the array product) and a matrix applied to a box (the box's operator*= and
+// the box array kernels), so that each pair computes with the same
+// instructions. SSE and SSE2 only; never included by an AVX unit.
 #pragma once
 
 #include <emmintrin.h>
@@ -112,6 +113,29 @@ inline void Product(double* out, const double* A, const double* B) {
   StoreHalfColumn<Aligned>(out + 10, c2h);
   StoreHalfColumn<Aligned>(out + 12, c3l);
   StoreHalfColumn<Aligned>(out + 14, c3h);
+}
+
+// A box [cx cy cz hx hy hz] at `from` (read as 8 + 16 bytes, nothing past
+// the object) transformed by the columns: c = (col0*cx + col1*cy) +
+// (col2*cz + col3), h = (|col0|*hx + |col1|*hy) + |col2|*hz, the centre as
+// two independent pairs (three dependent steps, not four). Stored at `to`
+// in the same two widths; lane 3 is never stored, so its contents are the
+// caller's choice. Both blocks are read before either is written: to may be
+// from.
+inline void TransformBox(float* to, const float* from, __m128 col0, __m128 col1, __m128 col2, __m128 col3) {
+  const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(from));  // cx cy
+  const __m128 rest = _mm_loadu_ps(from + 2);                                              // cz hx hy hz
+  const __m128 cxy = _mm_add_ps(_mm_mul_ps(col0, sse::Broadcast<0>(xy)), _mm_mul_ps(col1, sse::Broadcast<1>(xy)));
+  const __m128 czt = _mm_add_ps(_mm_mul_ps(col2, sse::Broadcast<0>(rest)), col3);
+  const __m128 c = _mm_add_ps(cxy, czt);
+  __m128 h = _mm_add_ps(_mm_mul_ps(_mm_and_ps(col0, abs), sse::Broadcast<1>(rest)),
+                        _mm_mul_ps(_mm_and_ps(col1, abs), sse::Broadcast<2>(rest)));
+  h = _mm_add_ps(h, _mm_mul_ps(_mm_and_ps(col2, abs), sse::Broadcast<3>(rest)));
+  const __m128 zx = _mm_shuffle_ps(c, h, _MM_SHUFFLE(0, 0, 2, 2));    // cz cz hx hx
+  const __m128 out = _mm_shuffle_ps(zx, h, _MM_SHUFFLE(2, 1, 2, 0));  // cz hx hy hz
+  _mm_storel_pi(reinterpret_cast<__m64*>(to), c);
+  _mm_storeu_ps(to + 2, out);
 }
 
 }  // namespace product
