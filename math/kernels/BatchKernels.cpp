@@ -128,6 +128,32 @@ inline void ForEachGroup(const Volume* v, std::size_t n, Load load, Data data, B
   }
 }
 
+// Runs `body(masks, first, count)` over groups of four volumes classified
+// against the frustum, the planes prepared and broadcast once per call.
+// Forced inline into each kernel, as the bodies were when written there: a
+// shared copy would call the loaders through pointers.
+template <bool Sphere, bool WantInside, typename Volume, typename Load, typename Data, typename Body>
+__attribute__((always_inline)) inline void ForEachClassified(const vFrustum& frustum, const Volume* v, std::size_t n,
+                                                             Load load, Data data, Body body) {
+  if (n == 0) return;
+  frustum::PreparedPlanes p;
+  frustum::Prepare(frustum, p);
+  PlaneVectors planes[6];
+  Broadcast(p, planes);
+  ForEachGroup(v, n, load, data, [&](const Lanes& lanes, std::size_t first, std::size_t count) {
+    body(ClassifyLanes<Sphere, WantInside>(p, planes, lanes), first, count);
+  });
+}
+
+// The containment value of every volume, one byte each.
+template <bool Sphere, typename Volume, typename Load, typename Data>
+__attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, const Volume* v, std::size_t n,
+                                                       Load load, Data data, std::uint8_t* out) {
+  ForEachClassified<Sphere, true>(frustum, v, n, load, data, [&](const Masks& m, std::size_t first, std::size_t count) {
+    StoreBytes(out + first, ContainmentBytes(m), count);
+  });
+}
+
 // ---- matrix product -----------------------------------------------------------------
 
 // The single product's body; in double with element loads, the shorter code
@@ -148,45 +174,27 @@ inline void ArrayProduct(double* out, const double* A, const double* B) {
 
 void vFrustum::_ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                      std::uint8_t* out) {
-  if (n == 0) return;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors planes[6];
-  Broadcast(p, planes);
-  ForEachGroup(boxes, n, LoadBoxes, BoxData, [&](const Lanes& v, std::size_t first, std::size_t count) {
-    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<false, true>(p, planes, v)), count);
-  });
+  ClassifyAll<false>(frustum, boxes, n, LoadBoxes, BoxData, out);
 }
 
 void vFrustum::_ClassifySpheresDefault(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
                                        std::uint8_t* out) {
-  if (n == 0) return;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors planes[6];
-  Broadcast(p, planes);
-  ForEachGroup(spheres, n, LoadSpheres, SphereData, [&](const Lanes& v, std::size_t first, std::size_t count) {
-    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<true, true>(p, planes, v)), count);
-  });
+  ClassifyAll<true>(frustum, spheres, n, LoadSpheres, SphereData, out);
 }
 
 std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                              std::uint32_t* indices) {
-  if (n == 0) return 0;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors planes[6];
-  Broadcast(p, planes);
   std::size_t count = 0;
-  ForEachGroup(boxes, n, LoadBoxes, BoxData, [&](const Lanes& v, std::size_t first, std::size_t lanes) {
-    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_ps(ClassifyLanes<false, false>(p, planes, v).outside));
-    // Branch-free compaction: every lane writes at the current count, only
-    // the kept ones advance it (so no write reaches past index first + j).
-    for (std::size_t j = 0; j < lanes; ++j) {
-      indices[count] = static_cast<std::uint32_t>(first + j);
-      count += (keep >> j) & 1u;
-    }
-  });
+  ForEachClassified<false, false>(frustum, boxes, n, LoadBoxes, BoxData,
+                                  [&](const Masks& m, std::size_t first, std::size_t lanes) {
+                                    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_ps(m.outside));
+                                    // Branch-free compaction: every lane writes at the current count, only
+                                    // the kept ones advance it (so no write reaches past index first + j).
+                                    for (std::size_t j = 0; j < lanes; ++j) {
+                                      indices[count] = static_cast<std::uint32_t>(first + j);
+                                      count += (keep >> j) & 1u;
+                                    }
+                                  });
   return count;
 }
 
