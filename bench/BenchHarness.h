@@ -19,6 +19,8 @@
 #include <string>
 #include <utility>
 
+#include "BenchBasics.h"
+
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define OSTREL_BENCH_CALLGRIND 1
@@ -181,40 +183,6 @@ void RegisterModes(const std::string& operation, const std::string& implementati
   }
 }
 
-// ---- storage --------------------------------------------------------------
-
-/// `count` objects of T, each starting `offset` bytes past a 64-byte
-/// boundary (0 for the aligned types; the element size for the unaligned
-/// ones, which promise only that alignment).
-template <class T>
-class Slots {
- public:
-  Slots(unsigned count, std::size_t offset) : count_(count) {
-    const std::size_t bytes = (count * sizeof(T) + offset + 63) / 64 * 64 + 64;
-    raw_ = static_cast<unsigned char*>(std::aligned_alloc(64, bytes));
-    if (!raw_) throw std::bad_alloc();
-    first_ = reinterpret_cast<T*>(raw_ + offset);
-    for (unsigned i = 0; i < count_; ++i) new (first_ + i) T();
-    // The storage escapes, so that a clobber of memory covers it.
-    benchmark::DoNotOptimize(first_);
-  }
-  ~Slots() {
-    for (unsigned i = 0; i < count_; ++i) first_[i].~T();
-    std::free(raw_);
-  }
-  Slots(const Slots&) = delete;
-  Slots& operator=(const Slots&) = delete;
-
-  T& operator[](unsigned i) { return first_[i]; }
-  const T& operator[](unsigned i) const { return first_[i]; }
-  unsigned size() const { return count_; }
-
- private:
-  unsigned char* raw_;
-  T* first_;
-  unsigned count_;
-};
-
 // ---- placements ------------------------------------------------------------
 // Where a benchmark's operands live. The placement is a template argument,
 // so that the compiler sees it as the user's compiler would:
@@ -280,44 +248,14 @@ struct Misplaced {
 // ---- operands ---------------------------------------------------------------
 // Every program draws the same operands from the same seeds, so that ours
 // and the peers work on the same values. Finite, well-scaled values only:
-// subnormals would time the processor's slow path, not the code.
-
-/// splitmix64: small, and the same on every platform.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  /// Uniform in [lo, hi).
-  double Uniform(double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(Next() >> 11) * 0x1.0p-53); }
-
- private:
-  std::uint64_t state_;
-};
-
-using Elements = std::array<double, 16>;  // column-major, element (r, c) at 4c + r
+// subnormals would time the processor's slow path, not the code. Random,
+// Elements and RandomRotation: BenchBasics.h.
 
 /// An affine transform: a random rotation whose rows are scaled by factors
 /// in [0.5, 2) when `scaled` (so its rows stay mutually orthogonal), a
 /// translation in [-10, 10)^3 and the bottom row (0, 0, 0, 1).
 inline Elements RandomAffine(Random& random, bool scaled) {
-  double q[4], norm = 0;
-  do {
-    norm = 0;
-    for (double& v : q) {
-      v = random.Uniform(-1, 1);
-      norm += v * v;
-    }
-  } while (norm < 1e-3 || norm > 1);
-  norm = std::sqrt(norm);
-  const double w = q[0] / norm, x = q[1] / norm, y = q[2] / norm, z = q[3] / norm;
-  const double rot[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
-                            {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
-                            {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+  const Rotation rot = RandomRotation(random);
   Elements e{};
   for (int r = 0; r < 3; ++r) {
     const double s = scaled ? random.Uniform(0.5, 2) : 1;

@@ -1,6 +1,7 @@
 // What the normal-matrix benchmark programs share: operands (T*R*S*H
 // transforms with non-uniform scales and shears, so that only a general
-// inverse is right), storage at a chosen alignment, and the two runners.
+// inverse is right) and the two runners; the generator and the storage come
+// from BenchBasics.h.
 // Compiled into units built for different instruction sets: everything here
 // has internal linkage, so no copy built for one can stand in for another.
 #pragma once
@@ -8,12 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
+
+#include "BenchBasics.h"
 
 namespace ostrel_normal_bench {
 namespace {
@@ -21,40 +21,16 @@ namespace {
 constexpr unsigned kCount = 1024;  // operands, and operations per iteration of the array runner
 constexpr unsigned kRing = 8;      // operands the call runner cycles through
 
-using Elements = std::array<double, 16>;  // column-major, element (r, c) at 4c + r
-
-/// splitmix64: the same operands in every program.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double Uniform(double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(Next() >> 11) * 0x1.0p-53); }
-
- private:
-  std::uint64_t state_;
-};
+using ostrel_bench::Elements;
+using ostrel_bench::Random;
+using ostrel_bench::RandomRotation;
+using ostrel_bench::Rotation;
+using ostrel_bench::Slots;
 
 /// T*R*S*H: a random rotation, scales in [0.25, 4) per axis, a shear with
 /// off-diagonal elements in [-1, 1), a translation in [-10, 10)^3.
 inline Elements RandomTRS(Random& random) {
-  double q[4], norm = 0;
-  do {
-    norm = 0;
-    for (double& v : q) {
-      v = random.Uniform(-1, 1);
-      norm += v * v;
-    }
-  } while (norm < 1e-3 || norm > 1);
-  norm = std::sqrt(norm);
-  const double w = q[0] / norm, x = q[1] / norm, y = q[2] / norm, z = q[3] / norm;
-  const double rot[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
-                            {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
-                            {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+  const Rotation rot = RandomRotation(random);
   const double shear[3][3] = {
       {1, random.Uniform(-1, 1), random.Uniform(-1, 1)}, {0, 1, random.Uniform(-1, 1)}, {0, 0, 1}};
   double scale[3];
@@ -81,32 +57,6 @@ inline const std::array<Elements, kCount>& Operands() {
   }();
   return operands;
 }
-
-/// `count` objects of T, each `offset` bytes past a 64-byte boundary.
-template <class T>
-class Slots {
- public:
-  Slots(unsigned count, std::size_t offset) : count_(count) {
-    const std::size_t bytes = (count * sizeof(T) + offset + 63) / 64 * 64 + 64;
-    raw_ = static_cast<unsigned char*>(std::aligned_alloc(64, bytes));
-    if (!raw_) throw std::bad_alloc();
-    first_ = reinterpret_cast<T*>(raw_ + offset);
-    for (unsigned i = 0; i < count_; ++i) new (first_ + i) T();
-    benchmark::DoNotOptimize(first_);  // escapes: a clobber of memory covers it
-  }
-  ~Slots() {
-    for (unsigned i = 0; i < count_; ++i) first_[i].~T();
-    std::free(raw_);
-  }
-  Slots(const Slots&) = delete;
-  Slots& operator=(const Slots&) = delete;
-  T& operator[](unsigned i) { return first_[i]; }
-
- private:
-  unsigned char* raw_;
-  T* first_;
-  unsigned count_;
-};
 
 /// Runs `invert(out, in)` from distinct inputs into distinct outputs of
 /// storage type S (Scalar elements first), either once per iteration over a

@@ -50,6 +50,15 @@ digest() {
   printf '%s\n' "$output" | sed -n 's/^ostrel-consumer: results //p'
 }
 
+# same_bits NAME SUBJECT PROGRAM: PROGRAM's digest must be the plain
+# consumer's; NAME labels the consumer in the log, SUBJECT in a failure.
+same_bits() {
+  local name=$1 subject=$2 result
+  result=$(digest "$name" "$3") || exit 1
+  echo "$name consumer: $result"
+  [ "$result" = "$plain" ] || fail "$subject gets other bits ($result, not $plain)"
+}
+
 # cmake_consumer NAME PREFIX [CXX_FLAGS]: the find_package consumer.
 cmake_consumer() {
   local name=$1 prefix=$2 flags=${3:-}
@@ -97,18 +106,14 @@ plain=$(digest "find_package" "$(cmake_consumer plain "$shared")") || exit 1
 echo "find_package consumer (shared): $plain"
 
 if [ "$static" -eq 0 ]; then
-  fast=$(digest "-O3 -march=native -ffp-contract=fast" \
-    "$(cmake_consumer fast "$shared" "-O3 -march=native -ffp-contract=fast")") || exit 1
-  echo "find_package consumer built with -O3 -march=native -ffp-contract=fast: $fast"
-  [ "$fast" = "$plain" ] || fail "built with -O3 -march=native -ffp-contract=fast the consumer gets other bits ($fast, not $plain)"
-  viapc=$(digest "pkg-config" "$(pkg_config_consumer pkg-config "$shared" OstrelMath -O2)") || exit 1
-  echo "pkg-config consumer (shared): $viapc"
-  [ "$viapc" = "$plain" ] || fail "the pkg-config consumer gets other bits ($viapc, not $plain)"
+  same_bits "find_package, -O3 -march=native -ffp-contract=fast" \
+    "built with -O3 -march=native -ffp-contract=fast the consumer" \
+    "$(cmake_consumer fast "$shared" "-O3 -march=native -ffp-contract=fast")"
+  same_bits "pkg-config" "the pkg-config consumer" "$(pkg_config_consumer pkg-config "$shared" OstrelMath -O2)"
   # A position-dependent program takes the kernels' addresses through its own
   # PLT; the table must still compare equal to them (the consumer checks).
-  nopie=$(digest "pkg-config, -no-pie" "$(pkg_config_consumer no-pie "$shared" OstrelMath -O2 -fno-pie -no-pie)") || exit 1
-  echo "pkg-config consumer (shared, position-dependent): $nopie"
-  [ "$nopie" = "$plain" ] || fail "the position-dependent consumer gets other bits ($nopie, not $plain)"
+  same_bits "pkg-config, -no-pie" "the position-dependent consumer" \
+    "$(pkg_config_consumer no-pie "$shared" OstrelMath -O2 -fno-pie -no-pie)"
   [ "$failures" -eq 0 ] || exit 1
   echo "installed package: SONAMEs, no test seam; find_package and pkg-config consumers, plain, position-dependent and with fast flags, give the same bits"
   exit 0
@@ -132,12 +137,9 @@ from_cmake=$(cmake_consumer static "$static_prefix") || exit 1
 if readelf -d "$from_cmake" | grep -q 'NEEDED.*libOstrel'; then
   fail "the static consumer still needs a shared libOstrel*"
 fi
-static_digest=$(digest "static find_package" "$from_cmake") || exit 1
-echo "find_package consumer (static Debug libraries): $static_digest"
-[ "$static_digest" = "$plain" ] || fail "linked statically the consumer gets other bits ($static_digest, not $plain)"
-static_pc=$(digest "static pkg-config" "$(pkg_config_consumer static-pkg-config "$static_prefix" OstrelMathd -O2)") || exit 1
-echo "pkg-config consumer (OstrelMathd, static): $static_pc"
-[ "$static_pc" = "$plain" ] || fail "the static pkg-config consumer gets other bits ($static_pc, not $plain)"
+same_bits "static find_package" "linked statically the consumer" "$from_cmake"
+same_bits "static pkg-config" "the static pkg-config consumer" \
+  "$(pkg_config_consumer static-pkg-config "$static_prefix" OstrelMathd -O2)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "static package: libOstrelMathd.a and libOstrelKerneld.a link into the consumer; the same bits as with the shared libraries"

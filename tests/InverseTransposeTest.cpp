@@ -38,18 +38,6 @@ NamedInverseTranspose<M> InverseTransposeOfSet(const QTR::kernels::KernelSet& se
 }
 
 template <typename M>
-M Affine(const std::vector<typename M::value_type>& rowMajor3x4) {
-  // Rows of the 3x3 block followed by the translation, written as three rows
-  // of four; bottom row (0, 0, 0, 1).
-  M m;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) m(r, c) = rowMajor3x4[4 * r + c];
-  m(3, 0) = m(3, 1) = m(3, 2) = 0;
-  m(3, 3) = 1;
-  return m;
-}
-
-template <typename M>
 bool ExpectMatchesReference(const NamedInverseTranspose<M>& kernel, const M& in, const M& got) {
   M expected;
   ReferenceInverseTranspose(kernel.run, in, expected);

@@ -250,20 +250,10 @@ std::vector<Case<T>> Cases() {
   };
 }
 
-template <typename M>
-M FromRows(const std::vector<typename M::value_type>& rows) {
-  M m;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) m(r, c) = rows[4 * r + c];
-  m(3, 0) = m(3, 1) = m(3, 2) = 0;
-  m(3, 3) = 1;
-  return m;
-}
-
 TYPED_TEST(NormalMatrix, StatedResultsAndRefusals) {
   using T = typename TypeParam::value_type;
   for (const Case<T>& c : Cases<T>()) {
-    const TypeParam in = FromRows<TypeParam>(c.rows);
+    const TypeParam in = Affine<TypeParam>(c.rows);
     for (const auto& kernel : Kernels<TypeParam>()) {
       TypeParam out = Sentinel<TypeParam>();
       ASSERT_EQ(kernel.run(out, in), c.ok) << kernel.name << ", " << c.name;
@@ -288,7 +278,7 @@ TYPED_TEST(NormalMatrix, StatedResultsAndRefusals) {
 // every operation is exact, so no flag may be set at all.
 TYPED_TEST(NormalMatrix, BottomRowIsIgnored) {
   using T = typename TypeParam::value_type;
-  const TypeParam clean = FromRows<TypeParam>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
+  const TypeParam clean = Affine<TypeParam>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
   TypeParam dirty = clean;
   dirty(3, 0) = std::numeric_limits<T>::signaling_NaN();
   dirty(3, 1) = std::numeric_limits<T>::max();

@@ -148,6 +148,42 @@ OSTREL_AVX_INLINE std::size_t GroupPointers(const Volume* v, std::size_t first, 
   return count;
 }
 
+// The frustum's planes prepared and broadcast once per call.
+struct FrustumLanes8 {
+  frustum::PreparedPlanes p;
+  PlaneVectors8 planes[6];
+};
+
+OSTREL_AVX_INLINE void PrepareLanes(const vFrustum& frustum, FrustumLanes8& f) {
+  frustum::Prepare(frustum, f.p);
+  BroadcastPlanes(f.p, f.planes);
+}
+
+// Volumes first .. first + 7 classified into m; returns how many of them
+// are real (the rest repeat the last volume).
+template <typename Volume>
+OSTREL_AVX_INLINE std::size_t ClassifyGroup(const FrustumLanes8& f, const Volume* v, std::size_t first, std::size_t n,
+                                            bool sphere, bool wantInside, Masks8& m) {
+  const float* q[8];
+  const std::size_t count = GroupPointers(v, first, n, q);
+  m = ClassifyLanes(f.p, f.planes, sphere ? LoadSpheres(q) : LoadBoxes(q), sphere, wantInside);
+  return count;
+}
+
+// The containment value of every volume, one byte each.
+template <typename Volume>
+OSTREL_AVX_INLINE void ClassifyAll(const vFrustum& frustum, const Volume* v, std::size_t n, bool sphere,
+                                   std::uint8_t* out) {
+  if (n == 0) return;
+  FrustumLanes8 f;
+  PrepareLanes(frustum, f);
+  for (std::size_t i = 0; i < n; i += 8) {
+    Masks8 m;
+    const std::size_t count = ClassifyGroup(f, v, i, n, sphere, true, m);
+    StoreBytes(out + i, ContainmentBytes(m), count);
+  }
+}
+
 // ---- box transform ----------------------------------------------------------------
 
 // Two boxes at once (lanes 0-3 the first, 4-7 the second), in the steps of
@@ -228,45 +264,24 @@ OSTREL_AVX_INLINE void ProductDouble(double* out, const double* A, const double*
 // ---- exported kernels ---------------------------------------------------------------
 
 void vFrustum::_ClassifyBoxesAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out) {
-  if (n == 0) return;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors8 planes[6];
-  BroadcastPlanes(p, planes);
-  for (std::size_t i = 0; i < n; i += 8) {
-    const float* b[8];
-    const std::size_t count = GroupPointers(boxes, i, n, b);
-    StoreBytes(out + i, ContainmentBytes(ClassifyLanes(p, planes, LoadBoxes(b), false, true)), count);
-  }
+  ClassifyAll(frustum, boxes, n, false, out);
 }
 
 void vFrustum::_ClassifySpheresAVX(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
                                    std::uint8_t* out) {
-  if (n == 0) return;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors8 planes[6];
-  BroadcastPlanes(p, planes);
-  for (std::size_t i = 0; i < n; i += 8) {
-    const float* s[8];
-    const std::size_t count = GroupPointers(spheres, i, n, s);
-    StoreBytes(out + i, ContainmentBytes(ClassifyLanes(p, planes, LoadSpheres(s), true, true)), count);
-  }
+  ClassifyAll(frustum, spheres, n, true, out);
 }
 
 std::size_t vFrustum::_CollectVisibleAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                          std::uint32_t* indices) {
   if (n == 0) return 0;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors8 planes[6];
-  BroadcastPlanes(p, planes);
+  FrustumLanes8 f;
+  PrepareLanes(frustum, f);
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; i += 8) {
-    const float* b[8];
-    const std::size_t lanes = GroupPointers(boxes, i, n, b);
-    const unsigned keep =
-        ~static_cast<unsigned>(_mm256_movemask_ps(ClassifyLanes(p, planes, LoadBoxes(b), false, false).outside));
+    Masks8 m;
+    const std::size_t lanes = ClassifyGroup(f, boxes, i, n, false, false, m);
+    const unsigned keep = ~static_cast<unsigned>(_mm256_movemask_ps(m.outside));
     for (std::size_t j = 0; j < lanes; ++j) {
       indices[count] = static_cast<std::uint32_t>(i + j);
       count += (keep >> j) & 1u;

@@ -16,13 +16,11 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
-#include "SseLanes.h"
+#include "kernels/ProductBodies.h"
 #include "volumes/PreparedPlanes.h"
 
 namespace QTR {
 namespace {
-
-using sse::Broadcast;
 
 inline __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
 
@@ -130,95 +128,44 @@ inline void ForEachGroup(const Volume* v, std::size_t n, Load load, Data data, B
   }
 }
 
-// ---- box transform ----------------------------------------------------------------
+// Runs `body(masks, first, count)` over groups of four volumes classified
+// against the frustum, the planes prepared and broadcast once per call.
+// Forced inline into each kernel, as the bodies were when written there: a
+// shared copy would call the loaders through pointers.
+template <bool Sphere, bool WantInside, typename Volume, typename Load, typename Data, typename Body>
+__attribute__((always_inline)) inline void ForEachClassified(const vFrustum& frustum, const Volume* v, std::size_t n,
+                                                             Load load, Data data, Body body) {
+  if (n == 0) return;
+  frustum::PreparedPlanes p;
+  frustum::Prepare(frustum, p);
+  PlaneVectors planes[6];
+  Broadcast(p, planes);
+  ForEachGroup(v, n, load, data, [&](const Lanes& lanes, std::size_t first, std::size_t count) {
+    body(ClassifyLanes<Sphere, WantInside>(p, planes, lanes), first, count);
+  });
+}
 
-// operator*= of one box: c = (col0*cx + col1*cy) + (col2*cz + col3),
-// h = (|col0|*hx + |col1|*hy) + |col2|*hz, in the 8 + 16 byte widths.
-inline void TransformBox(float* to, const float* from, __m128 col0, __m128 col1, __m128 col2, __m128 col3) {
-  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(from));  // cx cy
-  const __m128 rest = _mm_loadu_ps(from + 2);                                              // cz hx hy hz
-  const __m128 cxy = _mm_add_ps(_mm_mul_ps(col0, Broadcast<0>(xy)), _mm_mul_ps(col1, Broadcast<1>(xy)));
-  const __m128 czt = _mm_add_ps(_mm_mul_ps(col2, Broadcast<0>(rest)), col3);
-  const __m128 c = _mm_add_ps(cxy, czt);
-  __m128 h = _mm_add_ps(_mm_mul_ps(Abs(col0), Broadcast<1>(rest)), _mm_mul_ps(Abs(col1), Broadcast<2>(rest)));
-  h = _mm_add_ps(h, _mm_mul_ps(Abs(col2), Broadcast<3>(rest)));
-  const __m128 zx = _mm_shuffle_ps(c, h, _MM_SHUFFLE(0, 0, 2, 2));    // cz cz hx hx
-  const __m128 out = _mm_shuffle_ps(zx, h, _MM_SHUFFLE(2, 1, 2, 0));  // cz hx hy hz
-  _mm_storel_pi(reinterpret_cast<__m64*>(to), c);
-  _mm_storeu_ps(to + 2, out);
+// The containment value of every volume, one byte each.
+template <bool Sphere, typename Volume, typename Load, typename Data>
+__attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, const Volume* v, std::size_t n,
+                                                       Load load, Data data, std::uint8_t* out) {
+  ForEachClassified<Sphere, true>(frustum, v, n, load, data, [&](const Masks& m, std::size_t first, std::size_t count) {
+    StoreBytes(out + first, ContainmentBytes(m), count);
+  });
 }
 
 // ---- matrix product -----------------------------------------------------------------
 
+// The single product's body; in double with element loads, the shorter code
+// inside the loop.
 template <bool Aligned>
-inline void StoreColumn(float* p, __m128 v) {
-  if (Aligned)
-    _mm_store_ps(p, v);
-  else
-    _mm_storeu_ps(p, v);
-}
-
-template <bool Aligned>
-inline void StoreHalf(double* p, __m128d v) {
-  if (Aligned)
-    _mm_store_pd(p, v);
-  else
-    _mm_storeu_pd(p, v);
-}
-
-inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b) {
-  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, Broadcast<0>(b)), _mm_mul_ps(a1, Broadcast<1>(b)));
-  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, Broadcast<2>(b))), _mm_mul_ps(a3, Broadcast<3>(b)));
+inline void ArrayProduct(float* out, const float* A, const float* B) {
+  product::Product<Aligned>(out, A, B);
 }
 
 template <bool Aligned>
-inline void Product(float* out, const float* A, const float* B) {
-  const __m128 a0 = _mm_loadu_ps(A), a1 = _mm_loadu_ps(A + 4), a2 = _mm_loadu_ps(A + 8), a3 = _mm_loadu_ps(A + 12);
-  const __m128 b0 = _mm_loadu_ps(B), b1 = _mm_loadu_ps(B + 4), b2 = _mm_loadu_ps(B + 8), b3 = _mm_loadu_ps(B + 12);
-  const __m128 c0 = ProductColumn(a0, a1, a2, a3, b0), c1 = ProductColumn(a0, a1, a2, a3, b1),
-               c2 = ProductColumn(a0, a1, a2, a3, b2), c3 = ProductColumn(a0, a1, a2, a3, b3);
-  StoreColumn<Aligned>(out, c0);
-  StoreColumn<Aligned>(out + 4, c1);
-  StoreColumn<Aligned>(out + 8, c2);
-  StoreColumn<Aligned>(out + 12, c3);
-}
-
-// Half a column of A*B in double (rows 0-1 or 2-3), from the matching halves
-// of A's columns and the four broadcast elements of B's column.
-inline __m128d ProductHalf(__m128d a0, __m128d a1, __m128d a2, __m128d a3, __m128d b0, __m128d b1, __m128d b2,
-                           __m128d b3) {
-  return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a0, b0), _mm_mul_pd(a1, b1)), _mm_mul_pd(a2, b2)),
-                    _mm_mul_pd(a3, b3));
-}
-
-struct DoubleColumns {
-  __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
-};
-
-inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
-  const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
-  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3);
-  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3);
-}
-
-template <bool Aligned>
-inline void Product(double* out, const double* A, const double* B) {
-  const DoubleColumns a{_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
-                        _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
-  __m128d c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
-  ProductColumn(a, B, c0l, c0h);
-  ProductColumn(a, B + 4, c1l, c1h);
-  ProductColumn(a, B + 8, c2l, c2h);
-  ProductColumn(a, B + 12, c3l, c3h);
-  // Every read of A and B is above: out may be A or B.
-  StoreHalf<Aligned>(out, c0l);
-  StoreHalf<Aligned>(out + 2, c0h);
-  StoreHalf<Aligned>(out + 4, c1l);
-  StoreHalf<Aligned>(out + 6, c1h);
-  StoreHalf<Aligned>(out + 8, c2l);
-  StoreHalf<Aligned>(out + 10, c2h);
-  StoreHalf<Aligned>(out + 12, c3l);
-  StoreHalf<Aligned>(out + 14, c3h);
+inline void ArrayProduct(double* out, const double* A, const double* B) {
+  product::Product<Aligned, false>(out, A, B);
 }
 
 }  // namespace
@@ -227,45 +174,27 @@ inline void Product(double* out, const double* A, const double* B) {
 
 void vFrustum::_ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                      std::uint8_t* out) {
-  if (n == 0) return;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors planes[6];
-  Broadcast(p, planes);
-  ForEachGroup(boxes, n, LoadBoxes, BoxData, [&](const Lanes& v, std::size_t first, std::size_t count) {
-    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<false, true>(p, planes, v)), count);
-  });
+  ClassifyAll<false>(frustum, boxes, n, LoadBoxes, BoxData, out);
 }
 
 void vFrustum::_ClassifySpheresDefault(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
                                        std::uint8_t* out) {
-  if (n == 0) return;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors planes[6];
-  Broadcast(p, planes);
-  ForEachGroup(spheres, n, LoadSpheres, SphereData, [&](const Lanes& v, std::size_t first, std::size_t count) {
-    StoreBytes(out + first, ContainmentBytes(ClassifyLanes<true, true>(p, planes, v)), count);
-  });
+  ClassifyAll<true>(frustum, spheres, n, LoadSpheres, SphereData, out);
 }
 
 std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                              std::uint32_t* indices) {
-  if (n == 0) return 0;
-  frustum::PreparedPlanes p;
-  frustum::Prepare(frustum, p);
-  PlaneVectors planes[6];
-  Broadcast(p, planes);
   std::size_t count = 0;
-  ForEachGroup(boxes, n, LoadBoxes, BoxData, [&](const Lanes& v, std::size_t first, std::size_t lanes) {
-    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_ps(ClassifyLanes<false, false>(p, planes, v).outside));
-    // Branch-free compaction: every lane writes at the current count, only
-    // the kept ones advance it (so no write reaches past index first + j).
-    for (std::size_t j = 0; j < lanes; ++j) {
-      indices[count] = static_cast<std::uint32_t>(first + j);
-      count += (keep >> j) & 1u;
-    }
-  });
+  ForEachClassified<false, false>(frustum, boxes, n, LoadBoxes, BoxData,
+                                  [&](const Masks& m, std::size_t first, std::size_t lanes) {
+                                    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_ps(m.outside));
+                                    // Branch-free compaction: every lane writes at the current count, only
+                                    // the kept ones advance it (so no write reaches past index first + j).
+                                    for (std::size_t j = 0; j < lanes; ++j) {
+                                      indices[count] = static_cast<std::uint32_t>(first + j);
+                                      count += (keep >> j) & 1u;
+                                    }
+                                  });
   return count;
 }
 
@@ -273,22 +202,22 @@ void vBoxVolume::_TransformArrayDefault(vBoxVolume* out, const vBoxVolume* in, s
                                         const vTMatrix44<float, false>& M) {
   const __m128 col0 = _mm_loadu_ps(M.m), col1 = _mm_loadu_ps(M.m + 4), col2 = _mm_loadu_ps(M.m + 8),
                col3 = _mm_loadu_ps(M.m + 12);
-  for (std::size_t i = 0; i < n; ++i) TransformBox(&out[i].center.x, &in[i].center.x, col0, col1, col2, col3);
+  for (std::size_t i = 0; i < n; ++i) product::TransformBox(&out[i].center.x, &in[i].center.x, col0, col1, col2, col3);
 }
 
 void vBoxVolume::_TransformArrayEachDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                             const vTMatrix44<float, false>* M) {
   for (std::size_t i = 0; i < n; ++i) {
     const float* m = M[i].m;
-    TransformBox(&out[i].center.x, &in[i].center.x, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
-                 _mm_loadu_ps(m + 12));
+    product::TransformBox(&out[i].center.x, &in[i].center.x, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
+                          _mm_loadu_ps(m + 12));
   }
 }
 
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_MultiplyArrayDefault(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                    std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) Product<Aligned>(out[i].m, A[i].m, B[i].m);
+  for (std::size_t i = 0; i < n; ++i) ArrayProduct<Aligned>(out[i].m, A[i].m, B[i].m);
 }
 
 template void vTMatrix44<float, false>::_MultiplyArrayDefault(vTMatrix44*, const vTMatrix44*, const vTMatrix44*,

@@ -5,105 +5,10 @@
 #include <xmmintrin.h>
 
 #include "OstrelMath/Matrix44.h"
-#include "SseLanes.h"
+#include "kernels/ProductBodies.h"
 
 namespace QTR {
 namespace {
-
-using sse::Broadcast;
-
-// ---- product ------------------------------------------------------------------
-
-// One column of A*B in float: ((a0*b0 + a1*b1) + a2*b2) + a3*b3, lane r being
-// row r and b_k element k of B's column, broadcast from the column loaded
-// whole (one load and four register shuffles instead of four loads and four
-// shuffles: the product is bound by the vector pipes, not by the loads).
-inline __m128 ProductColumn(__m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128 b) {
-  const __m128 s01 = _mm_add_ps(_mm_mul_ps(a0, Broadcast<0>(b)), _mm_mul_ps(a1, Broadcast<1>(b)));
-  return _mm_add_ps(_mm_add_ps(s01, _mm_mul_ps(a2, Broadcast<2>(b))), _mm_mul_ps(a3, Broadcast<3>(b)));
-}
-
-template <bool Aligned>
-inline void StoreColumn(float* p, __m128 v) {
-  if (Aligned)
-    _mm_store_ps(p, v);
-  else
-    _mm_storeu_ps(p, v);
-}
-
-template <bool Aligned>
-inline void StoreHalfColumn(double* p, __m128d v) {
-  if (Aligned)
-    _mm_store_pd(p, v);
-  else
-    _mm_storeu_pd(p, v);
-}
-
-template <bool Aligned>
-inline void Product(float* out, const float* A, const float* B) {
-  const __m128 a0 = _mm_loadu_ps(A), a1 = _mm_loadu_ps(A + 4), a2 = _mm_loadu_ps(A + 8), a3 = _mm_loadu_ps(A + 12);
-  const __m128 b0 = _mm_loadu_ps(B), b1 = _mm_loadu_ps(B + 4), b2 = _mm_loadu_ps(B + 8), b3 = _mm_loadu_ps(B + 12);
-  const __m128 c0 = ProductColumn(a0, a1, a2, a3, b0);
-  const __m128 c1 = ProductColumn(a0, a1, a2, a3, b1);
-  const __m128 c2 = ProductColumn(a0, a1, a2, a3, b2);
-  const __m128 c3 = ProductColumn(a0, a1, a2, a3, b3);
-  // Every read of A and B is above: out may be A or B.
-  StoreColumn<Aligned>(out, c0);
-  StoreColumn<Aligned>(out + 4, c1);
-  StoreColumn<Aligned>(out + 8, c2);
-  StoreColumn<Aligned>(out + 12, c3);
-}
-
-// Half a column of A*B in double (rows 0-1 or rows 2-3), from the matching
-// halves of A's columns and the four broadcast elements of B's column.
-inline __m128d ProductHalf(__m128d a0, __m128d a1, __m128d a2, __m128d a3, __m128d b0, __m128d b1, __m128d b2,
-                           __m128d b3) {
-  return _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(a0, b0), _mm_mul_pd(a1, b1)), _mm_mul_pd(a2, b2)),
-                    _mm_mul_pd(a3, b3));
-}
-
-// Element 0 or 1 of a pair in both lanes. pshufd writes a fresh register, so
-// the pair needs no copy first (unpcklpd would overwrite it), and each use of
-// a broadcast gets its own: mulpd overwrites its first operand.
-template <int k>
-inline __m128d BroadcastPair(__m128d pair) {
-  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(pair), k == 0 ? 0x44 : 0xEE));
-}
-
-struct DoubleColumns {
-  __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
-};
-
-// Column c of A*B from B's column as two 16-byte pair loads (two loads and
-// eight shuffles instead of four loads, four shuffles and four copies).
-inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
-  const __m128d b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
-  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
-                   BroadcastPair<1>(b23));
-  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
-                   BroadcastPair<1>(b23));
-}
-
-template <bool Aligned>
-inline void Product(double* out, const double* A, const double* B) {
-  const DoubleColumns a{_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
-                        _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
-  __m128d c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
-  ProductColumn(a, B, c0l, c0h);
-  ProductColumn(a, B + 4, c1l, c1h);
-  ProductColumn(a, B + 8, c2l, c2h);
-  ProductColumn(a, B + 12, c3l, c3h);
-  // Every read of A and B is above, as _MultiplyABDefault promises: out may
-  // be A or B.
-  StoreHalfColumn<Aligned>(out, c0l);
-  StoreHalfColumn<Aligned>(out + 2, c0h);
-  StoreHalfColumn<Aligned>(out + 4, c1l);
-  StoreHalfColumn<Aligned>(out + 6, c1h);
-  StoreHalfColumn<Aligned>(out + 8, c2l);
-  StoreHalfColumn<Aligned>(out + 10, c2h);
-  StoreHalfColumn<Aligned>(out + 12, c3l);
-  StoreHalfColumn<Aligned>(out + 14, c3h);
-}
 
 // ---- affine inverse transpose ----------------------------------------------------
 
@@ -184,7 +89,7 @@ inline void InverseTranspose(double* out, const double* M) {
 
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_MultiplyABDefault(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
-  Product<Aligned>(out.m, A.m, B.m);
+  product::Product<Aligned>(out.m, A.m, B.m);
 }
 
 template <typename T, bool Aligned>

@@ -23,6 +23,23 @@ inline bool IsFinite(T x) {
   return (x < 0 ? -x : x) <= std::numeric_limits<T>::max();
 }
 
+// The rotation by angle that turns axis i towards axis j (x to y for
+// RotationZ, y to z for X, z to x for Y): c on both diagonals, -s at (i, j),
+// s at (j, i). Written lower axis first, as each builder wrote it by hand:
+// GCC then folds the identity's overwritten stores as before.
+template <typename M, typename T>
+inline M PlaneRotation(T angle, unsigned i, unsigned j) {
+  T s, c;
+  detail::SinCosOf(angle, s, c);
+  M r = Identity<M>();
+  const unsigned lo = i < j ? i : j, hi = i < j ? j : i;
+  r(lo, lo) = c;
+  r(lo, hi) = i < j ? -s : s;
+  r(hi, lo) = i < j ? s : -s;
+  r(hi, hi) = c;
+  return r;
+}
+
 }  // namespace
 
 template <typename T, bool A>
@@ -45,38 +62,17 @@ vTMatrix44<T, A> vTMatrix44<T, A>::Scaling(T x, T y, T z) {
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::RotationX(T angle) {
-  T s, c;
-  detail::SinCosOf(angle, s, c);
-  vTMatrix44 r = Identity<vTMatrix44>();
-  r(1, 1) = c;
-  r(1, 2) = -s;
-  r(2, 1) = s;
-  r(2, 2) = c;
-  return r;
+  return PlaneRotation<vTMatrix44>(angle, 1, 2);
 }
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::RotationY(T angle) {
-  T s, c;
-  detail::SinCosOf(angle, s, c);
-  vTMatrix44 r = Identity<vTMatrix44>();
-  r(0, 0) = c;
-  r(0, 2) = s;
-  r(2, 0) = -s;
-  r(2, 2) = c;
-  return r;
+  return PlaneRotation<vTMatrix44>(angle, 2, 0);
 }
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::RotationZ(T angle) {
-  T s, c;
-  detail::SinCosOf(angle, s, c);
-  vTMatrix44 r = Identity<vTMatrix44>();
-  r(0, 0) = c;
-  r(0, 1) = -s;
-  r(1, 0) = s;
-  r(1, 1) = c;
-  return r;
+  return PlaneRotation<vTMatrix44>(angle, 0, 1);
 }
 
 template <typename T, bool A>

@@ -12,23 +12,27 @@
 namespace QTR {
 namespace {
 
+// Row r of M applied to (x, y, z, 1) or, without the translation, to
+// (x, y, z, 0): ((m(r,0)*x + m(r,1)*y) + m(r,2)*z) [+ m(r,3)].
+template <bool Translate, typename T>
+inline T Row(const T* m, int r, T x, T y, T z) {
+  const T s = (m[r] * x + m[4 + r] * y) + m[8 + r] * z;
+  return Translate ? s + m[12 + r] : s;
+}
+
 template <typename T, bool A>
 inline vTPoint3<T> PointThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
-  const T* m = M.m;
-  return {((m[0] * x + m[4] * y) + m[8] * z) + m[12], ((m[1] * x + m[5] * y) + m[9] * z) + m[13],
-          ((m[2] * x + m[6] * y) + m[10] * z) + m[14]};
+  return {Row<true>(M.m, 0, x, y, z), Row<true>(M.m, 1, x, y, z), Row<true>(M.m, 2, x, y, z)};
 }
 
 template <typename T, bool A>
 inline vTVector3<T> VectorThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
-  const T* m = M.m;
-  return {(m[0] * x + m[4] * y) + m[8] * z, (m[1] * x + m[5] * y) + m[9] * z, (m[2] * x + m[6] * y) + m[10] * z};
+  return {Row<false>(M.m, 0, x, y, z), Row<false>(M.m, 1, x, y, z), Row<false>(M.m, 2, x, y, z)};
 }
 
 template <typename T, bool A>
 inline vTPoint3<T> ProjectThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
-  const T* m = M.m;
-  const T w = ((m[3] * x + m[7] * y) + m[11] * z) + m[15];
+  const T w = Row<true>(M.m, 3, x, y, z);
   const vTPoint3<T> p = PointThrough(M, x, y, z);
   return {p.x / w, p.y / w, p.z / w};
 }
@@ -102,15 +106,9 @@ inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) 
   }
   for (; i < n; ++i) {
     const float x = in[i].x, y = in[i].y, z = in[i].z;
-    if (Translate) {
-      out[i].x = ((m[0] * x + m[4] * y) + m[8] * z) + m[12];
-      out[i].y = ((m[1] * x + m[5] * y) + m[9] * z) + m[13];
-      out[i].z = ((m[2] * x + m[6] * y) + m[10] * z) + m[14];
-    } else {
-      out[i].x = (m[0] * x + m[4] * y) + m[8] * z;
-      out[i].y = (m[1] * x + m[5] * y) + m[9] * z;
-      out[i].z = (m[2] * x + m[6] * y) + m[10] * z;
-    }
+    out[i].x = Row<Translate>(m, 0, x, y, z);
+    out[i].y = Row<Translate>(m, 1, x, y, z);
+    out[i].z = Row<Translate>(m, 2, x, y, z);
   }
 }
 

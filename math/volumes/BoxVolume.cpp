@@ -34,7 +34,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/BoundingVolumes.h"
-#include "SseLanes.h"
+#include "kernels/ProductBodies.h"
 
 namespace QTR {
 
@@ -137,8 +137,6 @@ inline void GrowByLastSeven(__m128& center, __m128& dimensions, const FourPoints
   GrowByPoint(center, dimensions, second.p3);
 }
 
-using sse::Broadcast;
-
 // |v|: the sign bits cleared, as fabs does.
 inline __m128 AbsoluteValue(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
 
@@ -207,21 +205,7 @@ vBoxVolume& vBoxVolume::operator*=(const vTMatrix44<float, false>& M) {
   const __m128 col1 = SpareLaneFromZ(_mm_loadu_ps(M.m + 4));
   const __m128 col2 = SpareLaneFromZ(_mm_loadu_ps(M.m + 8));
   const __m128 col3 = SpareLaneFromZ(_mm_loadu_ps(M.m + 12));
-  // The six values broadcast straight from the two blocks of the box.
-  const float* f = &center.x;
-  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f));  // cx cy
-  const __m128 rest = _mm_loadu_ps(f + 2);                                              // cz hx hy hz
-
-  // The centre as two independent pairs: three dependent steps, not four.
-  const __m128 cxy = _mm_add_ps(_mm_mul_ps(col0, Broadcast<0>(xy)), _mm_mul_ps(col1, Broadcast<1>(xy)));
-  const __m128 czt = _mm_add_ps(_mm_mul_ps(col2, Broadcast<0>(rest)), col3);
-  const __m128 c = _mm_add_ps(cxy, czt);
-
-  __m128 h = _mm_add_ps(_mm_mul_ps(AbsoluteValue(col0), Broadcast<1>(rest)),
-                        _mm_mul_ps(AbsoluteValue(col1), Broadcast<2>(rest)));
-  h = _mm_add_ps(h, _mm_mul_ps(AbsoluteValue(col2), Broadcast<3>(rest)));
-
-  StoreBox(*this, c, h);
+  product::TransformBox(&center.x, &center.x, col0, col1, col2, col3);
   return *this;
 }
 

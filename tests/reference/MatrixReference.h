@@ -31,6 +31,23 @@ void ReferenceProduct(const T* A, const T* B, T* out) {
   }
 }
 
+/// Completes an affine inverse transpose whose 3x3 block is in out, for
+/// the translation (t_0, t_1, t_2): bottom row
+/// -((out(0,c)t_0 + out(1,c)t_1) + out(2,c)t_2), last column (0, 0, 0, 1).
+template <typename T>
+void ReferenceAffineBorder(T* out, T t0, T t1, T t2) {
+  for (int c = 0; c < 3; ++c) {
+    T d = out[4 * c] * t0;
+    d = d + out[4 * c + 1] * t1;
+    d = d + out[4 * c + 2] * t2;
+    out[4 * c + 3] = -d;  // negation flips the sign bit: +0 gives -0
+  }
+  out[12] = T(0);
+  out[13] = T(0);
+  out[14] = T(0);
+  out[15] = T(1);
+}
+
 /// The default inverse transpose: each row of the 3x3 block divided by its
 /// squared length (true division), last column (0, 0, 0, 1), bottom row
 /// -((out(0,c)t_0 + out(1,c)t_1) + out(2,c)t_2). M's bottom row is not read.
@@ -45,17 +62,7 @@ void ReferenceInverseTransposeDefault(const T* M, T* out) {
   }
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) out[4 * c + r] = M[4 * c + r] / s[r];
-  const T t0 = M[12], t1 = M[13], t2 = M[14];
-  for (int c = 0; c < 3; ++c) {
-    T d = out[4 * c] * t0;
-    d = d + out[4 * c + 1] * t1;
-    d = d + out[4 * c + 2] * t2;
-    out[4 * c + 3] = -d;  // negation flips the sign bit: +0 gives -0
-  }
-  out[12] = T(0);
-  out[13] = T(0);
-  out[14] = T(0);
-  out[15] = T(1);
+  ReferenceAffineBorder(out, M[12], M[13], M[14]);
 }
 
 /// The AVX inverse transpose, lane by lane as the vector code does it, with

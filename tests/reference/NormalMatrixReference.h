@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "reference/MatrixReference.h"
+
 namespace ostrel_test {
 
 /// The normal matrix of M in the stated order: cofactor column j of L is the
@@ -34,20 +36,10 @@ bool ReferenceNormalMatrix(const T* M, T* out) {
   det = det + M[2] * C[0][2];
   if (!std::isfinite(det) || det == T(0)) return false;
 
-  const T t0 = M[12], t1 = M[13], t2 = M[14];
   T result[16];
   for (int j = 0; j < 3; ++j)
     for (int r = 0; r < 3; ++r) result[4 * j + r] = C[j][r] / det;
-  for (int j = 0; j < 3; ++j) {
-    T d = result[4 * j] * t0;
-    d = d + result[4 * j + 1] * t1;
-    d = d + result[4 * j + 2] * t2;
-    result[4 * j + 3] = -d;  // negation flips the sign bit: +0 gives -0
-  }
-  result[12] = T(0);
-  result[13] = T(0);
-  result[14] = T(0);
-  result[15] = T(1);
+  ReferenceAffineBorder(result, M[12], M[13], M[14]);
   for (int i = 0; i < 16; ++i) out[i] = result[i];
   return true;
 }

@@ -1,12 +1,14 @@
 // What the matrix suites share: the type lists, the names GoogleTest prints
 // for them, a loop over the four types for the suites parameterised by
-// kernel set, and the base of typed fixtures that call AVX kernels directly.
+// kernel set, affine matrices written as rows, and the base of typed
+// fixtures that call AVX kernels directly.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "OstrelMath/Matrix44.h"
 #include "support/ProcessorFeatures.h"
@@ -51,6 +53,18 @@ void ForEachMatrixType(Visit&& visit) {
   one(MatrixType<QTR::vTMatrix44<float, true>>{});
   one(MatrixType<QTR::vTMatrix44<double, false>>{});
   one(MatrixType<QTR::vTMatrix44<double, true>>{});
+}
+
+/// An affine matrix from the rows of its 3x3 block followed by the
+/// translation, written as three rows of four; bottom row (0, 0, 0, 1).
+template <typename M>
+M Affine(const std::vector<typename M::value_type>& rowMajor3x4) {
+  M m;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) m(r, c) = rowMajor3x4[4 * r + c];
+  m(3, 0) = m(3, 1) = m(3, 2) = 0;
+  m(3, 3) = 1;
+  return m;
 }
 
 // Typed tests of a fixture built on this call the AVX kernels by name: they
