@@ -195,30 +195,36 @@ struct DoubleColumns {
   __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
 };
 
-inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
-  const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
-  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3);
-  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3);
+// Element k of a pair in both lanes. pshufd writes a fresh register, so the
+// pair needs no copy before it (movsd + unpcklpd per element cost a copy
+// for each of the two multiplies and pushed the loop into a spill).
+template <int k>
+inline __m128d PairElement(__m128d pair) {
+  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(pair), k == 0 ? 0x44 : 0xEE));
 }
 
+// Column c of A*B, rows 0-1 and 2-3, from B's column c as two pairs.
+template <bool Aligned>
+inline void StoreProductColumn(double* out, const DoubleColumns& a, const double* b) {
+  const __m128d b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
+  const __m128d b0 = PairElement<0>(b01), b1 = PairElement<1>(b01), b2 = PairElement<0>(b23), b3 = PairElement<1>(b23);
+  StoreHalf<Aligned>(out, ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3));
+  StoreHalf<Aligned>(out + 2, ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3));
+}
+
+// Each column is stored as soon as it is done, which keeps the loop in
+// registers (about 10% faster in cache than holding all eight halves). out
+// may be A, B or both: all of A is in registers before the first store, and
+// column c's stores overwrite only column c of out, which (when out is B) is
+// B's column c, read completely before them; B's later columns lie elsewhere.
 template <bool Aligned>
 inline void Product(double* out, const double* A, const double* B) {
   const DoubleColumns a{_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
                         _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
-  __m128d c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
-  ProductColumn(a, B, c0l, c0h);
-  ProductColumn(a, B + 4, c1l, c1h);
-  ProductColumn(a, B + 8, c2l, c2h);
-  ProductColumn(a, B + 12, c3l, c3h);
-  // Every read of A and B is above: out may be A or B.
-  StoreHalf<Aligned>(out, c0l);
-  StoreHalf<Aligned>(out + 2, c0h);
-  StoreHalf<Aligned>(out + 4, c1l);
-  StoreHalf<Aligned>(out + 6, c1h);
-  StoreHalf<Aligned>(out + 8, c2l);
-  StoreHalf<Aligned>(out + 10, c2h);
-  StoreHalf<Aligned>(out + 12, c3l);
-  StoreHalf<Aligned>(out + 14, c3h);
+  StoreProductColumn<Aligned>(out, a, B);
+  StoreProductColumn<Aligned>(out + 4, a, B + 4);
+  StoreProductColumn<Aligned>(out + 8, a, B + 8);
+  StoreProductColumn<Aligned>(out + 12, a, B + 12);
 }
 
 }  // namespace
