@@ -10,6 +10,7 @@
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -279,6 +280,112 @@ void PeerMultiply(benchmark::State& state, Peer peer) {
   Items(state, kGoalCount);
 }
 
+// ---- array products over n, with and without aliasing ------------------------------
+//
+// n from 64 (L1) to 256 Ki (three 32 MiB arrays: memory), out distinct, out
+// = A or out = B, MultiplyArray of a set against a loop of the same set's
+// MultiplyAB on the same arrays. The operands are rotations, so that the
+// aliased runs, which feed each product into the next, stay finite and
+// normal.
+
+enum ProductAliasing { kDistinct = 0, kOutIsA = 1, kOutIsB = 2 };
+
+template <typename M>
+void FillRotations(std::vector<M>& v, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::normal_distribution<double> g;
+  for (M& m : v) {
+    double w = g(engine), x = g(engine), y = g(engine), z = g(engine);
+    const double r = 1.0 / std::sqrt(w * w + x * x + y * y + z * z);
+    w *= r, x *= r, y *= r, z *= r;
+    const double e[16] = {1 - 2 * (y * y + z * z),
+                          2 * (x * y + w * z),
+                          2 * (x * z - w * y),
+                          0,
+                          2 * (x * y - w * z),
+                          1 - 2 * (x * x + z * z),
+                          2 * (y * z + w * x),
+                          0,
+                          2 * (x * z + w * y),
+                          2 * (y * z - w * x),
+                          1 - 2 * (x * x + y * y),
+                          0,
+                          0,
+                          0,
+                          0,
+                          1};
+    for (int k = 0; k < 16; ++k) m.m[k] = static_cast<typename M::value_type>(e[k]);
+  }
+}
+
+template <typename M>
+struct SizedProducts {
+  std::vector<M> A, B, out;
+  explicit SizedProducts(std::size_t n) : A(n), B(n), out(n) {
+    FillRotations(A, 11);
+    FillRotations(B, 12);
+    FillRotations(out, 13);
+  }
+  M* Out(int aliasing) { return aliasing == kOutIsA ? A.data() : aliasing == kOutIsB ? B.data() : out.data(); }
+};
+
+template <typename M>
+void ProductsOverN(benchmark::State& state, typename M::MultiplyArrayFunction array,
+                   typename M::MultiplyFunction single) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  SizedProducts<M> p(n);
+  M* out = p.Out(static_cast<int>(state.range(1)));
+  const M* A = p.A.data();
+  const M* B = p.B.data();
+  for (auto _ : state) {
+    if (array) {
+      array(out, A, B, n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) single(out[i], A[i], B[i]);
+    }
+    benchmark::ClobberMemory();
+  }
+  Items(state, n);
+}
+
+// The demo's world matrices: translation * (rotation * scale) over n objects,
+// the intermediate in a whole array (as the demo's batch path keeps it), in
+// a 1024-object scratch array reused per chunk, or in one matrix per object
+// (MultiplyAB loop). Tells the kernel's cost from the extra memory stream of
+// a whole intermediate array.
+enum ChainMode { kWholeIntermediate = 0, kChunkScratch = 1, kPerObject = 2 };
+
+template <typename M>
+void WorldChain(benchmark::State& state, const KernelSet* set) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0)), chunk = 1024;
+  const int mode = static_cast<int>(state.range(1));
+  std::vector<M> rotation(n), scale(n), translation(n), world(n), whole(mode == kWholeIntermediate ? n : 0),
+      scratch(chunk);
+  FillRotations(rotation, 21);
+  FillRotations(scale, 22);
+  FillRotations(translation, 23);
+  const auto array = set->productArrayD;
+  const auto single = set->productD;
+  for (auto _ : state) {
+    for (std::size_t b = 0; b < n; b += chunk) {
+      const std::size_t k = n - b < chunk ? n - b : chunk;
+      if (mode == kPerObject) {
+        M rs;
+        for (std::size_t i = b; i < b + k; ++i) {
+          single(rs, rotation[i], scale[i]);
+          single(world[i], translation[i], rs);
+        }
+        continue;
+      }
+      M* rs = mode == kWholeIntermediate ? &whole[b] : scratch.data();
+      array(rs, &rotation[b], &scale[b], k);
+      array(&world[b], &translation[b], rs, k);
+    }
+    benchmark::ClobberMemory();
+  }
+  Items(state, n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,6 +428,26 @@ int main(int argc, char** argv) {
                                  PeerMultiply<vMatrix44f, decltype(&batch_peers::EigenAVXMultiplyFloat)>,
                                  &batch_peers::EigenAVXMultiplyFloat);
   }
+  for (const KernelSet* set : sets)
+    for (std::int64_t n = 64; n <= (std::int64_t(256) << 10); n *= 16)
+      for (std::int64_t aliasing = kDistinct; aliasing <= kOutIsB; ++aliasing) {
+        benchmark::RegisterBenchmark((std::string("ProductsOverN/double/MultiplyArray/") + set->name).c_str(),
+                                     ProductsOverN<vMatrix44d>, set->productArrayD, nullptr)
+            ->Args({n, aliasing});
+        benchmark::RegisterBenchmark((std::string("ProductsOverN/double/MultiplyABLoop/") + set->name).c_str(),
+                                     ProductsOverN<vMatrix44d>, nullptr, set->productD)
+            ->Args({n, aliasing});
+        benchmark::RegisterBenchmark((std::string("ProductsOverN/float/MultiplyArray/") + set->name).c_str(),
+                                     ProductsOverN<vMatrix44f>, set->productArrayF, nullptr)
+            ->Args({n, aliasing});
+        benchmark::RegisterBenchmark((std::string("ProductsOverN/float/MultiplyABLoop/") + set->name).c_str(),
+                                     ProductsOverN<vMatrix44f>, nullptr, set->productF)
+            ->Args({n, aliasing});
+      }
+  for (const KernelSet* set : sets)
+    for (std::int64_t mode = kWholeIntermediate; mode <= kPerObject; ++mode)
+      benchmark::RegisterBenchmark((std::string("WorldChain/double/") + set->name).c_str(), WorldChain<vMatrix44d>, set)
+          ->Args({100000, mode});
   for (std::int64_t n = 64; n <= (std::int64_t(16) << 20); n *= 4) {
     for (const KernelSet* set : sets)
       benchmark::RegisterBenchmark((std::string("Growth/ClassifyBoxes/") + set->name).c_str(), ClassifyBoxesGrowth, set)

@@ -156,8 +156,7 @@ __attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, 
 
 // ---- matrix product -----------------------------------------------------------------
 
-// The single product's body; in double with element loads, the shorter code
-// inside the loop.
+// The single product's body; in double storing each column when it is done.
 template <bool Aligned>
 inline void ArrayProduct(float* out, const float* A, const float* B) {
   product::Product<Aligned>(out, A, B);
@@ -165,7 +164,7 @@ inline void ArrayProduct(float* out, const float* A, const float* B) {
 
 template <bool Aligned>
 inline void ArrayProduct(double* out, const double* A, const double* B) {
-  product::Product<Aligned, false>(out, A, B);
+  product::ProductStoringEachColumn<Aligned>(out, A, B);
 }
 
 }  // namespace

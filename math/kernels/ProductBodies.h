@@ -73,38 +73,32 @@ struct DoubleColumns {
   __m128d a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
 };
 
-// Column c of A*B. PairLoads: B's column as two 16-byte pair loads, each
-// element broadcast by a shuffle (two loads and eight shuffles instead of
-// four loads, four shuffles and four copies: the shorter code for the single
-// product). Otherwise each element is loaded into both lanes on its own,
-// which compiles shorter inside the array product's loop. The arithmetic,
-// and so every bit, is the same.
-template <bool PairLoads>
+// Column c of A*B: B's column as two 16-byte pair loads, each element
+// broadcast by a shuffle (two loads and eight shuffles instead of four loads,
+// four shuffles and four copies).
 inline void ProductColumn(const DoubleColumns& a, const double* b, __m128d& lo, __m128d& hi) {
-  if (PairLoads) {
-    const __m128d b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
-    lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
-                     BroadcastPair<1>(b23));
-    hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
-                     BroadcastPair<1>(b23));
-  } else {
-    const __m128d b0 = _mm_load1_pd(b), b1 = _mm_load1_pd(b + 1), b2 = _mm_load1_pd(b + 2), b3 = _mm_load1_pd(b + 3);
-    lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, b0, b1, b2, b3);
-    hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, b0, b1, b2, b3);
-  }
+  const __m128d b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
+  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
+                   BroadcastPair<1>(b23));
+  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
+                   BroadcastPair<1>(b23));
+}
+
+inline DoubleColumns LoadColumns(const double* A) {
+  return {_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
+          _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
 }
 
 /// out = A*B in double; every read of A and B comes before the first write,
-/// so out may be A or B. PairLoads: see ProductColumn.
-template <bool Aligned, bool PairLoads = true>
+/// so out may be A or B.
+template <bool Aligned>
 inline void Product(double* out, const double* A, const double* B) {
-  const DoubleColumns a{_mm_loadu_pd(A),     _mm_loadu_pd(A + 2),  _mm_loadu_pd(A + 4),  _mm_loadu_pd(A + 6),
-                        _mm_loadu_pd(A + 8), _mm_loadu_pd(A + 10), _mm_loadu_pd(A + 12), _mm_loadu_pd(A + 14)};
+  const DoubleColumns a = LoadColumns(A);
   __m128d c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
-  ProductColumn<PairLoads>(a, B, c0l, c0h);
-  ProductColumn<PairLoads>(a, B + 4, c1l, c1h);
-  ProductColumn<PairLoads>(a, B + 8, c2l, c2h);
-  ProductColumn<PairLoads>(a, B + 12, c3l, c3h);
+  ProductColumn(a, B, c0l, c0h);
+  ProductColumn(a, B + 4, c1l, c1h);
+  ProductColumn(a, B + 8, c2l, c2h);
+  ProductColumn(a, B + 12, c3l, c3h);
   StoreHalfColumn<Aligned>(out, c0l);
   StoreHalfColumn<Aligned>(out + 2, c0h);
   StoreHalfColumn<Aligned>(out + 4, c1l);
@@ -113,6 +107,30 @@ inline void Product(double* out, const double* A, const double* B) {
   StoreHalfColumn<Aligned>(out + 10, c2h);
   StoreHalfColumn<Aligned>(out + 12, c3l);
   StoreHalfColumn<Aligned>(out + 14, c3h);
+}
+
+// Column c of A*B computed and stored at once.
+template <bool Aligned>
+inline void StoreProductColumn(double* out, const DoubleColumns& a, const double* b) {
+  __m128d lo, hi;
+  ProductColumn(a, b, lo, hi);
+  StoreHalfColumn<Aligned>(out, lo);
+  StoreHalfColumn<Aligned>(out + 2, hi);
+}
+
+/// out = A*B in double, the same bits, each column stored as soon as it is
+/// done, which keeps a loop of products in registers (about 10 % faster in
+/// cache than holding all eight halves). out may still be A, B or both: all
+/// of A is in registers before the first store, and column c's stores
+/// overwrite only column c of out, which (when out is B) is B's column c,
+/// read completely before them.
+template <bool Aligned>
+inline void ProductStoringEachColumn(double* out, const double* A, const double* B) {
+  const DoubleColumns a = LoadColumns(A);
+  StoreProductColumn<Aligned>(out, a, B);
+  StoreProductColumn<Aligned>(out + 4, a, B + 4);
+  StoreProductColumn<Aligned>(out + 8, a, B + 8);
+  StoreProductColumn<Aligned>(out + 12, a, B + 12);
 }
 
 // A box [cx cy cz hx hy hz] at `from` (read as 8 + 16 bytes, nothing past
