@@ -101,8 +101,11 @@ void NormalMatricesOfArray(M* out, const M* in, std::size_t n, bool* invertible)
 void BatchChunk(const Scene& scene, const Frustum& frustum, std::size_t b, std::size_t e, BatchOutput& out,
                 std::size_t& visible, StageClock& clock) {
   const std::size_t n = e - b;
-  Matrix::MultiplyArray(&out.rotationScale[b], &scene.rotation[b], &scene.scale[b], n);
-  Matrix::MultiplyArray(&out.world[b], &scene.translation[b], &out.rotationScale[b], n);
+  // The intermediate product lives in one chunk's scratch, like the
+  // per-object path's one matrix: an array as long as the scene would add
+  // 256 bytes of memory traffic per object.
+  Matrix::MultiplyArray(out.rotationScale.data(), &scene.rotation[b], &scene.scale[b], n);
+  Matrix::MultiplyArray(&out.world[b], &scene.translation[b], out.rotationScale.data(), n);
   clock.Lap(kBatchWorldMatrices);
   NormalMatricesOfArray(&out.normal[b], &out.world[b], n, &out.invertible[b]);
   clock.Lap(kBatchNormalMatrices);
@@ -194,7 +197,7 @@ bool HaveBatchNormalMatrices() { return HasNormalMatrices<Matrix>::value; }
 
 void RunBatchPipeline(const Scene& scene, const Frustum& frustum, int repetitions, BatchOutput& out) {
   const std::size_t n = scene.Size();
-  out.rotationScale.resize(n);
+  out.rotationScale.resize(std::min(n, kChunk));
   out.world.resize(n);
   out.normal.assign(n, Matrix{});
   out.invertible.reset(new bool[n]());

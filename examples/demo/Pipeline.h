@@ -68,7 +68,7 @@ const char* BatchStageName(BatchStage stage);
 bool HaveBatchNormalMatrices();
 
 struct BatchOutput {
-  std::vector<Matrix> rotationScale;  // rotation * scale, the first product
+  std::vector<Matrix> rotationScale;  // rotation * scale, the first product, of one chunk
   std::vector<Matrix> world;
   std::vector<Matrix> normal;
   std::unique_ptr<bool[]> invertible;  // one a world matrix
