@@ -191,8 +191,12 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// ComputeInverseTransposeTransform (3x3 block L^-T, bottom row the
   /// translation of the inverse, last column (0, 0, 0, 1)). M's bottom row is
   /// taken to be (0, 0, 0, 1) and never read. Returns false, leaving out
-  /// unchanged, when det L is 0, infinite or NaN (then L has an infinity or a
-  /// NaN, or is singular in T). out may be M. Every kernel gives the same bits.
+  /// unchanged, when det L is not a normal finite number: 0, subnormal,
+  /// infinite or NaN. Then L is singular, holds an infinity or a NaN, or is
+  /// scaled so far that det leaves T's normal range (a uniform float scale
+  /// beyond about 2^42 or below 2^-42 per axis); a subnormal det has lost
+  /// bits that every element would carry. out may be M. Every kernel gives
+  /// the same bits.
   ///
   /// With a, b, c the columns of L (a_r = M(r, 0)), indices taken modulo 3,
   /// every product, sum, difference and quotient rounded to T, no fused
@@ -202,9 +206,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   ///      (x, y) = (b, c), (c, a), (a, b) for j = 0, 1, 2;
   ///   2. det = (a_0*C(0,0) + a_1*C(1,0)) + a_2*C(2,0);
   ///   3. out(r, j) = C(r, j) / det: nine true divisions, one rounding
-  ///      each, right for any finite non-zero det (1 / det overflows for
-  ///      a subnormal one); one reciprocal and nine products measured at
-  ///      most 4 % faster;
+  ///      each; one reciprocal and nine products measured at most 4 %
+  ///      faster;
   ///   4. out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2) from the
   ///      rounded elements of step 3 and the translation t = (M(0,3),
   ///      M(1,3), M(2,3)), the minus a sign flip (+0 gives -0); out(0..2, 3)
