@@ -285,7 +285,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// det = ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0, and each
   /// element a sum of three minor products in column order, divided by det
   /// (16 divisions, no reciprocal). Returns false and leaves out unchanged
-  /// when det is 0 or not finite. out may be M. Accuracy: the largest
+  /// when det is 0, subnormal (it has lost bits every element would carry)
+  /// or not finite. out may be M. Accuracy: the largest
   /// element error is at most kappa * eps * max|inverse| over the tested
   /// matrices (kappa the condition number in the infinity norm, eps that of
   /// T; 0.4 of it measured against long double).
