@@ -80,9 +80,11 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// pointers may then come from any number of threads at once.
 ///
 /// Members that exist for some of the four types only: kIdentity (unaligned
-/// types), the AVX kernels but _ComputeNormalMatricesAVX, and
-/// EnableAVXImplementation (double types). Using
-/// one on another type fails to compile.
+/// types); EnableAVXImplementation and the one-matrix AVX kernels
+/// _MultiplyABAVX, _MultiplyABAVXEntry, _ComputeInverseTransposeTransformAVX
+/// and _ComputeNormalMatrixAVX (double types); the kernels behind
+/// _TransformPoints (float types). The array kernels exist for all four.
+/// Using one on another type fails to compile.
 template <typename T, bool Aligned>
 class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value, "vTMatrix44 holds float or double");
