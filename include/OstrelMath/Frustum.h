@@ -82,8 +82,10 @@ class OSTREL_MATH_API vFrustum {
   /// (eMinusOneToOne), row2 / row3 - row2 (eZeroToOne), row3 - row2 / row2
   /// (eOneToZero). Each plane is computed in double and divided by the length
   /// of its normal (correctly rounded square root and division, so the same
-  /// bits on every machine), then rounded to float. A plane whose normal is
-  /// zero keeps its d and a zero normal.
+  /// bits on every machine), then rounded to float; a combination whose
+  /// largest normal component lies outside [2^-500, 2^500] is scaled by a
+  /// power of two first, so that any positive multiple of a matrix gives its
+  /// planes. A plane whose normal is zero keeps its d and a zero normal.
   static vFrustum FromViewProjection(const vTMatrix44<float, false>& viewProjection, EDepthRange range);
   static vFrustum FromViewProjection(const vTMatrix44<double, false>& viewProjection, EDepthRange range);
   ///@}
