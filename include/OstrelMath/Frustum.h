@@ -47,10 +47,11 @@ enum EContainment {
 /// which under directed rounding stops at the largest float. So, for the
 /// planes as stored: a volume with a point strictly inside the frustum is
 /// never eOutside, and one with a point strictly outside is never eInside,
-/// whatever the rounding. Boxes: for any normals. Spheres: for normals whose
-/// length is within 2^-22 of 1 (those of FromViewProjection), since e = |r|
-/// stands for |r| * |n|. Only volumes within about t of a plane can come out
-/// eIntersecting where exact arithmetic would decide.
+/// whatever the rounding. Boxes: for any normals. Spheres: for normals no
+/// longer than 1 + 2^-22 (all of FromViewProjection's, its zero normals
+/// included), since e = |r| stands for |r| * |n|. Only volumes within about
+/// t of a plane can come out eIntersecting where exact arithmetic would
+/// decide.
 ///
 /// Every kernel (default SSE2, AVX) and the per-object calls compute exactly
 /// these steps, so they give the same classification for every input.
