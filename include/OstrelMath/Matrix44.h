@@ -154,8 +154,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   /// out = inverse transpose of the affine transform M, through the kernel
   /// table. Exact for a 3x3 block with mutually orthogonal rows: each row is
-  /// divided by its squared length; the bottom row of out holds minus the
-  /// translation of the inverse, the last column is (0, 0, 0, 1). M's bottom
+  /// divided by its squared length; the bottom row of out holds the
+  /// translation of the inverse, -(L^-1 t) for M's translation t (so -t for
+  /// a pure translation), the last column is (0, 0, 0, 1). M's bottom
   /// row is taken to be (0, 0, 0, 1). out may be M: every kernel reads all of
   /// M before it writes.
   ///
@@ -191,14 +192,14 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// out = the normal matrix of the affine transform M: the inverse
   /// transpose of any M whose 3x3 block L is invertible, in the layout of
   /// ComputeInverseTransposeTransform (3x3 block L^-T, bottom row the
-  /// translation of the inverse, last column (0, 0, 0, 1)). M's bottom row is
-  /// taken to be (0, 0, 0, 1) and never read. Returns false, leaving out
-  /// unchanged, when det L is not a normal finite number: 0, subnormal,
-  /// infinite or NaN. Then L is singular, holds an infinity or a NaN, or is
-  /// scaled so far that det leaves T's normal range (a uniform float scale
-  /// beyond about 2^42 or below 2^-42 per axis); a subnormal det has lost
-  /// bits that every element would carry. out may be M. Every kernel gives
-  /// the same bits.
+  /// translation of the inverse, -(L^-1 t), last column (0, 0, 0, 1)). M's
+  /// bottom row is taken to be (0, 0, 0, 1) and never read. Returns false,
+  /// leaving out unchanged, when det L is not a normal finite number: 0,
+  /// subnormal, infinite or NaN. Then L is singular, holds an infinity or a
+  /// NaN, or is scaled so far that det leaves T's normal range (a uniform
+  /// float scale beyond about 2^42 or below 2^-42 per axis); a subnormal det
+  /// has lost bits that every element would carry. out may be M. Every
+  /// kernel gives the same bits.
   ///
   /// With a, b, c the columns of L (a_r = M(r, 0)), indices taken modulo 3,
   /// every product, sum, difference and quotient rounded to T, no fused
