@@ -113,24 +113,54 @@ TEST(BoxVolumeBuilders, EnclosingSphereEdgeCases) {
   EXPECT_GE(s.radius, 13.0f);
 }
 
-TEST(BoxVolumeBuilders, FromMinMaxIsTheGrowthOfTheLowCornerByTheHighOne) {
+// lo and hi inside [c - h, c + h] by exact arithmetic (the differences of
+// floats this close are exact in __float128).
+bool Holds(float c, float h, float lo, float hi) {
+  const __float128 c128 = c, h128 = h;
+  return c128 - h128 <= lo && hi <= c128 + h128;
+}
+
+// The growth's box where it holds both corners; where its roundings left
+// one outside (about a quarter of random corners), the least larger half
+// extent that holds them, about the same centre. Corners of very different
+// sizes included, and a point (lo = hi).
+TEST(BoxVolumeBuilders, FromMinMaxIsTheGrowthWidenedJustEnoughToHoldBothCorners) {
   std::mt19937_64 engine(9);
   std::uniform_real_distribution<float> coordinate(-1000, 1000);
-  for (int i = 0; i < 10000; ++i) {
-    vTPoint3<float> lo(coordinate(engine), coordinate(engine), coordinate(engine));
-    vTPoint3<float> hi(coordinate(engine), coordinate(engine), coordinate(engine));
-    for (unsigned k = 0; k < 3; ++k)
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  int widened = 0;
+  for (int i = 0; i < 30000; ++i) {
+    vTPoint3<float> lo, hi;
+    for (unsigned k = 0; k < 3; ++k) {
+      lo[k] = std::ldexp(coordinate(engine), exponent(engine));
+      hi[k] = i % 7 == 0 ? lo[k] : std::ldexp(coordinate(engine), exponent(engine));
       if (hi[k] < lo[k]) std::swap(lo[k], hi[k]);
+    }
     const vBoxVolume box = vBoxVolume::FromMinMax(lo, hi);
     vBoxVolume grown(lo, vTPoint3<float>(0, 0, 0));
     grown += hi;
-    ASSERT_TRUE(SameBox(box, grown));
     for (unsigned k = 0; k < 3; ++k) {
-      const float h = (hi[k] - lo[k]) * 0.5f;
-      ASSERT_EQ(Bits(box.dimensions[k]), Bits(h));
-      ASSERT_EQ(Bits(box.center[k]), Bits(h + lo[k]));
+      const float h = (hi[k] - lo[k]) * 0.5f, c = h + lo[k];
+      ASSERT_EQ(Bits(grown.dimensions[k]), Bits(h));
+      ASSERT_EQ(Bits(box.center[k]), Bits(c));
+      ASSERT_TRUE(Holds(c, box.dimensions[k], lo[k], hi[k])) << lo[k] << " " << hi[k];
+      if (Holds(c, h, lo[k], hi[k])) {
+        ASSERT_EQ(Bits(box.dimensions[k]), Bits(h));
+      } else {
+        ++widened;
+        ASSERT_GT(box.dimensions[k], h);
+        ASSERT_FALSE(Holds(c, QTR::bits::FromBits(Bits(box.dimensions[k]) - 1), lo[k], hi[k]));
+      }
     }
   }
+  EXPECT_GT(widened, 1000);  // the case above is common, not a corner case
+  // Reversed, infinite and NaN corners keep the growth's steps.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const vBoxVolume odd = vBoxVolume::FromMinMax(vTPoint3<float>(3, -inf, nan), vTPoint3<float>(1, inf, 0));
+  EXPECT_EQ(odd.dimensions.x, -1.0f);
+  EXPECT_EQ(odd.center.x, 2.0f);
+  EXPECT_EQ(odd.dimensions.y, inf);
+  EXPECT_TRUE(std::isnan(odd.dimensions.z));
 }
 
 TEST(BoxVolumeBuilders, FromPointsIsFromMinMaxOfTheirBoundsAndIgnoresNaN) {

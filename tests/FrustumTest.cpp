@@ -5,6 +5,8 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "OstrelMath/Frustum.h"
@@ -123,6 +125,22 @@ TEST(FrustumPlanes, AreTheNormalisedRowCombinations) {
   EXPECT_EQ(f.planes[0].normal.x, 0.0f);
   EXPECT_EQ(f.planes[0].d, 2.0f);
   EXPECT_EQ(f.planes[4].d, 0.0f);  // row 2 alone
+}
+
+// A view-projection matrix means the same at any positive scale: scaled by
+// powers of two far outside the range where the normals' squares stay
+// normal doubles, it gives the very planes of the unscaled one (before,
+// 2^-548 gave zero normals and 2^-532 normals 1.8e-5 too long).
+TEST(FrustumPlanes, AreTheSameForEveryPowerOfTwoMultipleOfTheMatrix) {
+  const Camera& c = kCameras[3].camera;
+  const QTR::vTMatrix44<double, false> vp = ostrel_test::ViewProjection(c);
+  const vFrustum reference = vFrustum::FromViewProjection(vp, c.range);
+  for (int exponent : {-900, -548, -532, -501, 501, 532, 600, 900}) {
+    QTR::vTMatrix44<double, false> scaled = vp;
+    for (double& e : scaled.m) e = std::ldexp(e, exponent);
+    const vFrustum f = vFrustum::FromViewProjection(scaled, c.range);
+    EXPECT_EQ(std::memcmp(f.planes, reference.planes, sizeof f.planes), 0) << "2^" << exponent;
+  }
 }
 
 // ---- classification of single volumes -----------------------------------------

@@ -217,10 +217,11 @@ std::vector<Case<T>> Cases() {
   using Limits = std::numeric_limits<T>;
   const T inf = Limits::infinity(), nan = Limits::quiet_NaN(), big = Limits::max() / 4, z = -T(0);
   const T tiny = std::sqrt(Limits::min()) / 4;  // its cube underflows to zero, its square does not
-  // A uniform scale whose det is subnormal but whose cofactors are normal:
-  // well conditioned, so it must work (1/det would overflow here).
-  const int e = std::is_same<T, float>::value ? 45 : 350;
-  const T small = std::ldexp(T(1), -e), large = std::ldexp(T(1), e);
+  // Uniform scales whose det is the smallest normal (accepted, exact) and
+  // subnormal (refused: it has lost bits that every element would carry;
+  // float 1e-15 per axis came out as 7.1e14 for 1e15 when it was accepted).
+  const int e = std::is_same<T, float>::value ? 42 : 340;
+  const T small = std::ldexp(T(1), -e), large = std::ldexp(T(1), e), third = std::ldexp(T(3), -e - 3);
   return {
       {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, true, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, z, z, z, 1}},
       {"translation",
@@ -235,10 +236,11 @@ std::vector<Case<T>> Cases() {
       // A shear x += 2y: its rows are not orthogonal, the inverse transpose
       // of [[1, 2], [0, 1]] is [[1, 0], [-2, 1]].
       {"shear", {1, 2, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0}, true, {1, 0, 0, 0, -2, 1, 0, 0, 0, 0, 1, 0, 2, -1, z, 1}},
-      {"subnormal det",
+      {"smallest normal det",
        {small, 0, 0, 0, 0, small, 0, 0, 0, 0, small, 0},
        true,
        {large, 0, 0, 0, 0, large, 0, 0, 0, 0, large, 0, z, z, z, 1}},
+      {"subnormal det", {third, 0, 0, 0, 0, third, 0, 0, 0, 0, third, 0}, false, {}},
       {"zero column", {1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 3}, false, {}},
       {"two equal columns", {1, 1, 2, 0, 3, 3, 4, 0, 5, 5, 6, 0}, false, {}},
       {"rank two", {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}, false, {}},

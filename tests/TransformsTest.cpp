@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 
 #include "Bits.h"
 #include "OstrelMath/Matrix44.h"
@@ -242,6 +243,10 @@ TYPED_TEST(MatrixBuilders, InverseAgainstEigenInLongDoubleWithinTheConditionBoun
 }
 #endif
 
+// 3 * 2^e per axis: its cube, the determinant, is subnormal.
+template <typename T>
+constexpr int kSubnormalScaleExponent = std::is_same<T, float>::value ? -45 : -345;
+
 TYPED_TEST(MatrixBuilders, InverseRefusesSingularAndNonFiniteMatricesAndMayAlias) {
   using M = TypeParam;
   using T = typename M::value_type;
@@ -254,6 +259,10 @@ TYPED_TEST(MatrixBuilders, InverseRefusesSingularAndNonFiniteMatricesAndMayAlias
       M(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 6, 7, 1),    // a zero scale
       M(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, nan),  // determinant NaN
       M(inf, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1),  // determinant infinite
+      // A subnormal determinant has lost bits that all sixteen elements would
+      // carry (float 1e-15 per axis gave 7.1e14 for 1e15).
+      M::Scaling(std::ldexp(T(3), kSubnormalScaleExponent<T>), std::ldexp(T(3), kSubnormalScaleExponent<T>),
+                 std::ldexp(T(3), kSubnormalScaleExponent<T>)),
   };
   for (const M& a : singular) {
     M out = sentinel;
@@ -265,6 +274,11 @@ TYPED_TEST(MatrixBuilders, InverseRefusesSingularAndNonFiniteMatricesAndMayAlias
   M inverse;
   ASSERT_TRUE(M::Inverse(inverse, trs));
   this->ExpectBits(inverse, {T(0.5), 0, 0, 0, 0, T(0.25), 0, 0, 0, 0, 2, 0, T(-1.5), T(1.25), -14, 1});
+  // The smallest normal determinant is accepted (here exact).
+  const int e = std::is_same<T, float>::value ? -42 : -340;
+  const T small = std::ldexp(T(1), e), large = std::ldexp(T(1), -e);
+  ASSERT_TRUE(M::Inverse(inverse, M::Scaling(small, small, small)));
+  this->ExpectBits(inverse, {large, 0, 0, 0, 0, large, 0, 0, 0, 0, large, 0, 0, 0, 0, 1});
   ostrel_test::RandomOperands<T> random(9);
   for (int i = 0; i < 100; ++i) {
     M a;

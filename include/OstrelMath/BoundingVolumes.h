@@ -197,9 +197,11 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   static void _TransformArrayEachAVX(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                      const vTMatrix44<float, false>* M);
 
-  /// The box with lower corner `lo` and upper corner `hi`, by the steps of
-  /// the growth: per axis h = (hi - lo) * 0.5, then c = h + lo. lo should
-  /// not exceed hi; where it does, that half extent is negative.
+  /// The box with lower corner `lo` and upper corner `hi`, holding both: per
+  /// axis the steps of the growth, h = (hi - lo) * 0.5, then c = h + lo, and
+  /// where those roundings left lo or hi outside [c - h, c + h] (by exact
+  /// arithmetic), h raised to the least float that holds them. lo should not
+  /// exceed hi; where it does, that half extent is the growth's, negative.
   static vBoxVolume FromMinMax(const vTPoint3<float>& lo, const vTPoint3<float>& hi);
   /// The smallest box around points[0] to points[n - 1]: FromMinMax of their
   /// component-wise minimum and maximum (each by p < lo and p > hi, so a NaN

@@ -47,10 +47,11 @@ enum EContainment {
 /// which under directed rounding stops at the largest float. So, for the
 /// planes as stored: a volume with a point strictly inside the frustum is
 /// never eOutside, and one with a point strictly outside is never eInside,
-/// whatever the rounding. Boxes: for any normals. Spheres: for normals whose
-/// length is within 2^-22 of 1 (those of FromViewProjection), since e = |r|
-/// stands for |r| * |n|. Only volumes within about t of a plane can come out
-/// eIntersecting where exact arithmetic would decide.
+/// whatever the rounding. Boxes: for any normals. Spheres: for normals no
+/// longer than 1 + 2^-22 (all of FromViewProjection's, its zero normals
+/// included), since e = |r| stands for |r| * |n|. Only volumes within about
+/// t of a plane can come out eIntersecting where exact arithmetic would
+/// decide.
 ///
 /// Every kernel (default SSE2, AVX) and the per-object calls compute exactly
 /// these steps, so they give the same classification for every input.
@@ -82,8 +83,10 @@ class OSTREL_MATH_API vFrustum {
   /// (eMinusOneToOne), row2 / row3 - row2 (eZeroToOne), row3 - row2 / row2
   /// (eOneToZero). Each plane is computed in double and divided by the length
   /// of its normal (correctly rounded square root and division, so the same
-  /// bits on every machine), then rounded to float. A plane whose normal is
-  /// zero keeps its d and a zero normal.
+  /// bits on every machine), then rounded to float; a combination whose
+  /// largest normal component lies outside [2^-500, 2^500] is scaled by a
+  /// power of two first, so that any positive multiple of a matrix gives its
+  /// planes. A plane whose normal is zero keeps its d and a zero normal.
   static vFrustum FromViewProjection(const vTMatrix44<float, false>& viewProjection, EDepthRange range);
   static vFrustum FromViewProjection(const vTMatrix44<double, false>& viewProjection, EDepthRange range);
   ///@}

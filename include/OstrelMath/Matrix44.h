@@ -80,9 +80,11 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// pointers may then come from any number of threads at once.
 ///
 /// Members that exist for some of the four types only: kIdentity (unaligned
-/// types), the AVX kernels but _ComputeNormalMatricesAVX, and
-/// EnableAVXImplementation (double types). Using
-/// one on another type fails to compile.
+/// types); EnableAVXImplementation and the one-matrix AVX kernels
+/// _MultiplyABAVX, _MultiplyABAVXEntry, _ComputeInverseTransposeTransformAVX
+/// and _ComputeNormalMatrixAVX (double types); the kernels behind
+/// _TransformPoints (float types). The array kernels exist for all four.
+/// Using one on another type fails to compile.
 template <typename T, bool Aligned>
 class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value, "vTMatrix44 holds float or double");
@@ -152,8 +154,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   /// out = inverse transpose of the affine transform M, through the kernel
   /// table. Exact for a 3x3 block with mutually orthogonal rows: each row is
-  /// divided by its squared length; the bottom row of out holds minus the
-  /// translation of the inverse, the last column is (0, 0, 0, 1). M's bottom
+  /// divided by its squared length; the bottom row of out holds the
+  /// translation of the inverse, -(L^-1 t) for M's translation t (so -t for
+  /// a pure translation), the last column is (0, 0, 0, 1). M's bottom
   /// row is taken to be (0, 0, 0, 1). out may be M: every kernel reads all of
   /// M before it writes.
   ///
@@ -189,10 +192,14 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// out = the normal matrix of the affine transform M: the inverse
   /// transpose of any M whose 3x3 block L is invertible, in the layout of
   /// ComputeInverseTransposeTransform (3x3 block L^-T, bottom row the
-  /// translation of the inverse, last column (0, 0, 0, 1)). M's bottom row is
-  /// taken to be (0, 0, 0, 1) and never read. Returns false, leaving out
-  /// unchanged, when det L is 0, infinite or NaN (then L has an infinity or a
-  /// NaN, or is singular in T). out may be M. Every kernel gives the same bits.
+  /// translation of the inverse, -(L^-1 t), last column (0, 0, 0, 1)). M's
+  /// bottom row is taken to be (0, 0, 0, 1) and never read. Returns false,
+  /// leaving out unchanged, when det L is not a normal finite number: 0,
+  /// subnormal, infinite or NaN. Then L is singular, holds an infinity or a
+  /// NaN, or is scaled so far that det leaves T's normal range (a uniform
+  /// float scale beyond about 2^42 or below 2^-42 per axis); a subnormal det
+  /// has lost bits that every element would carry. out may be M. Every
+  /// kernel gives the same bits.
   ///
   /// With a, b, c the columns of L (a_r = M(r, 0)), indices taken modulo 3,
   /// every product, sum, difference and quotient rounded to T, no fused
@@ -202,9 +209,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   ///      (x, y) = (b, c), (c, a), (a, b) for j = 0, 1, 2;
   ///   2. det = (a_0*C(0,0) + a_1*C(1,0)) + a_2*C(2,0);
   ///   3. out(r, j) = C(r, j) / det: nine true divisions, one rounding
-  ///      each, right for any finite non-zero det (1 / det overflows for
-  ///      a subnormal one); one reciprocal and nine products measured at
-  ///      most 4 % faster;
+  ///      each; one reciprocal and nine products measured at most 4 %
+  ///      faster;
   ///   4. out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2) from the
   ///      rounded elements of step 3 and the translation t = (M(0,3),
   ///      M(1,3), M(2,3)), the minus a sign flip (+0 gives -0); out(0..2, 3)
@@ -282,7 +288,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// det = ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0, and each
   /// element a sum of three minor products in column order, divided by det
   /// (16 divisions, no reciprocal). Returns false and leaves out unchanged
-  /// when det is 0 or not finite. out may be M. Accuracy: the largest
+  /// when det is 0, subnormal (it has lost bits every element would carry)
+  /// or not finite. out may be M. Accuracy: the largest
   /// element error is at most kappa * eps * max|inverse| over the tested
   /// matrices (kappa the condition number in the infinity norm, eps that of
   /// T; 0.4 of it measured against long double).

@@ -29,9 +29,10 @@ OSTREL_MATH_API vTPoint3<T> TransformPoint(const vTMatrix44<T, A>& M, const vTPo
 /// The vector v through the 3x3 block of M (no translation).
 template <typename T, bool A>
 OSTREL_MATH_API vTVector3<T> TransformVector(const vTMatrix44<T, A>& M, const vTVector3<T>& v);
-/// The normal n through the normal matrix N (from ComputeInverseTransposeTransform
-/// or the inverse transpose of the world matrix): TransformVector(N, n), not
-/// normalised.
+/// The normal n through the normal matrix N: TransformVector(N, n), not
+/// normalised. N from ComputeNormalMatrix of the world matrix (any affine
+/// one), or from ComputeInverseTransposeTransform where the world matrix's
+/// 3x3 rows are mutually orthogonal (S*R, not T*R*S with a non-uniform S).
 template <typename T, bool A>
 OSTREL_MATH_API vTVector3<T> TransformNormal(const vTMatrix44<T, A>& N, const vTVector3<T>& n);
 /// The point p through the projective M, divided by w (three divisions).

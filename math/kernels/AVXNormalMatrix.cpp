@@ -21,12 +21,14 @@ __attribute__((always_inline)) inline __m128d Lanes(__m128d x) {
 }
 constexpr int kLowDouble = _MM_SHUFFLE(1, 0, 1, 0), kHighDouble = _MM_SHUFFLE(3, 2, 3, 2);
 
-// True when det is neither zero nor infinite nor NaN: the magnitude's bits
-// lie in [1, largest finite]. Integer compare, so a NaN raises nothing.
+// True when det is normal and finite (not zero, subnormal, infinite or NaN):
+// the magnitude's bits lie in [smallest normal, largest finite]. A subnormal
+// det has lost bits, and every element is divided by it. Integer compare,
+// so a NaN raises nothing.
 __attribute__((always_inline)) inline bool UsableDeterminant(__m128d det) {
   const unsigned long long magnitude =
       static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_castpd_si128(det))) & 0x7FFFFFFFFFFFFFFFull;
-  return magnitude - 1u < 0x7FEFFFFFFFFFFFFFull;
+  return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
 }
 
 // The kernel body: that of the default double kernel
@@ -288,7 +290,7 @@ __attribute__((always_inline)) inline __m128 Lanes(__m128 x) {
 }
 __attribute__((always_inline)) inline bool UsableDeterminant(__m128 det) {
   const unsigned magnitude = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_castps_si128(det))) & 0x7FFFFFFFu;
-  return magnitude - 1u < 0x7F7FFFFFu;
+  return magnitude - 0x00800000u < 0x7F000000u;
 }
 
 // The float body of the default kernels (NormalMatrixKernels.cpp), operation
@@ -382,7 +384,7 @@ __attribute__((always_inline)) inline __m256 Cofactor(__m256 x1, __m256 y2, __m2
 // A bit per lane of one half whose det is usable, as UsableDeterminant.
 __attribute__((always_inline)) inline int UsableDeterminants(__m128 det) {
   const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
-  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_setzero_si128()),
+  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x007FFFFF)),
                                        _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
   return _mm_movemask_ps(_mm_castsi128_ps(usable));
 }

@@ -18,16 +18,18 @@
 namespace QTR {
 namespace {
 
-// True when det is neither zero nor infinite nor NaN: the magnitude's bits
-// lie in [1, largest finite]. Integer compare, so a NaN raises nothing.
+// True when det is normal and finite (not zero, subnormal, infinite or NaN):
+// the magnitude's bits lie in [smallest normal, largest finite]. A subnormal
+// det has lost bits, and every element is divided by it. Integer compare,
+// so a NaN raises nothing.
 inline bool UsableDeterminant(__m128 det) {
   const std::uint32_t magnitude = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_castps_si128(det))) & 0x7FFFFFFFu;
-  return magnitude - 1u < 0x7F7FFFFFu;
+  return magnitude - 0x00800000u < 0x7F000000u;
 }
 inline bool UsableDeterminant(__m128d det) {
   const std::uint64_t magnitude =
       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_castpd_si128(det))) & 0x7FFFFFFFFFFFFFFFull;
-  return magnitude - 1u < 0x7FEFFFFFFFFFFFFFull;
+  return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
 }
 
 // Lanes of one vector rearranged by pshufd, which writes a fresh register:
@@ -189,12 +191,12 @@ __attribute__((always_inline)) inline __m128 Cofactor(__m128 x1, __m128 y2, __m1
   return _mm_sub_ps(_mm_mul_ps(x1, y2), _mm_mul_ps(x2, y1));
 }
 
-// A bit per lane whose det is neither zero nor infinite nor NaN: the
-// magnitude's bits in [1, largest finite], as UsableDeterminant. Integer
+// A bit per lane whose det is normal and finite: the magnitude's bits in
+// [smallest normal, largest finite], as UsableDeterminant. Integer
 // compares, so a NaN raises nothing.
 __attribute__((always_inline)) inline int UsableDeterminants(__m128 det) {
   const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
-  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_setzero_si128()),
+  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x007FFFFF)),
                                        _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
   return _mm_movemask_ps(_mm_castsi128_ps(usable));
 }

@@ -19,8 +19,13 @@ inline M Identity() {
 }
 
 template <typename T>
+inline T Absolute(T x) {
+  return x < 0 ? -x : x;
+}
+
+template <typename T>
 inline bool IsFinite(T x) {
-  return (x < 0 ? -x : x) <= std::numeric_limits<T>::max();
+  return Absolute(x) <= std::numeric_limits<T>::max();
 }
 
 // The rotation by angle that turns axis i towards axis j (x to y for
@@ -198,7 +203,8 @@ bool vTMatrix44<T, A>::Inverse(vTMatrix44& out, const vTMatrix44& M) {
   const T c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2);
   const T c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
   const T det = ((((s0 * c5 - s1 * c4) + s2 * c3) + s3 * c2) - s4 * c1) + s5 * c0;
-  if (det == 0 || !IsFinite(det)) return false;
+  // A subnormal det has lost bits that every element would carry.
+  if (!(Absolute(det) >= std::numeric_limits<T>::min()) || !IsFinite(det)) return false;
   // The adjugate, element (r, c) of the inverse: every read of M is here,
   // before out is written (out may be M).
   const T adj[16] = {

@@ -290,11 +290,38 @@ inline double CornerReach(float c, float h) {
 
 inline double SumOfSquares(double x, double y, double z) { return (x * x + y * y) + z * z; }
 
+// The least float at or above a - b, or 0 where a - b is negative: the
+// difference in double and, by two-sum, the exact error of that rounding
+// (a - b is not always exact in double: 2^36 - -2^-20 needs 57 bits).
+inline float FloatAtOrAbove(float a, float b) {
+  const double x = a, y = -static_cast<double>(b);
+  const double s = x + y, yPart = s - x, error = (x - (s - yPart)) + (y - yPart);
+  if (s < 0) return 0.0f;
+  float up = static_cast<float>(s);
+  if (static_cast<double>(up) < s || (static_cast<double>(up) == s && error > 0)) up = NextUp(up);
+  return up;
+}
+
+// The half extent on one axis: the growth's h = (hi - lo) * 0.5 about its
+// c = h + lo, raised where those roundings left lo or hi outside [c - h,
+// c + h] to the least float that holds both.
+inline float HoldingHalfExtent(float lo, float hi, float c, float h) {
+  if (!(lo <= hi) || !std::isfinite(h) || !std::isfinite(c)) return h;  // NaN, infinite or reversed: as grown
+  const float above = FloatAtOrAbove(hi, c), below = FloatAtOrAbove(c, lo);
+  const float need = above > below ? above : below;
+  return need > h ? need : h;
+}
+
 }  // namespace
 
 vBoxVolume vBoxVolume::FromMinMax(const vTPoint3<float>& lo, const vTPoint3<float>& hi) {
-  const vTPoint3<float> h((hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f);
-  return vBoxVolume(vTPoint3<float>(h.x + lo.x, h.y + lo.y, h.z + lo.z), h);
+  vTPoint3<float> c, h;
+  for (unsigned k = 0; k < 3; ++k) {
+    h[k] = (hi[k] - lo[k]) * 0.5f;
+    c[k] = h[k] + lo[k];
+    h[k] = HoldingHalfExtent(lo[k], hi[k], c[k], h[k]);
+  }
+  return vBoxVolume(c, h);
 }
 
 vBoxVolume vBoxVolume::FromPoints(const vTPoint3<float>* points, std::size_t n) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "volumes/PreparedPlanes.h"
 
@@ -31,6 +32,16 @@ vTPlane<float> MakePlane(const double* m, PlaneRecipe recipe) {
   for (int c = 0; c < 4; ++c) {
     const double e = m[4 * c + recipe.row];
     p[c] = recipe.sign == 0.0 ? e : m[4 * c + 3] + recipe.sign * e;
+  }
+  // A projective matrix means the same at any scale; where the squares of
+  // the normal would overflow or lose bits below the normal range, the row
+  // combination is first scaled by a power of two (exact), so the length
+  // stays right. Inside 2^+-500 nothing changes, bit for bit.
+  const double big = std::fmax(std::fabs(p[0]), std::fmax(std::fabs(p[1]), std::fabs(p[2])));
+  if ((big > 0x1p500 || (big < 0x1p-500 && big > 0.0)) && big <= std::numeric_limits<double>::max()) {
+    int exponent;
+    std::frexp(big, &exponent);
+    for (double& e : p) e = std::ldexp(e, -exponent);
   }
   const double length = std::sqrt((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]);
   if (length == 0.0) return vTPlane<float>(vTVector3<float>(0.0f, 0.0f, 0.0f), static_cast<float>(p[3]));

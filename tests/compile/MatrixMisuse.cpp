@@ -20,9 +20,6 @@ struct ExposeDouble {
 };
 template struct ExposeDouble<&vMatrix44d::EnableAVXImplementation>;
 
-#if defined(OSTREL_MISUSE_FLOAT_AVX_NORMAL_MATRICES)
-vMatrix44f::_ComputeNormalMatricesAVX(&identityF, &identityF, 1, nullptr);
-#endif
 #if defined(OSTREL_MISUSE_FLOAT_ENABLE_AVX)
 template <Binder B>
 struct ExposeFloat {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "reference/MatrixReference.h"
 
@@ -16,7 +17,7 @@ namespace ostrel_test {
 /// The normal matrix of M in the stated order: cofactor column j of L is the
 /// cross product of columns j+1 and j+2, C(r,j) = x_{r+1}y_{r+2} -
 /// x_{r+2}y_{r+1}; det = (a0 C(0,0) + a1 C(1,0)) + a2 C(2,0); false, with out
-/// untouched, unless det is finite and not zero; out(r,j) = C(r,j) / det;
+/// untouched, unless det is finite and normal; out(r,j) = C(r,j) / det;
 /// bottom row -((out(0,j)t0 + out(1,j)t1) + out(2,j)t2); last column
 /// (0, 0, 0, 1). M's bottom row is not read. out may be M.
 template <typename T>
@@ -34,7 +35,7 @@ bool ReferenceNormalMatrix(const T* M, T* out) {
   T det = M[0] * C[0][0];
   det = det + M[1] * C[0][1];
   det = det + M[2] * C[0][2];
-  if (!std::isfinite(det) || det == T(0)) return false;
+  if (!std::isfinite(det) || std::fabs(det) < std::numeric_limits<T>::min()) return false;
 
   T result[16];
   for (int j = 0; j < 3; ++j)
