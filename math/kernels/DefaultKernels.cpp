@@ -5,6 +5,7 @@
 #include <xmmintrin.h>
 
 #include "OstrelMath/Matrix44.h"
+#include "kernels/AffineInverseBodies.h"
 #include "kernels/ProductBodies.h"
 
 namespace QTR {
@@ -29,24 +30,7 @@ inline void InverseTranspose(float* out, const float* M) {
   // The nine true divisions in three packed divisions.
   const __m128 q0 = _mm_div_ps(m0, s), q1 = _mm_div_ps(m1, s), q2 = _mm_div_ps(m2, s);
 
-  // Lane r of p_j: out(r,j)*t_r; lane 3 is 0. Transposed, the three sums
-  // d_j = (p_j0 + p_j1) + p_j2 become lane-wise additions.
-  const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 lo01 = _mm_unpacklo_ps(p0, p1), hi01 = _mm_unpackhi_ps(p0, p1);
-  const __m128 lo2 = _mm_unpacklo_ps(p2, zero), hi2 = _mm_unpackhi_ps(p2, zero);
-  const __m128 row0 = _mm_movelh_ps(lo01, lo2), row1 = _mm_movehl_ps(lo2, lo01), row2 = _mm_movelh_ps(hi01, hi2);
-  const __m128 d = _mm_add_ps(_mm_add_ps(row0, row1), row2);
-  const __m128 negd = _mm_xor_ps(d, _mm_set1_ps(-0.0f));  // sign flip, so +0 gives -0
-
-  // Column j = (q_j0, q_j1, q_j2, -d_j).
-  const __m128 x0 = _mm_shuffle_ps(q0, negd, _MM_SHUFFLE(0, 0, 2, 2));
-  const __m128 x1 = _mm_shuffle_ps(q1, negd, _MM_SHUFFLE(1, 1, 2, 2));
-  const __m128 x2 = _mm_shuffle_ps(q2, negd, _MM_SHUFFLE(2, 2, 2, 2));
-  _mm_storeu_ps(out, _mm_shuffle_ps(q0, x0, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 4, _mm_shuffle_ps(q1, x1, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 8, _mm_shuffle_ps(q2, x2, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 12, e);
+  affine::StoreWithBottomRow(out, q0, q1, q2, t);
 }
 
 // double: rows 0-1 of a column in one vector; row 2 is loaded on its own, so

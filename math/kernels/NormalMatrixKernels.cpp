@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "OstrelMath/Matrix44.h"
+#include "kernels/AffineInverseBodies.h"
 
 namespace QTR {
 namespace {
@@ -78,24 +79,7 @@ __attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const fl
   // Nine true divisions in three packed ones; lane 3 is 0/det.
   const __m128 q0 = _mm_div_ps(c0, det), q1 = _mm_div_ps(c1, det), q2 = _mm_div_ps(c2, det);
 
-  // Lane r of p_j: out(r,j)*t_r; lane 3 is 0. Transposed, the three sums
-  // d_j = (p_j0 + p_j1) + p_j2 become lane-wise additions.
-  const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 lo01 = _mm_unpacklo_ps(p0, p1), hi01 = _mm_unpackhi_ps(p0, p1);
-  const __m128 lo2 = _mm_unpacklo_ps(p2, zero), hi2 = _mm_unpackhi_ps(p2, zero);
-  const __m128 row0 = _mm_movelh_ps(lo01, lo2), row1 = _mm_movehl_ps(lo2, lo01), row2 = _mm_movelh_ps(hi01, hi2);
-  const __m128 d = _mm_add_ps(_mm_add_ps(row0, row1), row2);
-  const __m128 negd = _mm_xor_ps(d, _mm_set1_ps(-0.0f));  // sign flip, so +0 gives -0
-
-  // Column j = (q_j0, q_j1, q_j2, -d_j).
-  const __m128 x0 = _mm_shuffle_ps(q0, negd, _MM_SHUFFLE(0, 0, 2, 2));
-  const __m128 x1 = _mm_shuffle_ps(q1, negd, _MM_SHUFFLE(1, 1, 2, 2));
-  const __m128 x2 = _mm_shuffle_ps(q2, negd, _MM_SHUFFLE(2, 2, 2, 2));
-  _mm_storeu_ps(out, _mm_shuffle_ps(q0, x0, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 4, _mm_shuffle_ps(q1, x1, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 8, _mm_shuffle_ps(q2, x2, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 12, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+  affine::StoreWithBottomRow(out, q0, q1, q2, t);
   return true;
 }
 
