@@ -1,4 +1,10 @@
-// EDepthRange: the depth range of clip space, for projections and frustums.
+/// \file
+/// EDepthRange: the depth range of clip space, for projections and frustums.
+///
+/// \code
+/// vMatrix44f projection = vMatrix44f::Perspective(1.0f, 16.0f / 9.0f, 0.1f, 100.0f, eOneToZero);  // reversed depth
+/// vFrustum frustum = vFrustum::FromViewProjection(projection, eOneToZero);                       // the same range
+/// \endcode
 #pragma once
 
 namespace QTR {

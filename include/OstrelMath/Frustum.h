@@ -1,5 +1,15 @@
-// vFrustum: the six planes of a view volume, and classification of boxes and
-// spheres against it, one at a time or whole arrays in one call.
+/// \file
+/// vFrustum: the six planes of a view volume, and classification of boxes and
+/// spheres against it, one at a time or whole arrays in one call.
+///
+/// \code
+/// vMatrix44f viewProjection;
+/// vMatrix44f::MultiplyAB(viewProjection, vMatrix44f::Perspective(1.0f, 16.0f / 9.0f, 0.1f, 100.0f, eZeroToOne),
+///                        vMatrix44f::LookAt(vPoint3f(0, 2, 10), vPoint3f(0, 0, 0), vVector3f(0, 1, 0)));
+/// const vFrustum frustum = vFrustum::FromViewProjection(viewProjection, eZeroToOne);
+/// std::vector<std::uint32_t> visible(boxes.size());
+/// visible.resize(frustum.CollectVisible(boxes.data(), boxes.size(), visible.data()));  // the boxes not outside
+/// \endcode
 #pragma once
 
 #include <cstddef>

@@ -1,17 +1,25 @@
-// Points, vectors and normals through 4x4 matrices, one at a time and over
-// arrays. Compiled inside the library (see VectorAlgebra.h), so the bits do
-// not depend on the caller's compiler or flags. M is any vTMatrix44<T, A>
-// with T float or double, acting on column vectors; every product and sum
-// is rounded to T on its own. With M(r, c) = M.m[4c + r], per row r:
-//   TransformPoint:  ((M(r,0)*x + M(r,1)*y) + M(r,2)*z) + M(r,3)    (rows 0-2)
-//   TransformVector: (M(r,0)*x + M(r,1)*y) + M(r,2)*z               (rows 0-2)
-//   ProjectPoint:    TransformPoint's sums for rows 0-3, then rows 0-2
-//                    each divided by row 3 (w)
-// TransformPoint and TransformVector ignore the bottom row (an affine M).
-// The array forms give, element for element, the bits of the single forms;
-// they take any n (0 included) and any alignment of T, and `out` may be
-// `in` (each element is read before it is written) but must not overlap it
-// otherwise.
+/// \file
+/// Points, vectors and normals through 4x4 matrices, one at a time and over
+/// arrays. Compiled inside the library (see VectorAlgebra.h), so the bits do
+/// not depend on the caller's compiler or flags. M is any vTMatrix44<T, A>
+/// with T float or double, acting on column vectors; every product and sum
+/// is rounded to T on its own. With M(r, c) = M.m[4c + r], per row r:
+///   TransformPoint:  ((M(r,0)*x + M(r,1)*y) + M(r,2)*z) + M(r,3)    (rows 0-2)
+///   TransformVector: (M(r,0)*x + M(r,1)*y) + M(r,2)*z               (rows 0-2)
+///   ProjectPoint:    TransformPoint's sums for rows 0-3, then rows 0-2
+///                    each divided by row 3 (w)
+/// TransformPoint and TransformVector ignore the bottom row (an affine M).
+/// The array forms give, element for element, the bits of the single forms;
+/// they take any n (0 included) and any alignment of T, and `out` may be
+/// `in` (each element is read before it is written) but must not overlap it
+/// otherwise.
+///
+/// \code
+/// const vMatrix44f M = vMatrix44f::Translation(1, 2, 3);
+/// vPoint3f p = TransformPoint(M, vPoint3f(0, 0, 0));        // (1, 2, 3)
+/// vVector3f v = TransformVector(M, vVector3f(1, 0, 0));     // (1, 0, 0): no translation
+/// TransformPoints(M, points.data(), points.data(), points.size());  // in place, the same bits
+/// \endcode
 #pragma once
 
 #include <cstddef>

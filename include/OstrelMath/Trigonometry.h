@@ -1,6 +1,12 @@
-// The library's own sine and cosine: fixed argument reduction and fixed
-// polynomials, compiled inside the library, so that a rotation built from
-// them has the same bits with every C library, compiler and set of flags.
+/// \file
+/// The library's own sine and cosine: fixed argument reduction and fixed
+/// polynomials, compiled inside the library, so that a rotation built from
+/// them has the same bits with every C library, compiler and set of flags.
+///
+/// \code
+/// float s, c;
+/// SinCos(0.5f, s, c);   // the same bits with glibc, musl or any other C library
+/// \endcode
 #pragma once
 
 #include "OstrelMath/Export.h"

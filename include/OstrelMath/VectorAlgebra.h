@@ -1,17 +1,26 @@
-// Vector algebra for vTVector3, vTPoint3 and vTVec4.
-//
-// Where the code lives: an operation with one rounding step per component
-// (+, -, * and / by a scalar, unary -, Min, Max) is inline here; every
-// operation with more than one (Dot, Cross, Length, LengthSquared,
-// Normalized) is compiled inside the library with -ffp-contract=off and no
-// fast-math, so its bits are the same whatever compiler and flags the caller
-// uses (-ffast-math, -ffp-contract=fast, -march=native). Every product and
-// sum is rounded to T on its own, in the order stated.
-//
-// Points and vectors are kept apart: point - point is a vector, point +
-// vector and point - vector are points, and point + point does not compile.
-// Explicit constructors convert a point to a vector and back, and float to
-// double and back (Vectors.h).
+/// \file
+/// Vector algebra for vTVector3, vTPoint3 and vTVec4.
+///
+/// Where the code lives: an operation with one rounding step per component
+/// (+, -, * and / by a scalar, unary -, Min, Max) is inline here; every
+/// operation with more than one (Dot, Cross, Length, LengthSquared,
+/// Normalized) is compiled inside the library with -ffp-contract=off and no
+/// fast-math, so its bits are the same whatever compiler and flags the caller
+/// uses (-ffast-math, -ffp-contract=fast, -march=native). Every product and
+/// sum is rounded to T on its own, in the order stated.
+///
+/// Points and vectors are kept apart: point - point is a vector, point +
+/// vector and point - vector are points, and point + point does not compile.
+/// Explicit constructors convert a point to a vector and back, and float to
+/// double and back (Vectors.h).
+///
+/// \code
+/// vPoint3f a(0, 0, 0), b(3, 4, 0);
+/// vVector3f ab = b - a;                           // point - point = vector
+/// float length = Length(ab);                      // 5
+/// bool isUnit;
+/// vVector3f n = Normalized(Cross(ab, vVector3f(0, 0, 1)), isUnit);
+/// \endcode
 #pragma once
 
 #include "OstrelMath/Export.h"
