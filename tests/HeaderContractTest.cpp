@@ -108,7 +108,7 @@ template <typename M>
 struct HasIdentity<M, std::void_t<decltype(M(M::kIdentity))>> : std::true_type {};
 
 // Detected by calling them, as a caller would (GCC does not treat taking the
-// address of a deleted explicit specialisation as a substitution failure).
+// address of a deleted member of one type as a substitution failure).
 template <typename M, typename = void>
 struct HasAVXProduct : std::false_type {};
 template <typename M>

@@ -97,4 +97,4 @@ struct OSTREL_MATH_API vConstants {
   vConstants& operator=(vConstants&&);
 };
 
-#include "OstrelMath/detail/ConstantsSpecialisations.h"
+#include "OstrelMath/detail/ConstantsMembers.h"

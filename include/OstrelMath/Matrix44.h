@@ -335,7 +335,7 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   // The kernels behind the pointers. Callers go through the pointers. The
   // AVX kernels exist for the double types only, but for the batch normal
   // matrix, which has float AVX kernels too; for float the others are
-  // deleted (detail/Matrix44Specialisations.h).
+  // deleted (detail/Matrix44Members.h).
 
   /// SSE2 product; reads all of A and B, then writes out in 16-byte blocks
   /// (aligned stores for the aligned types). out may be A or B.
@@ -412,4 +412,4 @@ static_assert(std::is_standard_layout<vMatrix44dA>::value, "plain value");
 
 }  // namespace QTR
 
-#include "OstrelMath/detail/Matrix44Specialisations.h"
+#include "OstrelMath/detail/Matrix44Members.h"

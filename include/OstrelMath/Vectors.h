@@ -284,4 +284,4 @@ static_assert(std::is_trivially_copyable<vPoint3f>::value && std::is_standard_la
 
 }  // namespace QTR
 
-#include "OstrelMath/detail/VectorsSpecialisations.h"
+#include "OstrelMath/detail/VectorsMembers.h"

@@ -4,7 +4,7 @@
 // table, comparing two tables and reporting one are each written once.
 //
 // Adding a kernel family: declare its pointer and kernels in the class's
-// public header (and their specialisations in its detail/ list), write the
+// public header (and their per-type declarations in its detail/ list), write the
 // kernels with the pointer's definition (constant-initialised from
 // kDefaultSet) in a kernel unit, add a field per pointer to KernelSet, fill it
 // in both sets, and add one line per pointer to ForEachBinding. The switches,

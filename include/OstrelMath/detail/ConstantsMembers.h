@@ -1,7 +1,7 @@
 // The scalar constants of vTConstants<float> and vTConstants<double> are
 // defined once, in the library (math/constants/Constants.cpp; five of them
-// are computed at load in module/LoadSequence.cpp). These declarations of
-// their explicit specialisations keep every caller on the exported objects:
+// are computed at load in module/LoadSequence.cpp). These declarations, one
+// per member and type, keep every caller on the exported objects:
 // no caller folds a copy of a value. Included at the end of
 // OstrelMath/Constants.h; not part of the manual.
 #pragma once

@@ -1,7 +1,7 @@
 // The constant objects of the vector and point types are defined once, in
 // the library (math/types/Vectors.cpp, and module/LoadSequence.cpp for
-// vVec4dA). These declarations of their explicit specialisations keep every
-// caller on the exported objects: no caller folds a copy of a value.
+// vVec4dA). These declarations, one per member and type, keep every caller
+// on the exported objects: no caller folds a copy of a value.
 // Included at the end of OstrelMath/Vectors.h; not part of the manual.
 #pragma once
 

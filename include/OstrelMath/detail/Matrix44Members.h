@@ -1,8 +1,6 @@
-// Declarations of the explicit specialisations of vTMatrix44's static
-// members. The library defines each once (math/types/Matrix44.cpp,
-// math/kernels/); declaring them here keeps every caller on the exported
-// objects and functions. Included at the end of OstrelMath/Matrix44.h; not
-// part of the manual.
+// Declarations of vTMatrix44's static members, one per member and type. The library defines each once
+// (math/types/Matrix44.cpp, math/kernels/); declaring them here keeps every caller on the exported objects and
+// functions. Included at the end of OstrelMath/Matrix44.h; not part of the manual.
 //
 // One block per static member, in the order of the class. A member that
 // exists for some types only is deleted for the others, so that using it
