@@ -1,92 +1,27 @@
 // AVX normal-matrix kernels of the two double matrix types, built with -mavx
 // in the OstrelMathAVX object library. Intrinsics, the kernel definitions and
-// file-local always_inline helpers only: no standard-library call, no shared
-// inline or template function, no global data, no dynamic initialiser.
+// file-local always_inline helpers only (NormalMatrixBody.h is such a set):
+// no standard-library call, no shared inline or template function with
+// external linkage, no global data, no dynamic initialiser.
 //
 // 128-bit vectors on purpose: a 256-bit form (a column of L per register,
 // cofactors as rotated cross products) needs cross-lane shuffles on the
 // critical path and measured slower than the default kernel on the machines
-// we time. This is the default kernel's computation with VEX encodings.
+// we time. The one-matrix bodies are those of the default kernels
+// (NormalMatrixBody.h), compiled here with VEX encodings.
 #include <immintrin.h>
 
 #include "OstrelMath/Matrix44.h"
+#include "kernels/NormalMatrixBody.h"
 
 namespace QTR {
 namespace {
 
-// Lanes of one vector rearranged (vpshufd), as in the default kernel.
-template <int order>
-__attribute__((always_inline)) inline __m128d Lanes(__m128d x) {
-  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(x), order));
-}
-constexpr int kLowDouble = _MM_SHUFFLE(1, 0, 1, 0), kHighDouble = _MM_SHUFFLE(3, 2, 3, 2);
-
-// True when det is normal and finite (not zero, subnormal, infinite or NaN):
-// the magnitude's bits lie in [smallest normal, largest finite]. A subnormal
-// det has lost bits, and every element is divided by it. Integer compare,
-// so a NaN raises nothing.
-__attribute__((always_inline)) inline bool UsableDeterminant(__m128d det) {
-  const unsigned long long magnitude =
-      static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_castpd_si128(det))) & 0x7FFFFFFFFFFFFFFFull;
-  return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
-}
-
-// The kernel body: that of the default double kernel
-// (NormalMatrixKernels.cpp), operation for operation, built with VEX
-// encodings (three operands, no register copies). Keep the two in step. Rows
-// 0-1 of a cofactor column in one vector, row 2
-// on its own: C(0..1, j) = x(1,2)*y(2,0) - x(2,0)*y(1,2) and
-// C(2, j) = x0*y1 - x1*y0, with x(1,2) = (x1, x2) and x(2,0) = (x2, x0).
-// M's bottom row is never loaded. Reused by the batch kernels: returns
-// false before any store.
-__attribute__((always_inline)) inline bool NormalMatrixBodyAVX(double* out, const double* M) {
-  const __m128d a01 = _mm_loadu_pd(M), b01 = _mm_loadu_pd(M + 4), c01 = _mm_loadu_pd(M + 8);
-  const __m128d a2 = _mm_load_sd(M + 2), b2 = _mm_load_sd(M + 6), c2 = _mm_load_sd(M + 10);
-  const __m128d a12 = _mm_loadu_pd(M + 1), b12 = _mm_loadu_pd(M + 5), c12 = _mm_loadu_pd(M + 9);
-  const __m128d t01 = _mm_loadu_pd(M + 12), t2 = _mm_load_sd(M + 14);  // every read of M is here: out may be M
-  const __m128d a20 = _mm_unpacklo_pd(a2, a01), b20 = _mm_unpacklo_pd(b2, b01), c20 = _mm_unpacklo_pd(c2, c01);
-  const __m128d a1 = Lanes<kHighDouble>(a01), b1 = Lanes<kHighDouble>(b01), c1 = Lanes<kHighDouble>(c01);
-
-  // (x, y) = (b, c), (c, a), (a, b).
-  const __m128d k0 = _mm_sub_pd(_mm_mul_pd(b12, c20), _mm_mul_pd(b20, c12));
-  const __m128d k1 = _mm_sub_pd(_mm_mul_pd(c12, a20), _mm_mul_pd(c20, a12));
-  const __m128d k2 = _mm_sub_pd(_mm_mul_pd(a12, b20), _mm_mul_pd(a20, b12));
-  const __m128d k02 = _mm_sub_sd(_mm_mul_sd(b01, c1), _mm_mul_sd(b1, c01));  // C(2,0)
-  const __m128d k12 = _mm_sub_sd(_mm_mul_sd(c01, a1), _mm_mul_sd(c1, a01));  // C(2,1)
-  const __m128d k22 = _mm_sub_sd(_mm_mul_sd(a01, b1), _mm_mul_sd(a1, b01));  // C(2,2)
-
-  // det = (a0*C(0,0) + a1*C(1,0)) + a2*C(2,0).
-  const __m128d p01 = _mm_mul_pd(a01, k0);
-  const __m128d det1 = _mm_add_sd(_mm_add_sd(p01, Lanes<kHighDouble>(p01)), _mm_mul_sd(a2, k02));
-  if (!UsableDeterminant(det1)) return false;
-
-  // The nine true divisions: three packed for rows 0-1, one packed for
-  // (C(2,0), C(2,1)), one scalar for C(2,2).
-  const __m128d det = Lanes<kLowDouble>(det1);
-  const __m128d q0 = _mm_div_pd(k0, det), q1 = _mm_div_pd(k1, det), q2 = _mm_div_pd(k2, det);
-  const __m128d r2 = _mm_div_pd(_mm_unpacklo_pd(k02, k12), det);  // (out(2,0), out(2,1))
-  const __m128d r22 = _mm_div_sd(k22, det);                       // out(2,2)
-
-  // (d_0, d_1) lane-wise from the rows of out, d_2 on its own; each is
-  // (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2.
-  const __m128d t0b = Lanes<kLowDouble>(t01), t1b = Lanes<kHighDouble>(t01), t2b = Lanes<kLowDouble>(t2);
-  const __m128d row0 = _mm_unpacklo_pd(q0, q1), row1 = _mm_unpackhi_pd(q0, q1);
-  const __m128d d01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(row0, t0b), _mm_mul_pd(row1, t1b)), _mm_mul_pd(r2, t2b));
-  const __m128d p2 = _mm_mul_pd(q2, t01);
-  const __m128d d2 = _mm_add_sd(_mm_add_sd(p2, Lanes<kHighDouble>(p2)), _mm_mul_sd(r22, t2));
-  const __m128d sign = _mm_set1_pd(-0.0);  // sign flip, so +0 gives -0
-  const __m128d negd01 = _mm_xor_pd(d01, sign), negd2 = _mm_xor_pd(d2, sign);
-
-  _mm_storeu_pd(out, q0);
-  _mm_storeu_pd(out + 2, _mm_unpacklo_pd(r2, negd01));
-  _mm_storeu_pd(out + 4, q1);
-  _mm_storeu_pd(out + 6, _mm_unpackhi_pd(r2, negd01));
-  _mm_storeu_pd(out + 8, q2);
-  _mm_storeu_pd(out + 10, _mm_unpacklo_pd(r22, negd2));
-  _mm_storeu_pd(out + 12, _mm_setzero_pd());
-  _mm_storeu_pd(out + 14, _mm_set_pd(1.0, 0.0));
-  return true;
-}
+using normal::kHighDouble;
+using normal::kLowDouble;
+using normal::Lanes;
+using normal::NormalMatrixBody;
+using normal::UsableDeterminant;
 
 // ---- two matrices per 256-bit vector (the batch kernels) ----------------------
 //
@@ -149,8 +84,8 @@ __attribute__((always_inline)) inline void NormalMatrixPairAVX(double* outA, dou
     // The rare path reads A and B again: without the barrier the compiler
     // keeps every loaded half for it and spills them on the common path.
     __asm__ volatile("" ::: "memory");
-    okA = NormalMatrixBodyAVX(outA, A);
-    okB = NormalMatrixBodyAVX(outB, B);
+    okA = NormalMatrixBody(outA, A);
+    okB = NormalMatrixBody(outB, B);
     return;
   }
 
@@ -242,7 +177,7 @@ __attribute__((always_inline)) inline void NormalMatrixQuadAVX(double* out, cons
   if (!(ok[0] & ok[1] & ok[2] & ok[3])) {
     // The rare path reads the matrices again (see NormalMatrixPairAVX).
     __asm__ volatile("" ::: "memory");
-    for (int k = 0; k < 4; ++k) ok[k] = NormalMatrixBodyAVX(out + 16 * k, M + 16 * k);
+    for (int k = 0; k < 4; ++k) ok[k] = NormalMatrixBody(out + 16 * k, M + 16 * k);
     return;
   }
 
@@ -282,60 +217,7 @@ __attribute__((always_inline)) inline void NormalMatrixQuadAVX(double* out, cons
 // 128-bit halves (AVX has no cross-half float shuffle but the insert and
 // the extract). Every step of the order is one vertical operation for all
 // eight; nine divisions for eight matrices. A refused eight and the last
-// n % 8 matrices go through the float body below.
-
-template <int order>
-__attribute__((always_inline)) inline __m128 Lanes(__m128 x) {
-  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), order));
-}
-__attribute__((always_inline)) inline bool UsableDeterminant(__m128 det) {
-  const unsigned magnitude = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_castps_si128(det))) & 0x7FFFFFFFu;
-  return magnitude - 0x00800000u < 0x7F000000u;
-}
-
-// The float body of the default kernels (NormalMatrixKernels.cpp), operation
-// for operation, with VEX encodings. Keep the two in step. Lane 3 is
-// cleared on load, so that it raises nothing and reaches no result.
-__attribute__((always_inline)) inline bool NormalMatrixBodyAVX(float* out, const float* M) {
-  const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  const __m128 a = _mm_and_ps(_mm_loadu_ps(M), rows012);
-  const __m128 b = _mm_and_ps(_mm_loadu_ps(M + 4), rows012);
-  const __m128 c = _mm_and_ps(_mm_loadu_ps(M + 8), rows012);
-  const __m128 t = _mm_and_ps(_mm_loadu_ps(M + 12), rows012);  // every read of M is here: out may be M
-
-  constexpr int kYZX = _MM_SHUFFLE(3, 0, 2, 1), kZXY = _MM_SHUFFLE(3, 1, 0, 2);
-  const __m128 aYZX = Lanes<kYZX>(a), aZXY = Lanes<kZXY>(a);
-  const __m128 bYZX = Lanes<kYZX>(b), bZXY = Lanes<kZXY>(b);
-  const __m128 cYZX = Lanes<kYZX>(c), cZXY = Lanes<kZXY>(c);
-  const __m128 c0 = _mm_sub_ps(_mm_mul_ps(bYZX, cZXY), _mm_mul_ps(bZXY, cYZX));
-  const __m128 c1 = _mm_sub_ps(_mm_mul_ps(cYZX, aZXY), _mm_mul_ps(cZXY, aYZX));
-  const __m128 c2 = _mm_sub_ps(_mm_mul_ps(aYZX, bZXY), _mm_mul_ps(aZXY, bYZX));
-
-  const __m128 p = _mm_mul_ps(a, c0);
-  const __m128 det = _mm_add_ps(
-      _mm_add_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))),
-      _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)));
-  if (!UsableDeterminant(det)) return false;
-
-  const __m128 q0 = _mm_div_ps(c0, det), q1 = _mm_div_ps(c1, det), q2 = _mm_div_ps(c2, det);
-
-  const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 lo01 = _mm_unpacklo_ps(p0, p1), hi01 = _mm_unpackhi_ps(p0, p1);
-  const __m128 lo2 = _mm_unpacklo_ps(p2, zero), hi2 = _mm_unpackhi_ps(p2, zero);
-  const __m128 row0 = _mm_movelh_ps(lo01, lo2), row1 = _mm_movehl_ps(lo2, lo01), row2 = _mm_movelh_ps(hi01, hi2);
-  const __m128 d = _mm_add_ps(_mm_add_ps(row0, row1), row2);
-  const __m128 negd = _mm_xor_ps(d, _mm_set1_ps(-0.0f));
-
-  const __m128 x0 = _mm_shuffle_ps(q0, negd, _MM_SHUFFLE(0, 0, 2, 2));
-  const __m128 x1 = _mm_shuffle_ps(q1, negd, _MM_SHUFFLE(1, 1, 2, 2));
-  const __m128 x2 = _mm_shuffle_ps(q2, negd, _MM_SHUFFLE(2, 2, 2, 2));
-  _mm_storeu_ps(out, _mm_shuffle_ps(q0, x0, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 4, _mm_shuffle_ps(q1, x1, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 8, _mm_shuffle_ps(q2, x2, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 12, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
-  return true;
-}
+// n % 8 matrices go through the float body (NormalMatrixBody.h).
 
 // x[offset..offset + 3] of matrix k in the low, of matrix k + 4 in the high
 // half (matrices 16 floats apart from M).
@@ -405,7 +287,7 @@ __attribute__((always_inline)) inline void NormalMatrixEightAVX(float* out, cons
     // The rare path reads the matrices again (see NormalMatrixPairAVX).
     __asm__ volatile("" ::: "memory");
     for (int k = 0; k < 8; ++k) {
-      const bool ok = NormalMatrixBodyAVX(out + 16 * k, M + 16 * k);
+      const bool ok = NormalMatrixBody(out + 16 * k, M + 16 * k);
       if (invertible) invertible[k] = ok;
     }
     return;
@@ -443,7 +325,7 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(float* out, const f
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) NormalMatrixEightAVX(out + 16 * i, M + 16 * i, invertible ? invertible + i : nullptr);
   for (; i < n; ++i) {
-    const bool ok = NormalMatrixBodyAVX(out + 16 * i, M + 16 * i);
+    const bool ok = NormalMatrixBody(out + 16 * i, M + 16 * i);
     if (invertible) invertible[i] = ok;
   }
 }
@@ -470,7 +352,7 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const 
     i += 2;
   }
   if (i < n) {
-    const bool ok = NormalMatrixBodyAVX(out + 16 * i, M + 16 * i);
+    const bool ok = NormalMatrixBody(out + 16 * i, M + 16 * i);
     if (invertible) invertible[i] = ok;
   }
 }
@@ -480,12 +362,12 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const 
 // The one-matrix kernels are the body; the batch kernels pair matrices.
 template <>
 bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
-  return NormalMatrixBodyAVX(out.m, M.m);
+  return NormalMatrixBody(out.m, M.m);
 }
 
 template <>
 bool vTMatrix44<double, true>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
-  return NormalMatrixBodyAVX(out.m, M.m);
+  return NormalMatrixBody(out.m, M.m);
 }
 
 template <>

@@ -1,19 +1,20 @@
 // The part the float inverse transpose and the float normal matrix share:
 // from the three columns of the inverse's transposed 3x3 block and the
-// translation, the bottom row and the stores. Baseline units only (never
-// the AVX unit).
+// translation, the bottom row and the stores. Internal linkage and always
+// inlined, so the AVX unit may compile it too (see NormalMatrixBody.h).
 #pragma once
 
 #include <xmmintrin.h>
 
 namespace QTR {
 namespace affine {
+namespace {
 
 /// Writes out = [q0 q1 q2 e] with out(3, j) = -d_j, d_j = (q_j0*t_0 +
 /// q_j1*t_1) + q_j2*t_2, where q_j holds column j of the 3x3 block in lanes
 /// 0-2 and 0 in lane 3, and t the translation with 0 in lane 3. The minus
 /// flips the sign bit, so +0 gives -0. e = (0, 0, 0, 1).
-inline void StoreWithBottomRow(float* out, __m128 q0, __m128 q1, __m128 q2, __m128 t) {
+__attribute__((always_inline)) inline void StoreWithBottomRow(float* out, __m128 q0, __m128 q1, __m128 q2, __m128 t) {
   // Lane r of p_j: q_jr*t_r; lane 3 is 0. Transposed, the three sums
   // d_j = (p_j0 + p_j1) + p_j2 become lane-wise additions.
   const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
@@ -34,5 +35,6 @@ inline void StoreWithBottomRow(float* out, __m128 q0, __m128 q1, __m128 q2, __m1
   _mm_storeu_ps(out + 12, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
+}  // namespace
 }  // namespace affine
 }  // namespace QTR
