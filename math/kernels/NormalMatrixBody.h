@@ -118,24 +118,7 @@ __attribute__((always_inline)) inline bool NormalMatrixBody(double* out, const d
   const __m128d r2 = _mm_div_pd(_mm_unpacklo_pd(k02, k12), det);  // (out(2,0), out(2,1))
   const __m128d r22 = _mm_div_sd(k22, det);                       // out(2,2)
 
-  // (d_0, d_1) lane-wise from the rows of out, d_2 on its own; each is
-  // (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2.
-  const __m128d t0b = Lanes<kLowDouble>(t01), t1b = Lanes<kHighDouble>(t01), t2b = Lanes<kLowDouble>(t2);
-  const __m128d row0 = _mm_unpacklo_pd(q0, q1), row1 = _mm_unpackhi_pd(q0, q1);
-  const __m128d d01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(row0, t0b), _mm_mul_pd(row1, t1b)), _mm_mul_pd(r2, t2b));
-  const __m128d p2 = _mm_mul_pd(q2, t01);
-  const __m128d d2 = _mm_add_sd(_mm_add_sd(p2, Lanes<kHighDouble>(p2)), _mm_mul_sd(r22, t2));
-  const __m128d sign = _mm_set1_pd(-0.0);  // sign flip, so +0 gives -0
-  const __m128d negd01 = _mm_xor_pd(d01, sign), negd2 = _mm_xor_pd(d2, sign);
-
-  _mm_storeu_pd(out, q0);
-  _mm_storeu_pd(out + 2, _mm_unpacklo_pd(r2, negd01));
-  _mm_storeu_pd(out + 4, q1);
-  _mm_storeu_pd(out + 6, _mm_unpackhi_pd(r2, negd01));
-  _mm_storeu_pd(out + 8, q2);
-  _mm_storeu_pd(out + 10, _mm_unpacklo_pd(r22, negd2));
-  _mm_storeu_pd(out + 12, _mm_setzero_pd());
-  _mm_storeu_pd(out + 14, _mm_set_pd(1.0, 0.0));
+  affine::StoreWithBottomRow(out, q0, q1, q2, r2, r22, t01, t2);
   return true;
 }
 

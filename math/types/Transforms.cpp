@@ -18,15 +18,8 @@ inline M Identity() {
   return M(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 }
 
-template <typename T>
-inline T Absolute(T x) {
-  return x < 0 ? -x : x;
-}
-
-template <typename T>
-inline bool IsFinite(T x) {
-  return Absolute(x) <= std::numeric_limits<T>::max();
-}
+using detail::algebra::Absolute;
+using detail::algebra::IsFinite;
 
 // The rotation by angle that turns axis i towards axis j (x to y for
 // RotationZ, y to z for X, z to x for Y): c on both diagonals, -s at (i, j),
