@@ -5,11 +5,11 @@
 //
 // Adding a kernel family: declare its pointer and kernels in the class's
 // public header (and their per-type declarations in its detail/ list), write the
-// kernels with the pointer's definition (constant-initialised from
-// kDefaultSet) in a kernel unit, add a field per pointer to KernelSet, fill it
-// in both sets, and add one line per pointer to ForEachBinding. The switches,
-// the module hook, the tests of the table, the fuzzers, the benchmarks and
-// the demo's report then take it up unchanged.
+// kernels in a kernel unit, define the pointer in KernelTable.cpp
+// (constant-initialised from kDefaultSet), add a field per pointer to
+// KernelSet, fill it in both sets, and add one line per pointer to
+// ForEachBinding. The switches, the module hook, the tests of the table, the
+// fuzzers, the benchmarks and the demo's report then take it up unchanged.
 //
 // Baseline code: never include this from the AVX unit (it would emit the
 // inline functions below with AVX encodings).

@@ -2,6 +2,8 @@
 // switches between the kernel sets. Baseline code: nothing here may execute
 // an AVX instruction.
 #include "OstrelKernel/CPUInfos.h"
+#include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "kernels/KernelSets.h"
@@ -54,6 +56,22 @@ template <>
 vMatrix44d::NormalMatricesFunction vMatrix44d::_ComputeNormalMatrices = kDefaultSet.normalMatricesD;
 template <>
 vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices = kDefaultSet.normalMatricesDA;
+
+vFrustum::ClassifyBoxesFunction vFrustum::_ClassifyBoxes = kDefaultSet.classifyBoxes;
+vFrustum::ClassifySpheresFunction vFrustum::_ClassifySpheres = kDefaultSet.classifySpheres;
+vFrustum::CollectVisibleFunction vFrustum::_CollectVisible = kDefaultSet.collectVisible;
+
+vBoxVolume::TransformArrayFunction vBoxVolume::_TransformArray = kDefaultSet.transformBoxes;
+vBoxVolume::TransformArrayEachFunction vBoxVolume::_TransformArrayEach = kDefaultSet.transformBoxesEach;
+
+template <>
+vMatrix44f::MultiplyArrayFunction vMatrix44f::_MultiplyArray = kDefaultSet.productArrayF;
+template <>
+vMatrix44fA::MultiplyArrayFunction vMatrix44fA::_MultiplyArray = kDefaultSet.productArrayFA;
+template <>
+vMatrix44d::MultiplyArrayFunction vMatrix44d::_MultiplyArray = kDefaultSet.productArrayD;
+template <>
+vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray = kDefaultSet.productArrayDA;
 
 template <>
 void vMatrix44d::EnableAVXImplementation() {
