@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "kernels/FrustumBody.h"
 #include "volumes/PreparedPlanes.h"
 
 namespace QTR {
@@ -80,7 +81,6 @@ float FloatOf(std::uint32_t b) {
 
 constexpr float kMarginFactor = 0x1p-20f;
 constexpr float kMarginFloor = 0x1p-100f;
-constexpr float kLargestMagnitude = 0x1p126f;
 constexpr float kLargestMargin = 0x1p100f;
 
 // marginScale = 2^-20 * P and floor = 2^-100 + 2^-120 * P. P from the bits
@@ -105,42 +105,26 @@ void MarginScale(const vFrustum& frustum, float& marginScale, float& floor) {
   floor = kMarginFloor + 0x1p-120f * power;  // underflow and flushed operands
 }
 
-// s < -(e + t) on some plane: outside; s > e + t on all: inside. The
-// planes four to a vector (planes 0-3, then 4, 5, 5, 5), read straight from
-// the frustum; every lane the kernels' scalar steps.
-EContainment Decide(const vFrustum& f, float cx, float cy, float cz, float ex, float ey, float ez, float magnitude,
-                    bool sphere) {
-  float scale, floor;
-  MarginScale(f, scale, floor);
-  // Past these sizes a step could overflow, and under directed rounding an
-  // overflow stops at the largest float instead of infinity: no decision.
-  float tb = scale * magnitude;
-  if (!(magnitude < kLargestMagnitude && tb < kLargestMargin)) tb = INFINITY;
-  const __m128 x = _mm_set1_ps(cx), y = _mm_set1_ps(cy), z = _mm_set1_ps(cz), hx = _mm_set1_ps(ex),
-               hy = _mm_set1_ps(ey), hz = _mm_set1_ps(ez), base = _mm_set1_ps(tb);
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  __m128 outside = _mm_setzero_ps(), inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
-  const float* planes = &f.planes[0].normal.x;
-  for (int group = 0; group < 2; ++group) {
-    const int i0 = 4 * group, i1 = group ? 5 : 1, i2 = group ? 5 : 2, i3 = group ? 5 : 3;
-    __m128 r0 = _mm_loadu_ps(planes + 4 * i0), r1 = _mm_loadu_ps(planes + 4 * i1), r2 = _mm_loadu_ps(planes + 4 * i2),
-           r3 = _mm_loadu_ps(planes + 4 * i3);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // nx, ny, nz, d of four planes
-    __m128 s = _mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1));
-    s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(z, r2)), r3);
-    __m128 e = hx;
-    if (!sphere)
-      e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(hx, _mm_andnot_ps(sign, r0)), _mm_mul_ps(hy, _mm_andnot_ps(sign, r1))),
-                     _mm_mul_ps(hz, _mm_andnot_ps(sign, r2)));
-    __m128 m = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kMarginFactor), _mm_andnot_ps(sign, r3)), _mm_set1_ps(floor));
-    const __m128 usable = _mm_cmplt_ps(m, _mm_set1_ps(kLargestMargin));
-    m = _mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(INFINITY)));
-    const __m128 reach = _mm_add_ps(e, _mm_add_ps(base, m));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(s, _mm_xor_ps(reach, sign)));
-    inside = _mm_and_ps(inside, _mm_cmplt_ps(reach, s));
-  }
-  if (_mm_movemask_ps(outside) != 0) return eOutside;
-  return _mm_movemask_ps(inside) == 0xF ? eInside : eIntersecting;
+// The batch kernels' steps with the planes in the lanes instead of the
+// volumes: the volume in every lane, planes 0-3 and then 4, 5, 5, 5 (the
+// prepared entries are eight long for these loads of four).
+template <bool Sphere>
+EContainment Decide(const vFrustum& f, const frustum::VolumeLanes<frustum::Width4>& v) {
+  using frustum::Width4;
+  frustum::PreparedPlanes p;
+  frustum::Prepare(f, p);
+  const __m128 tb = frustum::MarginBase<Width4, Sphere>(v, _mm_set1_ps(p.marginScale));
+  frustum::Masks<Width4> m = {Width4::Zero(), Width4::AllOnes()};
+  const frustum::PlaneLanes<Width4> first = {_mm_loadu_ps(p.nx), _mm_loadu_ps(p.ny),     _mm_loadu_ps(p.nz),
+                                             _mm_loadu_ps(p.d),  _mm_loadu_ps(p.ax),     _mm_loadu_ps(p.ay),
+                                             _mm_loadu_ps(p.az), _mm_loadu_ps(p.marginD)};
+  frustum::AgainstPlane<Width4, Sphere, true>(v, first, tb, m);
+  const frustum::PlaneLanes<Width4> second = {
+      _mm_loadu_ps(p.nx + 4), _mm_loadu_ps(p.ny + 4), _mm_loadu_ps(p.nz + 4), _mm_loadu_ps(p.d + 4),
+      _mm_loadu_ps(p.ax + 4), _mm_loadu_ps(p.ay + 4), _mm_loadu_ps(p.az + 4), _mm_loadu_ps(p.marginD + 4)};
+  frustum::AgainstPlane<Width4, Sphere, true>(v, second, tb, m);
+  if (_mm_movemask_ps(m.outside) != 0) return eOutside;
+  return _mm_movemask_ps(m.inside) == 0xF ? eInside : eIntersecting;
 }
 
 }  // namespace
@@ -177,17 +161,23 @@ vFrustum vFrustum::FromViewProjection(const vTMatrix44<double, false>& viewProje
 }
 
 EContainment vFrustum::Classify(const vBoxVolume& box) const {
-  const float cx = box.center.x, cy = box.center.y, cz = box.center.z;
-  const float hx = std::fabs(box.dimensions.x), hy = std::fabs(box.dimensions.y), hz = std::fabs(box.dimensions.z);
-  const float a = ((((std::fabs(cx) + std::fabs(cy)) + std::fabs(cz)) + hx) + hy) + hz;
-  return Decide(*this, cx, cy, cz, hx, hy, hz, a, false);
+  const frustum::VolumeLanes<frustum::Width4> v = {_mm_set1_ps(box.center.x),
+                                                   _mm_set1_ps(box.center.y),
+                                                   _mm_set1_ps(box.center.z),
+                                                   _mm_set1_ps(std::fabs(box.dimensions.x)),
+                                                   _mm_set1_ps(std::fabs(box.dimensions.y)),
+                                                   _mm_set1_ps(std::fabs(box.dimensions.z))};
+  return Decide<false>(*this, v);
 }
 
 EContainment vFrustum::Classify(const vTSphere<float>& sphere) const {
-  const float cx = sphere.center.x, cy = sphere.center.y, cz = sphere.center.z;
-  const float r = std::fabs(sphere.radius);
-  const float a = ((std::fabs(cx) + std::fabs(cy)) + std::fabs(cz)) + r;
-  return Decide(*this, cx, cy, cz, r, 0.0f, 0.0f, a, true);
+  const frustum::VolumeLanes<frustum::Width4> v = {_mm_set1_ps(sphere.center.x),
+                                                   _mm_set1_ps(sphere.center.y),
+                                                   _mm_set1_ps(sphere.center.z),
+                                                   _mm_set1_ps(std::fabs(sphere.radius)),
+                                                   _mm_setzero_ps(),
+                                                   _mm_setzero_ps()};
+  return Decide<true>(*this, v);
 }
 
 }  // namespace QTR

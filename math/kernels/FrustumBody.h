@@ -1,0 +1,351 @@
+// Frustum classification, written once: the per-object calls (Frustum.cpp),
+// the default batch kernels (four volumes per vector) and the AVX batch
+// kernels (eight per vector) all compile these bodies, so their answers agree
+// lane for lane by construction. Only the lane width differs, and it lives in
+// a small trait (Width4 here; Width8 where the unit is built with AVX).
+//
+// Included by the AVX unit too, which is safe only because everything here
+// has internal linkage and is always inlined: no function of this header is
+// ever emitted as a symbol that the linker could merge across units. Keep it
+// so: intrinsics, constants and anonymous-namespace always_inline functions
+// only; no standard-library header.
+//
+// The loops are written as the compiler should emit them at any optimisation
+// level: the six planes unrolled by hand, full groups with plain pointers and
+// whole-group stores in the main loop, the tail (a partial group that repeats
+// its last volume in the spare lanes) after it.
+#pragma once
+
+#include <emmintrin.h>
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
+
+#include <cstddef>
+#include <cstdint>
+
+#include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Frustum.h"
+#include "volumes/PreparedPlanes.h"
+
+namespace QTR {
+namespace frustum {
+namespace {
+
+// ---- lane-width traits ------------------------------------------------------------
+
+// Four lanes in an SSE register.
+struct Width4 {
+  typedef __m128 V;
+  enum { kLanes = 4 };
+  __attribute__((always_inline)) static inline V Set1(float x) { return _mm_set1_ps(x); }
+  __attribute__((always_inline)) static inline V Broadcast(const float* x) { return _mm_set1_ps(*x); }
+  __attribute__((always_inline)) static inline V Zero() { return _mm_setzero_ps(); }
+  __attribute__((always_inline)) static inline V AllOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+  __attribute__((always_inline)) static inline V Add(V a, V b) { return _mm_add_ps(a, b); }
+  __attribute__((always_inline)) static inline V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  __attribute__((always_inline)) static inline V And(V a, V b) { return _mm_and_ps(a, b); }
+  __attribute__((always_inline)) static inline V Or(V a, V b) { return _mm_or_ps(a, b); }
+  __attribute__((always_inline)) static inline V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
+  __attribute__((always_inline)) static inline V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  __attribute__((always_inline)) static inline V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+  // maxps: the second operand where either is NaN.
+  __attribute__((always_inline)) static inline V Max(V a, V b) { return _mm_max_ps(a, b); }
+  __attribute__((always_inline)) static inline unsigned Signs(V mask) {
+    return static_cast<unsigned>(_mm_movemask_ps(mask));
+  }
+  // The 16 bytes at p[k] + offset.
+  __attribute__((always_inline)) static inline V Row(const float* const* p, int k, int offset) {
+    return _mm_loadu_ps(p[k] + offset);
+  }
+  __attribute__((always_inline)) static inline V UnpackLo(V a, V b) { return _mm_unpacklo_ps(a, b); }
+  __attribute__((always_inline)) static inline V UnpackHi(V a, V b) { return _mm_unpackhi_ps(a, b); }
+  // [a0 a1 b0 b1] and [a2 a3 b2 b3].
+  __attribute__((always_inline)) static inline V LowPairs(V a, V b) { return _mm_movelh_ps(a, b); }
+  __attribute__((always_inline)) static inline V HighPairs(V a, V b) { return _mm_movehl_ps(b, a); }
+  // Lane values 0, 1 or 2 as bytes 0-3.
+  __attribute__((always_inline)) static inline __m128i Bytes(V value) {
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(value), _mm_setzero_si128());
+    return _mm_packus_epi16(words, words);
+  }
+  __attribute__((always_inline)) static inline void StoreGroup(std::uint8_t* out, __m128i bytes) {
+    _mm_store_ss(reinterpret_cast<float*>(out), _mm_castsi128_ps(bytes));
+  }
+  __attribute__((always_inline)) static inline unsigned long long Low64(__m128i bytes) {
+    return static_cast<unsigned long long>(static_cast<unsigned>(_mm_cvtsi128_si32(bytes)));
+  }
+};
+
+#if defined(__AVX__)
+// Eight lanes in an AVX register: lanes 0-3 volumes 0-3, lanes 4-7 volumes
+// 4-7, each half holding what Width4 holds.
+struct Width8 {
+  typedef __m256 V;
+  enum { kLanes = 8 };
+  __attribute__((always_inline)) static inline V Set1(float x) { return _mm256_set1_ps(x); }
+  __attribute__((always_inline)) static inline V Broadcast(const float* x) { return _mm256_broadcast_ss(x); }
+  __attribute__((always_inline)) static inline V Zero() { return _mm256_setzero_ps(); }
+  __attribute__((always_inline)) static inline V AllOnes() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
+  __attribute__((always_inline)) static inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
+  __attribute__((always_inline)) static inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  __attribute__((always_inline)) static inline V And(V a, V b) { return _mm256_and_ps(a, b); }
+  __attribute__((always_inline)) static inline V Or(V a, V b) { return _mm256_or_ps(a, b); }
+  __attribute__((always_inline)) static inline V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }
+  __attribute__((always_inline)) static inline V Xor(V a, V b) { return _mm256_xor_ps(a, b); }
+  __attribute__((always_inline)) static inline V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+  __attribute__((always_inline)) static inline V Max(V a, V b) { return _mm256_max_ps(a, b); }
+  __attribute__((always_inline)) static inline unsigned Signs(V mask) {
+    return static_cast<unsigned>(_mm256_movemask_ps(mask));
+  }
+  __attribute__((always_inline)) static inline V Row(const float* const* p, int k, int offset) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p[k] + offset)), _mm_loadu_ps(p[k + 4] + offset),
+                                1);
+  }
+  __attribute__((always_inline)) static inline V UnpackLo(V a, V b) { return _mm256_unpacklo_ps(a, b); }
+  __attribute__((always_inline)) static inline V UnpackHi(V a, V b) { return _mm256_unpackhi_ps(a, b); }
+  __attribute__((always_inline)) static inline V LowPairs(V a, V b) {
+    return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0));
+  }
+  __attribute__((always_inline)) static inline V HighPairs(V a, V b) {
+    return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2));
+  }
+  __attribute__((always_inline)) static inline __m128i Bytes(V value) {
+    const __m256i words = _mm256_cvttps_epi32(value);
+    const __m128i halves = _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extractf128_si256(words, 1));
+    return _mm_packus_epi16(halves, halves);
+  }
+  __attribute__((always_inline)) static inline void StoreGroup(std::uint8_t* out, __m128i bytes) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  }
+  __attribute__((always_inline)) static inline unsigned long long Low64(__m128i bytes) {
+    return static_cast<unsigned long long>(_mm_cvtsi128_si64(bytes));
+  }
+};
+#endif
+
+// ---- the classification steps --------------------------------------------------
+
+// One coordinate per register: centre and |half extents| (a sphere: |r| in
+// ex, ey and ez unused).
+template <typename L>
+struct VolumeLanes {
+  typename L::V cx, cy, cz, ex, ey, ez;
+};
+
+// One plane's values per register, with |n| and the plane's margin term.
+template <typename L>
+struct PlaneLanes {
+  typename L::V nx, ny, nz, d, ax, ay, az, marginD;
+};
+
+template <typename L>
+__attribute__((always_inline)) inline typename L::V Abs(typename L::V v) {
+  return L::AndNot(L::Set1(-0.0f), v);
+}
+
+// Boxes from pointers to their centres: [cx cy cz hx] at the centre and
+// [cz hx hy hz] 8 bytes further, both inside the object.
+template <typename L>
+__attribute__((always_inline)) inline VolumeLanes<L> LoadBoxes(const float* const* b) {
+  typedef typename L::V V;
+  const V r0 = L::Row(b, 0, 0), r1 = L::Row(b, 1, 0), r2 = L::Row(b, 2, 0), r3 = L::Row(b, 3, 0);
+  const V q0 = L::Row(b, 0, 2), q1 = L::Row(b, 1, 2), q2 = L::Row(b, 2, 2), q3 = L::Row(b, 3, 2);
+  const V t0 = L::UnpackLo(r0, r1), t1 = L::UnpackLo(r2, r3);  // cx cx cy cy
+  const V u0 = L::UnpackLo(q0, q1), u1 = L::UnpackLo(q2, q3);  // cz cz hx hx
+  const V u2 = L::UnpackHi(q0, q1), u3 = L::UnpackHi(q2, q3);  // hy hy hz hz
+  VolumeLanes<L> v;
+  v.cx = L::LowPairs(t0, t1);
+  v.cy = L::HighPairs(t0, t1);
+  v.cz = L::LowPairs(u0, u1);
+  v.ex = Abs<L>(L::HighPairs(u0, u1));
+  v.ey = Abs<L>(L::LowPairs(u2, u3));
+  v.ez = Abs<L>(L::HighPairs(u2, u3));
+  return v;
+}
+
+// Spheres [cx cy cz r].
+template <typename L>
+__attribute__((always_inline)) inline VolumeLanes<L> LoadSpheres(const float* const* s) {
+  typedef typename L::V V;
+  const V q0 = L::Row(s, 0, 0), q1 = L::Row(s, 1, 0), q2 = L::Row(s, 2, 0), q3 = L::Row(s, 3, 0);
+  const V u0 = L::UnpackLo(q0, q1), u1 = L::UnpackLo(q2, q3);  // cx cx cy cy
+  const V u2 = L::UnpackHi(q0, q1), u3 = L::UnpackHi(q2, q3);  // cz cz r r
+  VolumeLanes<L> v;
+  v.cx = L::LowPairs(u0, u1);
+  v.cy = L::HighPairs(u0, u1);
+  v.cz = L::LowPairs(u2, u3);
+  v.ex = Abs<L>(L::HighPairs(u2, u3));
+  v.ey = L::Zero();
+  v.ez = v.ey;
+  return v;
+}
+
+// The margin's part that grows with the volume: marginScale times
+// (((|cx| + |cy|) + |cz|) + ex) [+ ey + ez], infinite where the volume's
+// size (2^126) or the term itself (2^100) is past what the steps can take
+// without overflow (under directed rounding an overflow would stop at the
+// largest float instead of infinity).
+template <typename L, bool Sphere>
+__attribute__((always_inline)) inline typename L::V MarginBase(const VolumeLanes<L>& v, typename L::V marginScale) {
+  typedef typename L::V V;
+  V a = L::Add(L::Add(L::Add(Abs<L>(v.cx), Abs<L>(v.cy)), Abs<L>(v.cz)), v.ex);
+  if (!Sphere) a = L::Add(L::Add(a, v.ey), v.ez);
+  const V tb = L::Mul(marginScale, a);
+  const V usable = L::And(L::Less(a, L::Set1(0x1p126f)), L::Less(tb, L::Set1(0x1p100f)));
+  // tb where usable (then +0 <= tb < 2^100), else inf: max(tb, +0) is tb,
+  // max(tb, inf) is inf, NaN included. A select the compiler cannot turn
+  // into per-lane branches.
+  return L::Max(tb, L::AndNot(usable, L::Set1(__builtin_inff())));
+}
+
+// The volumes' masks so far: outside of some plane, inside of every one.
+template <typename L>
+struct Masks {
+  typename L::V outside, inside;
+};
+
+// One plane: s = ((cx*nx + cy*ny) + cz*nz) + d, e = (ex*|nx| + ey*|ny|) +
+// ez*|nz| (a sphere: its |r|), reach = e + (tb + marginD); outside where s <
+// -reach, inside (kept) where reach < s.
+template <typename L, bool Sphere, bool WantInside>
+__attribute__((always_inline)) inline void AgainstPlane(const VolumeLanes<L>& v, const PlaneLanes<L>& q,
+                                                        typename L::V tb, Masks<L>& m) {
+  typedef typename L::V V;
+  V s = L::Add(L::Mul(v.cx, q.nx), L::Mul(v.cy, q.ny));
+  s = L::Add(L::Add(s, L::Mul(v.cz, q.nz)), q.d);
+  V e = v.ex;
+  if (!Sphere) e = L::Add(L::Add(L::Mul(v.ex, q.ax), L::Mul(v.ey, q.ay)), L::Mul(v.ez, q.az));
+  const V reach = L::Add(e, L::Add(tb, q.marginD));
+  m.outside = L::Or(m.outside, L::Less(s, L::Xor(reach, L::Set1(-0.0f))));
+  if (WantInside) m.inside = L::And(m.inside, L::Less(reach, s));
+}
+
+// The planes of one frustum, each broadcast to every lane: once per call.
+template <typename L>
+struct BroadcastPlanes {
+  PlaneLanes<L> plane[6];
+  typename L::V marginScale;
+};
+
+template <typename L>
+__attribute__((always_inline)) inline void Broadcast(const PreparedPlanes& p, BroadcastPlanes<L>& b) {
+  for (int i = 0; i < 6; ++i) {
+    b.plane[i].nx = L::Broadcast(&p.nx[i]);
+    b.plane[i].ny = L::Broadcast(&p.ny[i]);
+    b.plane[i].nz = L::Broadcast(&p.nz[i]);
+    b.plane[i].d = L::Broadcast(&p.d[i]);
+    b.plane[i].ax = L::Broadcast(&p.ax[i]);
+    b.plane[i].ay = L::Broadcast(&p.ay[i]);
+    b.plane[i].az = L::Broadcast(&p.az[i]);
+    b.plane[i].marginD = L::Broadcast(&p.marginD[i]);
+  }
+  b.marginScale = L::Broadcast(&p.marginScale);
+}
+
+// A group of volumes (one per lane) against the six planes, unrolled.
+template <typename L, bool Sphere, bool WantInside>
+__attribute__((always_inline)) inline Masks<L> ClassifyGroup(const BroadcastPlanes<L>& b, const VolumeLanes<L>& v) {
+  const typename L::V tb = MarginBase<L, Sphere>(v, b.marginScale);
+  Masks<L> m = {L::Zero(), L::AllOnes()};
+  AgainstPlane<L, Sphere, WantInside>(v, b.plane[0], tb, m);
+  AgainstPlane<L, Sphere, WantInside>(v, b.plane[1], tb, m);
+  AgainstPlane<L, Sphere, WantInside>(v, b.plane[2], tb, m);
+  AgainstPlane<L, Sphere, WantInside>(v, b.plane[3], tb, m);
+  AgainstPlane<L, Sphere, WantInside>(v, b.plane[4], tb, m);
+  AgainstPlane<L, Sphere, WantInside>(v, b.plane[5], tb, m);
+  return m;
+}
+
+// Containment values as floats: 2 inside, 0 outside, 1 otherwise.
+template <typename L>
+__attribute__((always_inline)) inline typename L::V ContainmentValues(const Masks<L>& m) {
+  const typename L::V one = L::Set1(1.0f);
+  return L::AndNot(m.outside, L::Add(one, L::And(m.inside, one)));
+}
+
+// ---- the batch drivers -------------------------------------------------------------
+
+// Where the floats of volume i start: the box's centre (then its extents),
+// the sphere's centre (then its radius).
+template <typename Volume>
+__attribute__((always_inline)) inline const float* Floats(const Volume* v, std::size_t i) {
+  return &v[i].center.x;
+}
+
+template <typename L, bool Sphere>
+__attribute__((always_inline)) inline VolumeLanes<L> Load(const float* const* p) {
+  return Sphere ? LoadSpheres<L>(p) : LoadBoxes<L>(p);
+}
+
+// The last group, of count < kLanes volumes from first: the spare lanes
+// repeat the last volume, so that no load leaves the array.
+template <typename L, bool Sphere, bool WantInside, typename Volume>
+__attribute__((always_inline)) inline Masks<L> ClassifyTail(const BroadcastPlanes<L>& b, const Volume* v,
+                                                            std::size_t first, std::size_t count) {
+  const float* p[L::kLanes];
+  for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = Floats(v, first + (j < count ? j : count - 1));
+  return ClassifyGroup<L, Sphere, WantInside>(b, Load<L, Sphere>(p));
+}
+
+// out[i] = the containment of volume i, one byte each.
+template <typename L, bool Sphere, typename Volume>
+__attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, const Volume* v, std::size_t n,
+                                                       std::uint8_t* out) {
+  if (n == 0) return;
+  PreparedPlanes prepared;
+  Prepare(frustum, prepared);
+  BroadcastPlanes<L> b;
+  Broadcast(prepared, b);
+  const std::size_t full = n - n % L::kLanes;
+  for (std::size_t i = 0; i < full; i += L::kLanes) {
+    const float* p[L::kLanes];
+    for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = Floats(v, i + j);
+    L::StoreGroup(out + i, L::Bytes(ContainmentValues(ClassifyGroup<L, Sphere, true>(b, Load<L, Sphere>(p)))));
+  }
+  if (full < n) {
+    const std::size_t count = n - full;
+    const unsigned long long bytes =
+        L::Low64(L::Bytes(ContainmentValues(ClassifyTail<L, Sphere, true>(b, v, full, count))));
+    for (std::size_t j = 0; j < count; ++j) out[full + j] = static_cast<std::uint8_t>(bytes >> (8 * j));
+  }
+}
+
+// Appends the indices first + j of the lanes j < lanes whose bit in `keep`
+// is set. Branch-free: every lane writes at the current count and only the
+// kept ones advance it, so no write reaches past index first + j.
+__attribute__((always_inline)) inline std::size_t Compact(unsigned keep, std::size_t first, std::size_t lanes,
+                                                          std::uint32_t* indices, std::size_t count) {
+  for (std::size_t j = 0; j < lanes; ++j) {
+    indices[count] = static_cast<std::uint32_t>(first + j);
+    count += (keep >> j) & 1u;
+  }
+  return count;
+}
+
+// The indices of the boxes not outside, in order; returns how many.
+template <typename L>
+__attribute__((always_inline)) inline std::size_t CollectVisible(const vFrustum& frustum, const vBoxVolume* boxes,
+                                                                 std::size_t n, std::uint32_t* indices) {
+  if (n == 0) return 0;
+  PreparedPlanes prepared;
+  Prepare(frustum, prepared);
+  BroadcastPlanes<L> b;
+  Broadcast(prepared, b);
+  const std::size_t full = n - n % L::kLanes;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < full; i += L::kLanes) {
+    const float* p[L::kLanes];
+    for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = Floats(boxes, i + j);
+    const Masks<L> m = ClassifyGroup<L, false, false>(b, LoadBoxes<L>(p));
+    count = Compact(~L::Signs(m.outside), i, L::kLanes, indices, count);
+  }
+  if (full < n) {
+    const Masks<L> m = ClassifyTail<L, false, false>(b, boxes, full, n - full);
+    count = Compact(~L::Signs(m.outside), full, n - full, indices, count);
+  }
+  return count;
+}
+
+}  // namespace
+}  // namespace frustum
+}  // namespace QTR
