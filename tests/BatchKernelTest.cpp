@@ -96,6 +96,50 @@ TEST_P(BatchKernels, CollectVisibleListsTheBoxesNotOutsideInOrder) {
     }
 }
 
+// The same boxes as six arrays (each with its own head offset, so that the
+// arrays' alignments differ from one another).
+struct BoxArrays {
+  std::vector<float> cx, cy, cz, hx, hy, hz;
+  explicit BoxArrays(const std::vector<vBoxVolume>& boxes) {
+    for (const vBoxVolume& b : boxes) {
+      cx.push_back(b.center.x), cy.push_back(b.center.y), cz.push_back(b.center.z);
+      hx.push_back(b.dimensions.x), hy.push_back(b.dimensions.y), hz.push_back(b.dimensions.z);
+    }
+  }
+  QTR::vBoxArrays From(std::size_t head) const {
+    return {cx.data() + head, cy.data() + head, cz.data() + head, hx.data() + head, hy.data() + head, hz.data() + head};
+  }
+};
+
+TEST_P(BatchKernels, ClassifyBoxArraysGivesTheObjectAnswers) {
+  const vFrustum f = Frustum();
+  const std::vector<vBoxVolume> boxes = Boxes(f, 300, 14);
+  const BoxArrays arrays(boxes);
+  for (std::size_t head : kHeads)
+    for (std::size_t n : kCounts) {
+      std::vector<std::uint8_t> out(n + 16, kCanary);
+      Set().classifyBoxArrays(f, arrays.From(head), n, out.data());
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(out[i], f.Classify(boxes[head + i])) << "head " << head << " n " << n << " box " << i;
+      for (std::size_t i = n; i < out.size(); ++i) ASSERT_EQ(out[i], kCanary) << "written past n = " << n;
+    }
+}
+
+TEST_P(BatchKernels, CollectVisibleOverArraysListsWhatTheObjectFormLists) {
+  const vFrustum f = Frustum();
+  const std::vector<vBoxVolume> boxes = Boxes(f, 300, 15);
+  const BoxArrays arrays(boxes);
+  for (std::size_t head : kHeads)
+    for (std::size_t n : kCounts) {
+      std::vector<std::uint32_t> expected(n + 4, 0xDEADBEEFu), indices(n + 4, 0xDEADBEEFu);
+      const std::size_t expectedCount = Set().collectVisible(f, boxes.data() + head, n, expected.data());
+      const std::size_t count = Set().collectVisibleArrays(f, arrays.From(head), n, indices.data());
+      ASSERT_EQ(count, expectedCount) << "head " << head << " n " << n;
+      for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(indices[i], expected[i]);
+      for (std::size_t i = n; i < indices.size(); ++i) ASSERT_EQ(indices[i], 0xDEADBEEFu) << "written past n";
+    }
+}
+
 // Random matrices with specials, and boxes with specials: the bits of
 // operator*= in all six values (any NaN for a NaN, as everywhere: which NaN
 // comes out of an operation with two is not fixed), the vtable pointer
@@ -219,6 +263,9 @@ TEST(BatchKernelTable, MemberCallsGiveTheSameAnswersWithEverySet) {
     std::vector<std::uint8_t> answers(boxes.size());
     f.ClassifyBoxes(boxes.data(), boxes.size(), answers.data());
     EXPECT_EQ(answers, byDefault) << set->name;
+    std::vector<std::uint8_t> fromArrays(boxes.size());
+    f.ClassifyBoxes(BoxArrays(boxes).From(0), boxes.size(), fromArrays.data());
+    EXPECT_EQ(fromArrays, byDefault) << set->name << ", arrays";
   }
 }
 

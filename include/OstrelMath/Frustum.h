@@ -9,6 +9,10 @@
 /// const vFrustum frustum = vFrustum::FromViewProjection(viewProjection, eZeroToOne);
 /// std::vector<std::uint32_t> visible(boxes.size());
 /// visible.resize(frustum.CollectVisible(boxes.data(), boxes.size(), visible.data()));  // the boxes not outside
+///
+/// // Bounds kept as arrays of centres and half extents (no objects):
+/// const vBoxArrays arrays = {cx.data(), cy.data(), cz.data(), hx.data(), hy.data(), hz.data()};
+/// frustum.ClassifyBoxes(arrays, cx.size(), containment.data());
 /// \endcode
 #pragma once
 
@@ -30,6 +34,23 @@ enum EContainment {
   eIntersecting = 1,  ///< neither of the others could be shown
   eInside = 2         ///< wholly inside every plane
 };
+
+/// Boxes held as six float arrays (structure of arrays): box i has centre
+/// (centerX[i], centerY[i], centerZ[i]) and half extents (extentX[i],
+/// extentY[i], extentZ[i]), read as their absolute values, exactly what a
+/// vBoxVolume holds. Centre and extent rather than min and max, so that the
+/// classification uses the same values as the object form (a centre from
+/// min and max would be rounded) and gives the same answers for the same
+/// boxes. The arrays need no alignment and are only read.
+struct vBoxArrays {
+  const float* centerX;  ///< centres, x
+  const float* centerY;  ///< centres, y
+  const float* centerZ;  ///< centres, z
+  const float* extentX;  ///< half extents, x
+  const float* extentY;  ///< half extents, y
+  const float* extentZ;  ///< half extents, z
+};
+static_assert(sizeof(vBoxArrays) == 6 * sizeof(const float*), "six pointers");
 
 /// Six planes with inward, unit normals: a point p is inside when
 /// n . p + d >= 0 for all six.
@@ -81,6 +102,12 @@ class OSTREL_MATH_API vFrustum {
   /// Kernel signature of CollectVisible.
   using CollectVisibleFunction = std::size_t (*)(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                                  std::uint32_t* indices);
+  /// Kernel signature of ClassifyBoxes over arrays.
+  using ClassifyBoxArraysFunction = void (*)(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                             std::uint8_t* out);
+  /// Kernel signature of CollectVisible over arrays.
+  using CollectVisibleArraysFunction = std::size_t (*)(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                                       std::uint32_t* indices);
 
   /// Left, right, bottom, top, near, far; inward, unit normals.
   vTPlane<float> planes[6];
@@ -123,6 +150,18 @@ class OSTREL_MATH_API vFrustum {
   std::size_t CollectVisible(const vBoxVolume* boxes, std::size_t n, std::uint32_t* indices) const {
     return _CollectVisible(*this, boxes, n, indices);
   }
+  /// out[i] = the classification of box i of the arrays, the same answer
+  /// Classify gives for a vBoxVolume with that centre and those extents.
+  /// Any n, any alignment; out must not overlap the arrays. Faster than the
+  /// object form: no transposition, 24 bytes read per box instead of 32.
+  void ClassifyBoxes(const vBoxArrays& boxes, std::size_t n, std::uint8_t* out) const {
+    _ClassifyBoxArrays(*this, boxes, n, out);
+  }
+  /// CollectVisible over arrays: the indices of the boxes not eOutside, in
+  /// increasing order, with the object form's rules for indices and n.
+  std::size_t CollectVisible(const vBoxArrays& boxes, std::size_t n, std::uint32_t* indices) const {
+    return _CollectVisibleArrays(*this, boxes, n, indices);
+  }
 
   /// SSE2 kernel of ClassifyBoxes; callers go through the member call.
   static void _ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out);
@@ -143,6 +182,19 @@ class OSTREL_MATH_API vFrustum {
   /// processor with AVX.
   static std::size_t _CollectVisibleAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                         std::uint32_t* indices);
+  /// SSE2 kernel of ClassifyBoxes over arrays.
+  static void _ClassifyBoxArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                        std::uint8_t* out);
+  /// AVX kernel of ClassifyBoxes over arrays, the same answers. Runs only on
+  /// a processor with AVX.
+  static void _ClassifyBoxArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n, std::uint8_t* out);
+  /// SSE2 kernel of CollectVisible over arrays.
+  static std::size_t _CollectVisibleArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                                  std::uint32_t* indices);
+  /// AVX kernel of CollectVisible over arrays, the same indices. Runs only
+  /// on a processor with AVX.
+  static std::size_t _CollectVisibleArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                              std::uint32_t* indices);
 
  protected:
   /// The kernel table's pointer of ClassifyBoxes (switched with the others).
@@ -151,6 +203,10 @@ class OSTREL_MATH_API vFrustum {
   static ClassifySpheresFunction _ClassifySpheres;
   /// The kernel table's pointer of CollectVisible.
   static CollectVisibleFunction _CollectVisible;
+  /// The kernel table's pointer of ClassifyBoxes over arrays.
+  static ClassifyBoxArraysFunction _ClassifyBoxArrays;
+  /// The kernel table's pointer of CollectVisible over arrays.
+  static CollectVisibleArraysFunction _CollectVisibleArrays;
 };
 
 static_assert(sizeof(vFrustum) == 6 * 4 * sizeof(float) && alignof(vFrustum) == alignof(float), "layout");

@@ -110,17 +110,27 @@ OSTREL_AVX_INLINE void ProductDouble(double* out, const double* A, const double*
 // ---- exported kernels ---------------------------------------------------------------
 
 void vFrustum::_ClassifyBoxesAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out) {
-  frustum::ClassifyAll<frustum::Width8, false>(frustum, boxes, n, out);
+  frustum::Kernels<frustum::Width8>::Boxes(frustum, boxes, n, out);
 }
 
 void vFrustum::_ClassifySpheresAVX(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
                                    std::uint8_t* out) {
-  frustum::ClassifyAll<frustum::Width8, true>(frustum, spheres, n, out);
+  frustum::Kernels<frustum::Width8>::Spheres(frustum, spheres, n, out);
 }
 
 std::size_t vFrustum::_CollectVisibleAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                          std::uint32_t* indices) {
-  return frustum::CollectVisible<frustum::Width8>(frustum, boxes, n, indices);
+  return frustum::Kernels<frustum::Width8>::Visible(frustum, boxes, n, indices);
+}
+
+void vFrustum::_ClassifyBoxArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                     std::uint8_t* out) {
+  frustum::Kernels<frustum::Width8>::BoxArrays(frustum, boxes, n, out);
+}
+
+std::size_t vFrustum::_CollectVisibleArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                               std::uint32_t* indices) {
+  return frustum::Kernels<frustum::Width8>::VisibleArrays(frustum, boxes, n, indices);
 }
 
 void vBoxVolume::_TransformArrayAVX(vBoxVolume* out, const vBoxVolume* in, std::size_t n,

@@ -41,17 +41,27 @@ inline void ArrayProduct(double* out, const double* A, const double* B) {
 
 void vFrustum::_ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                      std::uint8_t* out) {
-  frustum::ClassifyAll<frustum::Width4, false>(frustum, boxes, n, out);
+  frustum::Kernels<frustum::Width4>::Boxes(frustum, boxes, n, out);
 }
 
 void vFrustum::_ClassifySpheresDefault(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
                                        std::uint8_t* out) {
-  frustum::ClassifyAll<frustum::Width4, true>(frustum, spheres, n, out);
+  frustum::Kernels<frustum::Width4>::Spheres(frustum, spheres, n, out);
 }
 
 std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
                                              std::uint32_t* indices) {
-  return frustum::CollectVisible<frustum::Width4>(frustum, boxes, n, indices);
+  return frustum::Kernels<frustum::Width4>::Visible(frustum, boxes, n, indices);
+}
+
+void vFrustum::_ClassifyBoxArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                         std::uint8_t* out) {
+  frustum::Kernels<frustum::Width4>::BoxArrays(frustum, boxes, n, out);
+}
+
+std::size_t vFrustum::_CollectVisibleArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
+                                                   std::uint32_t* indices) {
+  return frustum::Kernels<frustum::Width4>::VisibleArrays(frustum, boxes, n, indices);
 }
 
 void vBoxVolume::_TransformArrayDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,

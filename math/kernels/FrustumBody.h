@@ -54,6 +54,7 @@ struct Width4 {
   __attribute__((always_inline)) static inline unsigned Signs(V mask) {
     return static_cast<unsigned>(_mm_movemask_ps(mask));
   }
+  __attribute__((always_inline)) static inline V Load(const float* p) { return _mm_loadu_ps(p); }
   // The 16 bytes at p[k] + offset.
   __attribute__((always_inline)) static inline V Row(const float* const* p, int k, int offset) {
     return _mm_loadu_ps(p[k] + offset);
@@ -97,6 +98,7 @@ struct Width8 {
   __attribute__((always_inline)) static inline unsigned Signs(V mask) {
     return static_cast<unsigned>(_mm256_movemask_ps(mask));
   }
+  __attribute__((always_inline)) static inline V Load(const float* p) { return _mm256_loadu_ps(p); }
   __attribute__((always_inline)) static inline V Row(const float* const* p, int k, int offset) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p[k] + offset)), _mm_loadu_ps(p[k + 4] + offset),
                                 1);
@@ -265,47 +267,79 @@ __attribute__((always_inline)) inline typename L::V ContainmentValues(const Mask
 
 // ---- the batch drivers -------------------------------------------------------------
 
-// Where the floats of volume i start: the box's centre (then its extents),
-// the sphere's centre (then its radius).
-template <typename Volume>
-__attribute__((always_inline)) inline const float* Floats(const Volume* v, std::size_t i) {
-  return &v[i].center.x;
-}
+// Volumes as objects (boxes or spheres): pointers to the floats of each,
+// the box's centre (then its extents) or the sphere's centre (then its
+// radius).
+template <typename L, bool Sphere, typename Volume>
+struct ObjectSource {
+  const Volume* v;
+  __attribute__((always_inline)) inline VolumeLanes<L> Lanes(const float* const* p) const {
+    return Sphere ? LoadSpheres<L>(p) : LoadBoxes<L>(p);
+  }
+  // The full group of volumes first .. first + kLanes - 1.
+  __attribute__((always_inline)) inline VolumeLanes<L> Group(std::size_t first) const {
+    const float* p[L::kLanes];
+    for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = &v[first + j].center.x;
+    return Lanes(p);
+  }
+  // The last count < kLanes volumes from first; the spare lanes repeat the
+  // last one, so that no load leaves the array.
+  __attribute__((always_inline)) inline VolumeLanes<L> Tail(std::size_t first, std::size_t count) const {
+    const float* p[L::kLanes];
+    for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = &v[first + (j < count ? j : count - 1)].center.x;
+    return Lanes(p);
+  }
+};
 
-template <typename L, bool Sphere>
-__attribute__((always_inline)) inline VolumeLanes<L> Load(const float* const* p) {
-  return Sphere ? LoadSpheres<L>(p) : LoadBoxes<L>(p);
-}
+// Boxes as six arrays: one load per coordinate and group, no transposition.
+template <typename L>
+struct ArraySource {
+  const vBoxArrays& a;
+  __attribute__((always_inline)) inline VolumeLanes<L> Group(std::size_t first) const {
+    VolumeLanes<L> v;
+    v.cx = L::Load(a.centerX + first);
+    v.cy = L::Load(a.centerY + first);
+    v.cz = L::Load(a.centerZ + first);
+    v.ex = Abs<L>(L::Load(a.extentX + first));
+    v.ey = Abs<L>(L::Load(a.extentY + first));
+    v.ez = Abs<L>(L::Load(a.extentZ + first));
+    return v;
+  }
+  // The tail copied into whole groups, its last box repeated.
+  __attribute__((always_inline)) inline VolumeLanes<L> Tail(std::size_t first, std::size_t count) const {
+    float cx[L::kLanes], cy[L::kLanes], cz[L::kLanes], ex[L::kLanes], ey[L::kLanes], ez[L::kLanes];
+    for (std::size_t j = 0; j < L::kLanes; ++j) {
+      const std::size_t i = first + (j < count ? j : count - 1);
+      cx[j] = a.centerX[i], cy[j] = a.centerY[i], cz[j] = a.centerZ[i];
+      ex[j] = a.extentX[i], ey[j] = a.extentY[i], ez[j] = a.extentZ[i];
+    }
+    const vBoxArrays copy = {cx, cy, cz, ex, ey, ez};
+    return ArraySource<L>{copy}.Group(0);
+  }
+};
 
-// The last group, of count < kLanes volumes from first: the spare lanes
-// repeat the last volume, so that no load leaves the array.
-template <typename L, bool Sphere, bool WantInside, typename Volume>
-__attribute__((always_inline)) inline Masks<L> ClassifyTail(const BroadcastPlanes<L>& b, const Volume* v,
-                                                            std::size_t first, std::size_t count) {
-  const float* p[L::kLanes];
-  for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = Floats(v, first + (j < count ? j : count - 1));
-  return ClassifyGroup<L, Sphere, WantInside>(b, Load<L, Sphere>(p));
+// The planes of `frustum` prepared and broadcast: once per call.
+template <typename L>
+__attribute__((always_inline)) inline void PrepareBroadcast(const vFrustum& frustum, BroadcastPlanes<L>& b) {
+  PreparedPlanes prepared;
+  Prepare(frustum, prepared);
+  Broadcast(prepared, b);
 }
 
 // out[i] = the containment of volume i, one byte each.
-template <typename L, bool Sphere, typename Volume>
-__attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, const Volume* v, std::size_t n,
+template <typename L, bool Sphere, typename Source>
+__attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, const Source& source, std::size_t n,
                                                        std::uint8_t* out) {
   if (n == 0) return;
-  PreparedPlanes prepared;
-  Prepare(frustum, prepared);
   BroadcastPlanes<L> b;
-  Broadcast(prepared, b);
+  PrepareBroadcast(frustum, b);
   const std::size_t full = n - n % L::kLanes;
-  for (std::size_t i = 0; i < full; i += L::kLanes) {
-    const float* p[L::kLanes];
-    for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = Floats(v, i + j);
-    L::StoreGroup(out + i, L::Bytes(ContainmentValues(ClassifyGroup<L, Sphere, true>(b, Load<L, Sphere>(p)))));
-  }
+  for (std::size_t i = 0; i < full; i += L::kLanes)
+    L::StoreGroup(out + i, L::Bytes(ContainmentValues(ClassifyGroup<L, Sphere, true>(b, source.Group(i)))));
   if (full < n) {
     const std::size_t count = n - full;
     const unsigned long long bytes =
-        L::Low64(L::Bytes(ContainmentValues(ClassifyTail<L, Sphere, true>(b, v, full, count))));
+        L::Low64(L::Bytes(ContainmentValues(ClassifyGroup<L, Sphere, true>(b, source.Tail(full, count)))));
     for (std::size_t j = 0; j < count; ++j) out[full + j] = static_cast<std::uint8_t>(bytes >> (8 * j));
   }
 }
@@ -323,28 +357,49 @@ __attribute__((always_inline)) inline std::size_t Compact(unsigned keep, std::si
 }
 
 // The indices of the boxes not outside, in order; returns how many.
-template <typename L>
-__attribute__((always_inline)) inline std::size_t CollectVisible(const vFrustum& frustum, const vBoxVolume* boxes,
+template <typename L, typename Source>
+__attribute__((always_inline)) inline std::size_t CollectVisible(const vFrustum& frustum, const Source& source,
                                                                  std::size_t n, std::uint32_t* indices) {
   if (n == 0) return 0;
-  PreparedPlanes prepared;
-  Prepare(frustum, prepared);
   BroadcastPlanes<L> b;
-  Broadcast(prepared, b);
+  PrepareBroadcast(frustum, b);
   const std::size_t full = n - n % L::kLanes;
   std::size_t count = 0;
   for (std::size_t i = 0; i < full; i += L::kLanes) {
-    const float* p[L::kLanes];
-    for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = Floats(boxes, i + j);
-    const Masks<L> m = ClassifyGroup<L, false, false>(b, LoadBoxes<L>(p));
+    const Masks<L> m = ClassifyGroup<L, false, false>(b, source.Group(i));
     count = Compact(~L::Signs(m.outside), i, L::kLanes, indices, count);
   }
   if (full < n) {
-    const Masks<L> m = ClassifyTail<L, false, false>(b, boxes, full, n - full);
+    const Masks<L> m = ClassifyGroup<L, false, false>(b, source.Tail(full, n - full));
     count = Compact(~L::Signs(m.outside), full, n - full, indices, count);
   }
   return count;
 }
+
+// The kernels of one lane width, each one line.
+template <typename L>
+struct Kernels {
+  __attribute__((always_inline)) static inline void Boxes(const vFrustum& f, const vBoxVolume* v, std::size_t n,
+                                                          std::uint8_t* out) {
+    ClassifyAll<L, false>(f, ObjectSource<L, false, vBoxVolume>{v}, n, out);
+  }
+  __attribute__((always_inline)) static inline void Spheres(const vFrustum& f, const vTSphere<float>* v, std::size_t n,
+                                                            std::uint8_t* out) {
+    ClassifyAll<L, true>(f, ObjectSource<L, true, vTSphere<float> >{v}, n, out);
+  }
+  __attribute__((always_inline)) static inline std::size_t Visible(const vFrustum& f, const vBoxVolume* v,
+                                                                   std::size_t n, std::uint32_t* indices) {
+    return CollectVisible<L>(f, ObjectSource<L, false, vBoxVolume>{v}, n, indices);
+  }
+  __attribute__((always_inline)) static inline void BoxArrays(const vFrustum& f, const vBoxArrays& a, std::size_t n,
+                                                              std::uint8_t* out) {
+    ClassifyAll<L, false>(f, ArraySource<L>{a}, n, out);
+  }
+  __attribute__((always_inline)) static inline std::size_t VisibleArrays(const vFrustum& f, const vBoxArrays& a,
+                                                                         std::size_t n, std::uint32_t* indices) {
+    return CollectVisible<L>(f, ArraySource<L>{a}, n, indices);
+  }
+};
 
 }  // namespace
 }  // namespace frustum

@@ -47,6 +47,8 @@ struct KernelSet {
   vFrustum::ClassifyBoxesFunction classifyBoxes;
   vFrustum::ClassifySpheresFunction classifySpheres;
   vFrustum::CollectVisibleFunction collectVisible;
+  vFrustum::ClassifyBoxArraysFunction classifyBoxArrays;
+  vFrustum::CollectVisibleArraysFunction collectVisibleArrays;
   vBoxVolume::TransformArrayFunction transformBoxes;
   vBoxVolume::TransformArrayEachFunction transformBoxesEach;
   vMatrix44f::MultiplyArrayFunction productArrayF;
@@ -81,6 +83,8 @@ inline constexpr KernelSet kDefaultSet = {
     &vFrustum::_ClassifyBoxesDefault,
     &vFrustum::_ClassifySpheresDefault,
     &vFrustum::_CollectVisibleDefault,
+    &vFrustum::_ClassifyBoxArraysDefault,
+    &vFrustum::_CollectVisibleArraysDefault,
     &vBoxVolume::_TransformArrayDefault,
     &vBoxVolume::_TransformArrayEachDefault,
     &vMatrix44f::_MultiplyArrayDefault,
@@ -117,6 +121,8 @@ inline constexpr KernelSet kAVXSet = {
     &vFrustum::_ClassifyBoxesAVX,
     &vFrustum::_ClassifySpheresAVX,
     &vFrustum::_CollectVisibleAVX,
+    &vFrustum::_ClassifyBoxArraysAVX,
+    &vFrustum::_CollectVisibleArraysAVX,
     &vBoxVolume::_TransformArrayAVX,
     &vBoxVolume::_TransformArrayEachAVX,
     &vMatrix44f::_MultiplyArrayAVX,
@@ -147,9 +153,11 @@ struct TableAccess : M {
 };
 // The same for the batch pointers of the volumes.
 struct FrustumAccess : vFrustum {
+  using vFrustum::_ClassifyBoxArrays;
   using vFrustum::_ClassifyBoxes;
   using vFrustum::_ClassifySpheres;
   using vFrustum::_CollectVisible;
+  using vFrustum::_CollectVisibleArrays;
 };
 struct BoxAccess : vBoxVolume {
   using vBoxVolume::_TransformArray;
@@ -185,6 +193,9 @@ void ForEachBinding(Visitor&& visit) {
   visit("vFrustum", "_ClassifyBoxes", &KernelSet::classifyBoxes, detail::FrustumAccess::_ClassifyBoxes);
   visit("vFrustum", "_ClassifySpheres", &KernelSet::classifySpheres, detail::FrustumAccess::_ClassifySpheres);
   visit("vFrustum", "_CollectVisible", &KernelSet::collectVisible, detail::FrustumAccess::_CollectVisible);
+  visit("vFrustum", "_ClassifyBoxArrays", &KernelSet::classifyBoxArrays, detail::FrustumAccess::_ClassifyBoxArrays);
+  visit("vFrustum", "_CollectVisibleArrays", &KernelSet::collectVisibleArrays,
+        detail::FrustumAccess::_CollectVisibleArrays);
   visit("vBoxVolume", "_TransformArray", &KernelSet::transformBoxes, detail::BoxAccess::_TransformArray);
   visit("vBoxVolume", "_TransformArrayEach", &KernelSet::transformBoxesEach, detail::BoxAccess::_TransformArrayEach);
   visit("vTMatrix44<float, false>", "_MultiplyArray", &KernelSet::productArrayF,

@@ -60,6 +60,8 @@ vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices = kDefau
 vFrustum::ClassifyBoxesFunction vFrustum::_ClassifyBoxes = kDefaultSet.classifyBoxes;
 vFrustum::ClassifySpheresFunction vFrustum::_ClassifySpheres = kDefaultSet.classifySpheres;
 vFrustum::CollectVisibleFunction vFrustum::_CollectVisible = kDefaultSet.collectVisible;
+vFrustum::ClassifyBoxArraysFunction vFrustum::_ClassifyBoxArrays = kDefaultSet.classifyBoxArrays;
+vFrustum::CollectVisibleArraysFunction vFrustum::_CollectVisibleArrays = kDefaultSet.collectVisibleArrays;
 
 vBoxVolume::TransformArrayFunction vBoxVolume::_TransformArray = kDefaultSet.transformBoxes;
 vBoxVolume::TransformArrayEachFunction vBoxVolume::_TransformArrayEach = kDefaultSet.transformBoxesEach;
