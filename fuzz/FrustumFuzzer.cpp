@@ -2,7 +2,8 @@
 // (from a camera the input describes, or six raw planes), boxes and spheres
 // read from the input plus generated ones on and near the planes; then
 //  - the per-object calls, every batch kernel the processor runs
-//    (ClassifyBoxes, ClassifySpheres, CollectVisible) and the plain
+//    (ClassifyBoxes, ClassifySpheres, CollectVisible, and the first and last
+//    over arrays of centres and extents) and the plain
 //    reference of the stated steps must give the same answers;
 //  - for finite volumes, no answer may contradict exact arithmetic:
 //    eOutside only when a plane's exact maximum over the volume is negative,
@@ -36,6 +37,8 @@ struct Kernels {
   vFrustum::ClassifyBoxesFunction boxes;
   vFrustum::ClassifySpheresFunction spheres;
   vFrustum::CollectVisibleFunction collect;
+  vFrustum::ClassifyBoxArraysFunction boxArrays;
+  vFrustum::CollectVisibleArraysFunction collectArrays;
   const char* name;
 };
 
@@ -121,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool hasAVX = ostrel_test::ProcessorRuns(QTR::kernels::kAVXSet);
   static const Kernels kernels[2] = {
       {&vFrustum::_ClassifyBoxesDefault, &vFrustum::_ClassifySpheresDefault, &vFrustum::_CollectVisibleDefault,
-       "default"},
-      {&vFrustum::_ClassifyBoxesAVX, &vFrustum::_ClassifySpheresAVX, &vFrustum::_CollectVisibleAVX, "AVX"}};
+       &vFrustum::_ClassifyBoxArraysDefault, &vFrustum::_CollectVisibleArraysDefault, "default"},
+      {&vFrustum::_ClassifyBoxesAVX, &vFrustum::_ClassifySpheresAVX, &vFrustum::_CollectVisibleAVX,
+       &vFrustum::_ClassifyBoxArraysAVX, &vFrustum::_CollectVisibleArraysAVX, "AVX"}};
 
   ostrel_test::InputReader in(data, size);
   const std::uint8_t environment = in.Byte();
@@ -150,6 +154,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Start somewhere in the arrays, so that heads and tails vary.
   const std::size_t first = seed % 9, n = kVolumes - first - (seed >> 8) % 9;
+
+  // The same boxes as six arrays.
+  std::vector<float> coordinates[6];
+  for (std::size_t i = first; i < first + n; ++i) {
+    const vBoxVolume& b = boxes[i];
+    const float v[6] = {b.center.x, b.center.y, b.center.z, b.dimensions.x, b.dimensions.y, b.dimensions.z};
+    for (int k = 0; k < 6; ++k) coordinates[k].push_back(v[k]);
+  }
+  const vBoxArrays boxArrays = {coordinates[0].data(), coordinates[1].data(), coordinates[2].data(),
+                                coordinates[3].data(), coordinates[4].data(), coordinates[5].data()};
 
   std::vector<std::uint8_t> perObjectBoxes(n), perObjectSpheres(n), batch(n);
   std::vector<std::uint32_t> visible(n);
@@ -189,11 +203,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::fprintf(stderr, "%s kernel, sphere %zu: %d, per object %d\n", k.name, i, batch[i], perObjectSpheres[i]);
           Finding("ClassifySpheres differs from Classify");
         }
-      const std::size_t count = k.collect(f, boxes.data() + first, n, visible.data());
-      if (count != expectedVisible) Finding("CollectVisible counts differently");
-      std::size_t j = 0;
+      for (int arrays = 0; arrays < 2; ++arrays) {
+        const std::size_t count = arrays ? k.collectArrays(f, boxArrays, n, visible.data())
+                                         : k.collect(f, boxes.data() + first, n, visible.data());
+        if (count != expectedVisible) Finding("CollectVisible counts differently");
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < n; ++i)
+          if (perObjectBoxes[i] != eOutside && visible[j++] != i) Finding("CollectVisible lists other indices");
+      }
+      k.boxArrays(f, boxArrays, n, batch.data());
       for (std::size_t i = 0; i < n; ++i)
-        if (perObjectBoxes[i] != eOutside && visible[j++] != i) Finding("CollectVisible lists other indices");
+        if (batch[i] != perObjectBoxes[i]) {
+          std::fprintf(stderr, "%s kernel, box %zu of the arrays: %d, per object %d\n", k.name, i, batch[i],
+                       perObjectBoxes[i]);
+          Finding("ClassifyBoxes over arrays differs from Classify");
+        }
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
