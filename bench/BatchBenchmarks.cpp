@@ -19,6 +19,8 @@
 #include "BatchPeers.h"
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/Frustum.h"
+#include "PlainCulling.h"
+#include "RunContext.h"
 #include "kernels/KernelSets.h"
 
 namespace {
@@ -45,7 +47,8 @@ vFrustum BenchFrustum() {
 struct Scene {
   std::vector<vBoxVolume> boxes;
   std::vector<vTSphere<float>> spheres;
-  std::vector<float> minMax;  // the peers' layout
+  std::vector<float> minMax;                                                // the peers' layout
+  std::vector<float> centerX, centerY, centerZ, extentX, extentY, extentZ;  // the boxes as arrays
   explicit Scene(std::size_t n) : boxes(n), spheres(n), minMax(6 * n) {
     std::mt19937 engine(5);
     std::uniform_real_distribution<float> xy(-150, 150), z(-220, 20), h(0.1f, 3);
@@ -58,7 +61,12 @@ struct Scene {
         minMax[6 * i + k] = lo[k];
         minMax[6 * i + 3 + k] = hi[k];
       }
+      centerX.push_back(c.x), centerY.push_back(c.y), centerZ.push_back(c.z);
+      extentX.push_back(e.x), extentY.push_back(e.y), extentZ.push_back(e.z);
     }
+  }
+  vBoxArrays Arrays() const {
+    return {centerX.data(), centerY.data(), centerZ.data(), extentX.data(), extentY.data(), extentZ.data()};
   }
 };
 
@@ -141,6 +149,46 @@ void CglmFrustum(benchmark::State& state) {
   Items(state, kGoalCount);
 }
 
+// The same boxes held as six arrays.
+void ClassifyBoxArrays(benchmark::State& state, const KernelSet* set) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> out(kGoalCount);
+  const vBoxArrays arrays = scene.Arrays();
+  for (auto _ : state) {
+    set->classifyBoxArrays(f, arrays, kGoalCount, out.data());
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
+// The floor: the same arithmetic in a plain AVX loop with no library code
+// (floor/PlainCulling.cpp), on the same objects' floats. Its answers must be
+// the kernels', or the row says so instead of timing.
+template <bool Sphere>
+void PlainCullingFloor(benchmark::State& state) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint8_t> out(kGoalCount), expected(kGoalCount);
+  const float* first = Sphere ? &scene.spheres[0].center.x : &scene.boxes[0].center.x;
+  const std::size_t stride = (Sphere ? sizeof(vTSphere<float>) : sizeof(vBoxVolume)) / sizeof(float);
+  const auto plain = Sphere ? plain_culling::ClassifySpheres : plain_culling::ClassifyBoxes;
+  plain(first, stride, kGoalCount, &f.planes[0].normal.x, out.data());
+  if (Sphere)
+    f.ClassifySpheres(scene.spheres.data(), kGoalCount, expected.data());
+  else
+    f.ClassifyBoxes(scene.boxes.data(), kGoalCount, expected.data());
+  if (out != expected) {
+    state.SkipWithError("the plain loop's answers differ from the kernel's");
+    return;
+  }
+  for (auto _ : state) {
+    plain(first, stride, kGoalCount, &f.planes[0].normal.x, out.data());
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
 void ClassifySpheres(benchmark::State& state, const KernelSet* set) {
   const Scene& scene = GoalScene();
   const vFrustum f = BenchFrustum();
@@ -163,6 +211,18 @@ void CollectVisible(benchmark::State& state, const KernelSet* set) {
   Items(state, kGoalCount);
 }
 
+void CollectVisibleArrays(benchmark::State& state, const KernelSet* set) {
+  const Scene& scene = GoalScene();
+  const vFrustum f = BenchFrustum();
+  std::vector<std::uint32_t> indices(kGoalCount);
+  const vBoxArrays arrays = scene.Arrays();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(set->collectVisibleArrays(f, arrays, kGoalCount, indices.data()));
+    benchmark::ClobberMemory();
+  }
+  Items(state, kGoalCount);
+}
+
 // Growth with n: n boxes of their own, so that the working set is n * 33
 // bytes (boxes and results).
 void ClassifyBoxesGrowth(benchmark::State& state, const KernelSet* set) {
@@ -176,6 +236,17 @@ void ClassifyBoxesGrowth(benchmark::State& state, const KernelSet* set) {
   }
   Items(state, n);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n * (sizeof(vBoxVolume) + 1)));
+}
+
+// One core's read rate over the boxes' bytes (n * 32): the bound of any
+// loop that reads them once.
+void ReadGrowth(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const Scene scene(n);
+  const float* data = reinterpret_cast<const float*>(scene.boxes.data());
+  for (auto _ : state) benchmark::DoNotOptimize(plain_culling::ReadAll(data, n * sizeof(vBoxVolume) / sizeof(float)));
+  Items(state, n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n * sizeof(vBoxVolume)));
 }
 
 void CglmFrustumGrowth(benchmark::State& state) {
@@ -398,6 +469,12 @@ int main(int argc, char** argv) {
 
   for (const KernelSet* set : sets)
     benchmark::RegisterBenchmark((std::string("ClassifyBoxes/") + set->name).c_str(), ClassifyBoxes, set);
+  for (const KernelSet* set : sets)
+    benchmark::RegisterBenchmark((std::string("ClassifyBoxes/arrays/") + set->name).c_str(), ClassifyBoxArrays, set);
+  if (avx) {
+    benchmark::RegisterBenchmark("ClassifyBoxes/floor", PlainCullingFloor<false>);
+    benchmark::RegisterBenchmark("ClassifySpheres/floor", PlainCullingFloor<true>);
+  }
   benchmark::RegisterBenchmark("ClassifyBoxes/perObject", ClassifyBoxesPerObject);
   benchmark::RegisterBenchmark("ClassifyBoxes/sixPlaneCalls", ClassifyBoxesSixPlaneCalls);
   benchmark::RegisterBenchmark("ClassifyBoxes/cglm_aabb_frustum", CglmFrustum);
@@ -405,6 +482,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("ClassifySpheres/") + set->name).c_str(), ClassifySpheres, set);
   for (const KernelSet* set : sets)
     benchmark::RegisterBenchmark((std::string("CollectVisible/") + set->name).c_str(), CollectVisible, set);
+  for (const KernelSet* set : sets)
+    benchmark::RegisterBenchmark((std::string("CollectVisible/arrays/") + set->name).c_str(), CollectVisibleArrays,
+                                 set);
   for (const KernelSet* set : sets)
     benchmark::RegisterBenchmark((std::string("TransformArray/") + set->name).c_str(), TransformArray, set);
   benchmark::RegisterBenchmark("TransformArray/perObject", TransformPerObject);
@@ -453,9 +533,9 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((std::string("Growth/ClassifyBoxes/") + set->name).c_str(), ClassifyBoxesGrowth, set)
           ->Arg(n);
     benchmark::RegisterBenchmark("Growth/cglm_aabb_frustum", CglmFrustumGrowth)->Arg(n);
+    if (avx) benchmark::RegisterBenchmark("Growth/read", ReadGrowth)->Arg(n);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!ostrel_bench::Initialize(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

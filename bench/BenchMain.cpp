@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "RunContext.h"
 
 namespace ostrel_bench {
 
@@ -54,8 +55,7 @@ int main(int argc, char** argv) {
 
   if (!ostrel_bench::RegisterAll()) return 1;
 
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!ostrel_bench::Initialize(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

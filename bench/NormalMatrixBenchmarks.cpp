@@ -12,6 +12,7 @@
 #include "NormalMatrixBench.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
+#include "RunContext.h"
 
 namespace ostrel_normal_bench {
 
@@ -84,8 +85,7 @@ int main(int argc, char** argv) {
   RegisterBatch<QTR::vMatrix44d>("normal_d", true);
   RegisterBatch<QTR::vMatrix44dA>("normal_dA", false);
   RegisterPeerNormalMatrixBenchmarks();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!ostrel_bench::Initialize(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

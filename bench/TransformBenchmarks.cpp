@@ -11,6 +11,7 @@
 
 #include "OstrelMath/StreamedActivation.h"
 #include "OstrelMath/Transforms.h"
+#include "RunContext.h"
 
 #if OSTREL_BENCH_HAVE_GLM
 #include <glm/glm.hpp>
@@ -82,4 +83,9 @@ OSTREL_TRANSFORM_PAIR(double)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!ostrel_bench::Initialize(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,230 @@
+// Every kernel of the table from two or more builds of the library in one
+// process, interleaved: do the build types give the same speed?
+//
+//   ostrel_build_type_bench --build=Release=build/release/libOstrelMath.so
+//                           --build=RelWithDebInfo=build/ci/libOstrelMath.so [benchmark flags]
+//
+// Each --build loads its own copy of the library (dlopen of the path, local
+// symbols) and takes every kernel from it by the name of the linked copy's
+// kernel, so that the same operands go through the same kernel of each
+// build. Rows read kernel/set/build; bench/README.md says how to read them.
+// A kernel that a build lacks (an older commit) is skipped for it.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "OstrelKernel/CPUInfos.h"
+#include "OstrelMath/Frustum.h"
+#include "RunContext.h"
+#include "kernels/KernelSets.h"
+
+namespace {
+
+using namespace QTR;
+using kernels::KernelSet;
+
+constexpr std::size_t kCount = 4096;  // elements per call (L1 and L2)
+
+template <typename M>
+std::vector<M> Matrices(unsigned seed) {
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<double> value(-2, 2);
+  std::vector<M> v(kCount);
+  for (M& m : v) {
+    for (int k = 0; k < 16; ++k) m.m[k] = static_cast<typename M::value_type>(value(engine));
+    m.m[3] = m.m[7] = m.m[11] = 0, m.m[15] = 1;  // affine, as transforms are
+  }
+  return v;
+}
+
+struct Volumes {
+  std::vector<vBoxVolume> boxes;
+  std::vector<vTSphere<float>> spheres;
+  std::vector<float> coordinates[6];
+  vFrustum frustum;
+  Volumes() : boxes(kCount), spheres(kCount) {
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<float> xy(-150, 150), z(-220, 20), h(0.1f, 3);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      const float v[6] = {xy(engine), xy(engine), z(engine), h(engine), h(engine), h(engine)};
+      boxes[i] = vBoxVolume(vTPoint3<float>(v[0], v[1], v[2]), vTPoint3<float>(v[3], v[4], v[5]));
+      spheres[i] = vTSphere<float>(vTPoint3<float>(v[0], v[1], v[2]), v[3]);
+      for (int k = 0; k < 6; ++k) coordinates[k].push_back(v[k]);
+    }
+    vTMatrix44<double, false> m(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    m(0, 0) = 1.1547 / 1.5, m(1, 1) = 1.1547, m(2, 2) = 200.0 / -199.0, m(2, 3) = -200.0 / 199.0, m(3, 2) = -1;
+    frustum = vFrustum::FromViewProjection(m, eZeroToOne);
+  }
+  vBoxArrays Arrays() const {
+    return {coordinates[0].data(), coordinates[1].data(), coordinates[2].data(),
+            coordinates[3].data(), coordinates[4].data(), coordinates[5].data()};
+  }
+};
+
+const Volumes& SomeVolumes() {
+  static const Volumes v;
+  return v;
+}
+
+template <typename Body>
+void Loop(benchmark::State& state, Body body) {
+  for (auto _ : state) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+// One timing body per kernel signature.
+template <typename M>
+void Time(benchmark::State& state, void (*f)(M&, const M&, const M&)) {
+  const std::vector<M> A = Matrices<M>(1), B = Matrices<M>(2);
+  std::vector<M> out(kCount);
+  Loop(state, [&] {
+    for (std::size_t i = 0; i < kCount; ++i) f(out[i], A[i], B[i]);
+  });
+}
+template <typename M>
+void Time(benchmark::State& state, void (*f)(M&, const M&)) {
+  const std::vector<M> A = Matrices<M>(3);
+  std::vector<M> out(kCount);
+  Loop(state, [&] {
+    for (std::size_t i = 0; i < kCount; ++i) f(out[i], A[i]);
+  });
+}
+template <typename M>
+void Time(benchmark::State& state, bool (*f)(M&, const M&)) {
+  const std::vector<M> A = Matrices<M>(4);
+  std::vector<M> out(kCount);
+  Loop(state, [&] {
+    for (std::size_t i = 0; i < kCount; ++i) benchmark::DoNotOptimize(f(out[i], A[i]));
+  });
+}
+template <typename M>
+void Time(benchmark::State& state, void (*f)(M*, const M*, std::size_t, bool*)) {
+  const std::vector<M> A = Matrices<M>(5);
+  std::vector<M> out(kCount);
+  std::vector<char> invertible(kCount);
+  Loop(state, [&] { f(out.data(), A.data(), kCount, reinterpret_cast<bool*>(invertible.data())); });
+}
+template <typename M>
+void Time(benchmark::State& state, void (*f)(M*, const M*, const M*, std::size_t)) {
+  const std::vector<M> A = Matrices<M>(6), B = Matrices<M>(7);
+  std::vector<M> out(kCount);
+  Loop(state, [&] { f(out.data(), A.data(), B.data(), kCount); });
+}
+template <typename M, typename P>
+void Time(benchmark::State& state, void (*f)(const M&, const P*, P*, std::size_t)) {
+  const M m = Matrices<M>(8)[0];
+  std::vector<P> in(kCount), out(kCount);
+  for (std::size_t i = 0; i < kCount; ++i) in[i] = P(static_cast<float>(i), 1.5f, -2.0f);
+  Loop(state, [&] { f(m, in.data(), out.data(), kCount); });
+}
+void Time(benchmark::State& state, vBoxVolume::TransformArrayFunction f) {
+  const vMatrix44f m = Matrices<vMatrix44f>(9)[0];
+  std::vector<vBoxVolume> out(kCount);
+  Loop(state, [&] { f(out.data(), SomeVolumes().boxes.data(), kCount, m); });
+}
+void Time(benchmark::State& state, vBoxVolume::TransformArrayEachFunction f) {
+  const std::vector<vMatrix44f> m = Matrices<vMatrix44f>(10);
+  std::vector<vBoxVolume> out(kCount);
+  Loop(state, [&] { f(out.data(), SomeVolumes().boxes.data(), kCount, m.data()); });
+}
+void Time(benchmark::State& state, vFrustum::ClassifyBoxesFunction f) {
+  std::vector<std::uint8_t> out(kCount);
+  Loop(state, [&] { f(SomeVolumes().frustum, SomeVolumes().boxes.data(), kCount, out.data()); });
+}
+void Time(benchmark::State& state, vFrustum::ClassifySpheresFunction f) {
+  std::vector<std::uint8_t> out(kCount);
+  Loop(state, [&] { f(SomeVolumes().frustum, SomeVolumes().spheres.data(), kCount, out.data()); });
+}
+void Time(benchmark::State& state, vFrustum::CollectVisibleFunction f) {
+  std::vector<std::uint32_t> out(kCount);
+  Loop(state,
+       [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, SomeVolumes().boxes.data(), kCount, out.data())); });
+}
+void Time(benchmark::State& state, vFrustum::ClassifyBoxArraysFunction f) {
+  std::vector<std::uint8_t> out(kCount);
+  const vBoxArrays arrays = SomeVolumes().Arrays();
+  Loop(state, [&] { f(SomeVolumes().frustum, arrays, kCount, out.data()); });
+}
+void Time(benchmark::State& state, vFrustum::CollectVisibleArraysFunction f) {
+  std::vector<std::uint32_t> out(kCount);
+  const vBoxArrays arrays = SomeVolumes().Arrays();
+  Loop(state, [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, arrays, kCount, out.data())); });
+}
+
+struct Build {
+  std::string label;
+  void* handle;
+};
+
+// The same kernel in another copy of the library: by the symbol name of the
+// linked copy's kernel.
+template <typename Function>
+Function InBuild(const Build& build, Function linked) {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(linked), &info) == 0 || info.dli_sname == nullptr) return nullptr;
+  return reinterpret_cast<Function>(dlsym(build.handle, info.dli_sname));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Build> builds;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--build=", 8) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const char* spec = argv[i] + 8;
+    const char* equals = std::strchr(spec, '=');
+    if (equals == nullptr) {
+      std::fprintf(stderr, "--build=LABEL=PATH expected, got %s\n", argv[i]);
+      return 2;
+    }
+    const std::string path(equals + 1);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+      return 2;
+    }
+    builds.push_back({std::string(spec, equals), handle});
+  }
+  argc = kept;
+  if (builds.empty()) {
+    std::fprintf(stderr, "usage: %s --build=LABEL=PATH [--build=LABEL=PATH ...] [benchmark flags]\n", argv[0]);
+    return 2;
+  }
+
+  vCPUInfos infos;
+  GetCPUInfos(infos);
+  for (const KernelSet* set : kernels::kKernelSets) {
+    if (!kernels::Runs(*set, infos)) continue;
+    kernels::ForEachBinding([&](const char* type, const char* pointer, auto field, auto&) {
+      // The default set's kernel stands in the AVX set where AVX has none:
+      // time each kernel once, under the first set that binds it.
+      for (const KernelSet* earlier : kernels::kKernelSets) {
+        if (earlier == set) break;
+        if (earlier->*field == set->*field) return;
+      }
+      for (const Build& build : builds) {
+        const auto kernel = InBuild(build, set->*field);
+        if (kernel == nullptr) continue;
+        const std::string name = std::string(type) + "::" + pointer + "/" + set->name + "/" + build.label;
+        benchmark::RegisterBenchmark(name.c_str(), [kernel](benchmark::State& state) { Time(state, kernel); });
+      }
+    });
+  }
+  if (!ostrel_bench::Initialize(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
