@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include "RunContext.h"
 
 namespace ostrel_bench {

@@ -220,6 +220,9 @@ __attribute__((always_inline)) inline void AgainstPlane(const VolumeLanes<L>& v,
   const V reach = L::Add(e, L::Add(tb, q.marginD));
   m.outside = L::Or(m.outside, L::Less(s, L::Xor(reach, L::Set1(-0.0f))));
   if (WantInside) m.inside = L::And(m.inside, L::Less(reach, s));
+  // An empty statement that takes the masks in registers: GCC otherwise
+  // interleaves all six planes and spills the AVX box kernel's registers.
+  __asm__ volatile("" : "+x"(m.outside), "+x"(m.inside));
 }
 
 // The planes of one frustum, each broadcast to every lane: once per call.
