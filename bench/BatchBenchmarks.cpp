@@ -137,13 +137,15 @@ void ClassifyBoxesSixPlaneCalls(benchmark::State& state) {
   Items(state, kGoalCount);
 }
 
-void CglmFrustum(benchmark::State& state) {
+using FrustumCull = std::size_t (*)(const float*, std::size_t, const float*, std::uint8_t*);
+using TransformBoxes = void (*)(float*, const float*, std::size_t, const float*);
+
+void CglmFrustum(benchmark::State& state, FrustumCull cull) {
   const Scene& scene = GoalScene();
   const vFrustum f = BenchFrustum();
   std::vector<std::uint8_t> keep(kGoalCount);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        batch_peers::CglmFrustumCull(scene.minMax.data(), kGoalCount, &f.planes[0].normal.x, keep.data()));
+    benchmark::DoNotOptimize(cull(scene.minMax.data(), kGoalCount, &f.planes[0].normal.x, keep.data()));
     benchmark::ClobberMemory();
   }
   Items(state, kGoalCount);
@@ -249,13 +251,13 @@ void ReadGrowth(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n * sizeof(vBoxVolume)));
 }
 
-void CglmFrustumGrowth(benchmark::State& state) {
+void CglmFrustumGrowth(benchmark::State& state, FrustumCull cull) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   const Scene scene(n);
   const vFrustum f = BenchFrustum();
   std::vector<std::uint8_t> keep(n);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(batch_peers::CglmFrustumCull(scene.minMax.data(), n, &f.planes[0].normal.x, keep.data()));
+    benchmark::DoNotOptimize(cull(scene.minMax.data(), n, &f.planes[0].normal.x, keep.data()));
     benchmark::ClobberMemory();
   }
   Items(state, n);
@@ -288,12 +290,12 @@ void TransformPerObject(benchmark::State& state) {
   Items(state, kGoalCount);
 }
 
-void CglmTransform(benchmark::State& state) {
+void CglmTransform(benchmark::State& state, TransformBoxes transform) {
   const Scene& scene = GoalScene();
   std::vector<float> out(6 * kGoalCount);
   const vTMatrix44<float, false> m = SomeTransform();
   for (auto _ : state) {
-    batch_peers::CglmTransformBoxes(out.data(), scene.minMax.data(), kGoalCount, m.m);
+    transform(out.data(), scene.minMax.data(), kGoalCount, m.m);
     benchmark::ClobberMemory();
   }
   Items(state, kGoalCount);
@@ -477,7 +479,9 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("ClassifyBoxes/perObject", ClassifyBoxesPerObject);
   benchmark::RegisterBenchmark("ClassifyBoxes/sixPlaneCalls", ClassifyBoxesSixPlaneCalls);
-  benchmark::RegisterBenchmark("ClassifyBoxes/cglm_aabb_frustum", CglmFrustum);
+  benchmark::RegisterBenchmark("ClassifyBoxes/cglm_aabb_frustum", CglmFrustum, &batch_peers::CglmFrustumCull);
+  benchmark::RegisterBenchmark("ClassifyBoxes/cglm_aabb_frustum+native", CglmFrustum,
+                               &batch_peers_native::CglmFrustumCull);
   for (const KernelSet* set : sets)
     benchmark::RegisterBenchmark((std::string("ClassifySpheres/") + set->name).c_str(), ClassifySpheres, set);
   for (const KernelSet* set : sets)
@@ -488,7 +492,9 @@ int main(int argc, char** argv) {
   for (const KernelSet* set : sets)
     benchmark::RegisterBenchmark((std::string("TransformArray/") + set->name).c_str(), TransformArray, set);
   benchmark::RegisterBenchmark("TransformArray/perObject", TransformPerObject);
-  benchmark::RegisterBenchmark("TransformArray/cglm_aabb_transform", CglmTransform);
+  benchmark::RegisterBenchmark("TransformArray/cglm_aabb_transform", CglmTransform, &batch_peers::CglmTransformBoxes);
+  benchmark::RegisterBenchmark("TransformArray/cglm_aabb_transform+native", CglmTransform,
+                               &batch_peers_native::CglmTransformBoxes);
   for (const KernelSet* set : sets) {
     benchmark::RegisterBenchmark((std::string("MultiplyArrayDouble/") + set->name).c_str(), MultiplyArray<vMatrix44d>,
                                  set->productArrayD);
@@ -500,6 +506,15 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("MultiplyArrayFloat/glm",
                                PeerMultiply<vMatrix44f, decltype(&batch_peers::GlmMultiplyFloat)>,
                                &batch_peers::GlmMultiplyFloat);
+  benchmark::RegisterBenchmark("MultiplyArrayFloat/glm+native",
+                               PeerMultiply<vMatrix44f, decltype(&batch_peers::GlmMultiplyFloat)>,
+                               &batch_peers_native::GlmMultiplyFloat);
+  benchmark::RegisterBenchmark("MultiplyArrayDouble/Eigen+native",
+                               PeerMultiply<vMatrix44d, decltype(&batch_peers::EigenAVXMultiplyDouble)>,
+                               &batch_peers_native::EigenAVXMultiplyDouble);
+  benchmark::RegisterBenchmark("MultiplyArrayFloat/Eigen+native",
+                               PeerMultiply<vMatrix44f, decltype(&batch_peers::EigenAVXMultiplyFloat)>,
+                               &batch_peers_native::EigenAVXMultiplyFloat);
   if (avx) {
     benchmark::RegisterBenchmark("MultiplyArrayDouble/EigenAVX",
                                  PeerMultiply<vMatrix44d, decltype(&batch_peers::EigenAVXMultiplyDouble)>,
@@ -532,7 +547,10 @@ int main(int argc, char** argv) {
     for (const KernelSet* set : sets)
       benchmark::RegisterBenchmark((std::string("Growth/ClassifyBoxes/") + set->name).c_str(), ClassifyBoxesGrowth, set)
           ->Arg(n);
-    benchmark::RegisterBenchmark("Growth/cglm_aabb_frustum", CglmFrustumGrowth)->Arg(n);
+    benchmark::RegisterBenchmark("Growth/cglm_aabb_frustum", CglmFrustumGrowth, &batch_peers::CglmFrustumCull)->Arg(n);
+    benchmark::RegisterBenchmark("Growth/cglm_aabb_frustum+native", CglmFrustumGrowth,
+                                 &batch_peers_native::CglmFrustumCull)
+        ->Arg(n);
     if (avx) benchmark::RegisterBenchmark("Growth/read", ReadGrowth)->Arg(n);
   }
   if (!ostrel_bench::Initialize(argc, argv)) return 1;

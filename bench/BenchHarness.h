@@ -361,27 +361,42 @@ inline const VolumeOperands& SharedVolumeOperands() {
   return *operands;
 }
 
-/// "x86-64" or "avx": the instruction set this translation unit is built for.
+/// "x86-64" or "avx": the instruction set of the program's rows this
+/// translation unit belongs to. A peer built for the build machine
+/// (-march=native, OSTREL_BENCH_NATIVE) says which program it is in.
 inline const char* BuildIsa() {
-#if defined(__AVX__)
+#if defined(OSTREL_BENCH_PROGRAM_ISA)
+  return OSTREL_BENCH_PROGRAM_ISA;
+#elif defined(__AVX__)
   return "avx";
 #else
   return "x86-64";
 #endif
 }
 
-/// A peer's implementation name, "<name>@<instruction set>". Not inline:
-/// the hint would change what the compiler inlines elsewhere in the peers'
-/// programs, and with it the peers' timed code.
-[[maybe_unused]] std::string Peer(const char* name) { return std::string(name) + "@" + BuildIsa(); }
+/// "+native" for a peer built with -march=native, else nothing: the peer's
+/// two builds are two rows, and ratios are taken against the better.
+inline const char* BuildVariant() {
+#if defined(OSTREL_BENCH_NATIVE)
+  return "+native";
+#else
+  return "";
+#endif
+}
+
+/// A peer's implementation name, "<name>[+native]@<instruction set>". Not
+/// inline: the hint would change what the compiler inlines elsewhere in the
+/// peers' programs, and with it the peers' timed code.
+[[maybe_unused]] std::string Peer(const char* name) { return std::string(name) + BuildVariant() + "@" + BuildIsa(); }
 
 // ---- the matrix benchmarks ----------------------------------------------------
 // Ours, the floor and the peers run the same bodies around the operation,
 // which each side passes as a stateless lambda.
 
-/// "<name>[suffix]@<instruction set>", the implementation part of a name.
+/// "<name>[suffix][+native]@<instruction set>", the implementation part of
+/// a name.
 [[maybe_unused]] std::string Implementation(const char* name, const char* suffix) {
-  return std::string(name) + suffix + "@" + BuildIsa();
+  return std::string(name) + suffix + BuildVariant() + "@" + BuildIsa();
 }
 
 /// The product `multiply(out, a, b)` over matrices of type Matrix, whose

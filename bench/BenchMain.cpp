@@ -35,6 +35,17 @@ bool RegisterAll() {
 
 }  // namespace ostrel_bench
 
+#if OSTREL_BENCH_HAVE_NATIVE_PEERS
+// The same peers built with -march=native (their namespace renamed).
+namespace ostrel_bench_native {
+unsigned g_iterationUnit = 0;
+void RegisterPeerMatrixBenchmarks();
+#if !OSTREL_BENCH_AVX_PROGRAM
+void RegisterPeerVolumeBenchmarks();
+#endif
+}  // namespace ostrel_bench_native
+#endif
+
 int main(int argc, char** argv) {
 #if OSTREL_BENCH_AVX_PROGRAM
   __builtin_cpu_init();
@@ -53,8 +64,17 @@ int main(int argc, char** argv) {
       argv[kept++] = argv[i];
   }
   argc = kept;
+#if OSTREL_BENCH_HAVE_NATIVE_PEERS
+  ostrel_bench_native::g_iterationUnit = ostrel_bench::g_iterationUnit;
+#endif
 
   if (!ostrel_bench::RegisterAll()) return 1;
+#if OSTREL_BENCH_HAVE_NATIVE_PEERS
+  ostrel_bench_native::RegisterPeerMatrixBenchmarks();
+#if !OSTREL_BENCH_AVX_PROGRAM
+  ostrel_bench_native::RegisterPeerVolumeBenchmarks();
+#endif
+#endif
 
   if (!ostrel_bench::Initialize(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

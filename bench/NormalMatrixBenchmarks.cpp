@@ -14,6 +14,12 @@
 #include "OstrelMath/StreamedActivation.h"
 #include "RunContext.h"
 
+// The peers built as their users build them, and again with -march=native
+// (their namespace renamed).
+namespace ostrel_normal_bench_native {
+void RegisterPeerNormalMatrixBenchmarks();
+}  // namespace ostrel_normal_bench_native
+
 namespace ostrel_normal_bench {
 
 void RegisterPeerNormalMatrixBenchmarks();
@@ -85,6 +91,7 @@ int main(int argc, char** argv) {
   RegisterBatch<QTR::vMatrix44d>("normal_d", true);
   RegisterBatch<QTR::vMatrix44dA>("normal_dA", false);
   RegisterPeerNormalMatrixBenchmarks();
+  ostrel_normal_bench_native::RegisterPeerNormalMatrixBenchmarks();
   if (!ostrel_bench::Initialize(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

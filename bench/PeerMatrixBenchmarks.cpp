@@ -27,13 +27,9 @@
 namespace ostrel_bench {
 namespace {
 
-// The baseline build times both element types, the AVX build the double
-// ones (only they have AVX kernels of ours).
-#if defined(__AVX__)
-constexpr bool kTimeFloat = false;
-#else
-constexpr bool kTimeFloat = true;
-#endif
+// The baseline program times both element types, the AVX program the
+// double ones (only they have AVX kernels of ours).
+const bool kTimeFloat = std::string(BuildIsa()) != "avx";
 
 #if OSTREL_BENCH_HAVE_EIGEN
 template <class T, class Place>

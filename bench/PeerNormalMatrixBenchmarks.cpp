@@ -15,7 +15,11 @@
 namespace ostrel_normal_bench {
 namespace {
 
-#if defined(__AVX__)
+// "[+native]@<instruction set>": the build (-march=native or not) and the
+// program of the row.
+#if defined(OSTREL_BENCH_NATIVE)
+const std::string kIsa = std::string("+native@") + OSTREL_BENCH_PROGRAM_ISA;
+#elif defined(__AVX__)
 const std::string kIsa = "@avx";
 #else
 const std::string kIsa = "@x86-64";

@@ -1,7 +1,8 @@
 // TransformPoints against glm's `M * vec4(p, 1)` loop, per point, in one
 // program so that both run interleaved on the same machine state. Ours is a
 // call into the library (its own flags, its kernel for the processor); glm
-// is compiled here as its users build it (-O3 -DNDEBUG, x86-64 baseline).
+// is compiled in a unit of its own as its users build it (-O3 -DNDEBUG,
+// x86-64 baseline) and again with -O3 -DNDEBUG -march=native.
 // Ratios are read from one run.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,7 @@
 #include "RunContext.h"
 
 #if OSTREL_BENCH_HAVE_GLM
-#include <glm/glm.hpp>
+#include "TransformPeers.h"
 #endif
 
 namespace {
@@ -48,21 +49,18 @@ void OursTransformPoints(benchmark::State& state) {
 }
 
 #if OSTREL_BENCH_HAVE_GLM
-template <typename T>
+// glm's loop, from one of its two builds (TransformPeers.cpp).
+template <typename T, bool Native>
 void GlmTransformPoints(benchmark::State& state) {
-  using Vec3 = glm::vec<3, T>;
-  using Vec4 = glm::vec<4, T>;
-  using Mat4 = glm::mat<4, 4, T>;
   Scene<T> scene(static_cast<std::size_t>(state.range(0)));
-  Mat4 m;
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) m[c][r] = scene.matrix(r, c);
-  const Vec3* in = reinterpret_cast<const Vec3*>(scene.in.data());
-  Vec3* out = reinterpret_cast<Vec3*>(scene.out.data());
+  const T* in = &scene.in[0].x;
+  T* out = &scene.out[0].x;
   const std::size_t n = scene.in.size();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(m);
-    for (std::size_t i = 0; i < n; ++i) out[i] = Vec3(m * Vec4(in[i], 1));
+    if (Native)
+      transform_peers_native::GlmTransformPoints(scene.matrix.m, in, out, n);
+    else
+      transform_peers::GlmTransformPoints(scene.matrix.m, in, out, n);
     benchmark::DoNotOptimize(out);
     benchmark::ClobberMemory();
   }
@@ -72,9 +70,14 @@ void GlmTransformPoints(benchmark::State& state) {
 
 // Interleaved: ours and the peer for each size in turn.
 #if OSTREL_BENCH_HAVE_GLM
-#define OSTREL_TRANSFORM_PAIR(T)                                            \
-  BENCHMARK_TEMPLATE(OursTransformPoints, T)->Arg(16)->Arg(256)->Arg(4096); \
-  BENCHMARK_TEMPLATE(GlmTransformPoints, T)->Arg(16)->Arg(256)->Arg(4096);
+#define OSTREL_TRANSFORM_PAIR(T)                                                                                      \
+  BENCHMARK_TEMPLATE(OursTransformPoints, T)->Arg(16)->Arg(256)->Arg(4096);                                           \
+  BENCHMARK_TEMPLATE(GlmTransformPoints, T, false)->Name("GlmTransformPoints<" #T ">")->Arg(16)->Arg(256)->Arg(4096); \
+  BENCHMARK_TEMPLATE(GlmTransformPoints, T, true)                                                                     \
+      ->Name("GlmTransformPoints<" #T ">+native")                                                                     \
+      ->Arg(16)                                                                                                       \
+      ->Arg(256)                                                                                                      \
+      ->Arg(4096);
 #else
 #define OSTREL_TRANSFORM_PAIR(T) BENCHMARK_TEMPLATE(OursTransformPoints, T)->Arg(16)->Arg(256)->Arg(4096);
 #endif
