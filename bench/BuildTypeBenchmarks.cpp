@@ -2,7 +2,10 @@
 // process, interleaved: do the build types give the same speed?
 //
 //   ostrel_build_type_bench --build=Release=build/release/libOstrelMath.so
-//                           --build=RelWithDebInfo=build/ci/libOstrelMath.so [benchmark flags]
+//                           --build=RelWithDebInfo=build/ci/libOstrelMath.so
+//                           [--ostrel_count=N] [benchmark flags]
+//
+// N (4096 by default) is the number of elements of every call.
 //
 // Each --build loads its own copy of the library (dlopen of the path, local
 // symbols) and takes every kernel from it by the name of the linked copy's
@@ -14,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -29,13 +33,13 @@ namespace {
 using namespace QTR;
 using kernels::KernelSet;
 
-constexpr std::size_t kCount = 4096;  // elements per call (L1 and L2)
+std::size_t g_count = 4096;  // elements per call (L1 and L2); --ostrel_count=N
 
 template <typename M>
 std::vector<M> Matrices(unsigned seed) {
   std::mt19937 engine(seed);
   std::uniform_real_distribution<double> value(-2, 2);
-  std::vector<M> v(kCount);
+  std::vector<M> v(g_count);
   for (M& m : v) {
     for (int k = 0; k < 16; ++k) m.m[k] = static_cast<typename M::value_type>(value(engine));
     m.m[3] = m.m[7] = m.m[11] = 0, m.m[15] = 1;  // affine, as transforms are
@@ -48,10 +52,10 @@ struct Volumes {
   std::vector<vTSphere<float>> spheres;
   std::vector<float> coordinates[6];
   vFrustum frustum;
-  Volumes() : boxes(kCount), spheres(kCount) {
+  Volumes() : boxes(g_count), spheres(g_count) {
     std::mt19937 engine(5);
     std::uniform_real_distribution<float> xy(-150, 150), z(-220, 20), h(0.1f, 3);
-    for (std::size_t i = 0; i < kCount; ++i) {
+    for (std::size_t i = 0; i < g_count; ++i) {
       const float v[6] = {xy(engine), xy(engine), z(engine), h(engine), h(engine), h(engine)};
       boxes[i] = vBoxVolume(vTPoint3<float>(v[0], v[1], v[2]), vTPoint3<float>(v[3], v[4], v[5]));
       spheres[i] = vTSphere<float>(vTPoint3<float>(v[0], v[1], v[2]), v[3]);
@@ -78,86 +82,86 @@ void Loop(benchmark::State& state, Body body) {
     body();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * g_count));
 }
 
 // One timing body per kernel signature.
 template <typename M>
 void Time(benchmark::State& state, void (*f)(M&, const M&, const M&)) {
   const std::vector<M> A = Matrices<M>(1), B = Matrices<M>(2);
-  std::vector<M> out(kCount);
+  std::vector<M> out(g_count);
   Loop(state, [&] {
-    for (std::size_t i = 0; i < kCount; ++i) f(out[i], A[i], B[i]);
+    for (std::size_t i = 0; i < g_count; ++i) f(out[i], A[i], B[i]);
   });
 }
 template <typename M>
 void Time(benchmark::State& state, void (*f)(M&, const M&)) {
   const std::vector<M> A = Matrices<M>(3);
-  std::vector<M> out(kCount);
+  std::vector<M> out(g_count);
   Loop(state, [&] {
-    for (std::size_t i = 0; i < kCount; ++i) f(out[i], A[i]);
+    for (std::size_t i = 0; i < g_count; ++i) f(out[i], A[i]);
   });
 }
 template <typename M>
 void Time(benchmark::State& state, bool (*f)(M&, const M&)) {
   const std::vector<M> A = Matrices<M>(4);
-  std::vector<M> out(kCount);
+  std::vector<M> out(g_count);
   Loop(state, [&] {
-    for (std::size_t i = 0; i < kCount; ++i) benchmark::DoNotOptimize(f(out[i], A[i]));
+    for (std::size_t i = 0; i < g_count; ++i) benchmark::DoNotOptimize(f(out[i], A[i]));
   });
 }
 template <typename M>
 void Time(benchmark::State& state, void (*f)(M*, const M*, std::size_t, bool*)) {
   const std::vector<M> A = Matrices<M>(5);
-  std::vector<M> out(kCount);
-  std::vector<char> invertible(kCount);
-  Loop(state, [&] { f(out.data(), A.data(), kCount, reinterpret_cast<bool*>(invertible.data())); });
+  std::vector<M> out(g_count);
+  std::vector<char> invertible(g_count);
+  Loop(state, [&] { f(out.data(), A.data(), g_count, reinterpret_cast<bool*>(invertible.data())); });
 }
 template <typename M>
 void Time(benchmark::State& state, void (*f)(M*, const M*, const M*, std::size_t)) {
   const std::vector<M> A = Matrices<M>(6), B = Matrices<M>(7);
-  std::vector<M> out(kCount);
-  Loop(state, [&] { f(out.data(), A.data(), B.data(), kCount); });
+  std::vector<M> out(g_count);
+  Loop(state, [&] { f(out.data(), A.data(), B.data(), g_count); });
 }
 template <typename M, typename P>
 void Time(benchmark::State& state, void (*f)(const M&, const P*, P*, std::size_t)) {
   const M m = Matrices<M>(8)[0];
-  std::vector<P> in(kCount), out(kCount);
-  for (std::size_t i = 0; i < kCount; ++i) in[i] = P(static_cast<float>(i), 1.5f, -2.0f);
-  Loop(state, [&] { f(m, in.data(), out.data(), kCount); });
+  std::vector<P> in(g_count), out(g_count);
+  for (std::size_t i = 0; i < g_count; ++i) in[i] = P(static_cast<float>(i), 1.5f, -2.0f);
+  Loop(state, [&] { f(m, in.data(), out.data(), g_count); });
 }
 void Time(benchmark::State& state, vBoxVolume::TransformArrayFunction f) {
   const vMatrix44f m = Matrices<vMatrix44f>(9)[0];
-  std::vector<vBoxVolume> out(kCount);
-  Loop(state, [&] { f(out.data(), SomeVolumes().boxes.data(), kCount, m); });
+  std::vector<vBoxVolume> out(g_count);
+  Loop(state, [&] { f(out.data(), SomeVolumes().boxes.data(), g_count, m); });
 }
 void Time(benchmark::State& state, vBoxVolume::TransformArrayEachFunction f) {
   const std::vector<vMatrix44f> m = Matrices<vMatrix44f>(10);
-  std::vector<vBoxVolume> out(kCount);
-  Loop(state, [&] { f(out.data(), SomeVolumes().boxes.data(), kCount, m.data()); });
+  std::vector<vBoxVolume> out(g_count);
+  Loop(state, [&] { f(out.data(), SomeVolumes().boxes.data(), g_count, m.data()); });
 }
 void Time(benchmark::State& state, vFrustum::ClassifyBoxesFunction f) {
-  std::vector<std::uint8_t> out(kCount);
-  Loop(state, [&] { f(SomeVolumes().frustum, SomeVolumes().boxes.data(), kCount, out.data()); });
+  std::vector<std::uint8_t> out(g_count);
+  Loop(state, [&] { f(SomeVolumes().frustum, SomeVolumes().boxes.data(), g_count, out.data()); });
 }
 void Time(benchmark::State& state, vFrustum::ClassifySpheresFunction f) {
-  std::vector<std::uint8_t> out(kCount);
-  Loop(state, [&] { f(SomeVolumes().frustum, SomeVolumes().spheres.data(), kCount, out.data()); });
+  std::vector<std::uint8_t> out(g_count);
+  Loop(state, [&] { f(SomeVolumes().frustum, SomeVolumes().spheres.data(), g_count, out.data()); });
 }
 void Time(benchmark::State& state, vFrustum::CollectVisibleFunction f) {
-  std::vector<std::uint32_t> out(kCount);
+  std::vector<std::uint32_t> out(g_count);
   Loop(state,
-       [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, SomeVolumes().boxes.data(), kCount, out.data())); });
+       [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, SomeVolumes().boxes.data(), g_count, out.data())); });
 }
 void Time(benchmark::State& state, vFrustum::ClassifyBoxArraysFunction f) {
-  std::vector<std::uint8_t> out(kCount);
+  std::vector<std::uint8_t> out(g_count);
   const vBoxArrays arrays = SomeVolumes().Arrays();
-  Loop(state, [&] { f(SomeVolumes().frustum, arrays, kCount, out.data()); });
+  Loop(state, [&] { f(SomeVolumes().frustum, arrays, g_count, out.data()); });
 }
 void Time(benchmark::State& state, vFrustum::CollectVisibleArraysFunction f) {
-  std::vector<std::uint32_t> out(kCount);
+  std::vector<std::uint32_t> out(g_count);
   const vBoxArrays arrays = SomeVolumes().Arrays();
-  Loop(state, [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, arrays, kCount, out.data())); });
+  Loop(state, [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, arrays, g_count, out.data())); });
 }
 
 struct Build {
@@ -180,6 +184,10 @@ int main(int argc, char** argv) {
   std::vector<Build> builds;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--ostrel_count=", 15) == 0) {
+      g_count = std::strtoul(argv[i] + 15, nullptr, 10);
+      continue;
+    }
     if (std::strncmp(argv[i], "--build=", 8) != 0) {
       argv[kept++] = argv[i];
       continue;

@@ -16,6 +16,7 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/FrustumBody.h"
+#include "kernels/StreamedOutput.h"
 
 #define OSTREL_AVX_INLINE __attribute__((always_inline)) inline
 
@@ -75,7 +76,7 @@ OSTREL_AVX_INLINE __m256 ProductColumnPair(__m256 a0, __m256 a1, __m256 a2, __m2
                        _mm256_mul_ps(a3, _mm256_permute_ps(b, 0xFF)));
 }
 
-OSTREL_AVX_INLINE void ProductFloat(float* out, const float* A, const float* B) {
+OSTREL_AVX_INLINE void Product(float* out, const float* A, const float* B) {
   const __m256 a0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(A)),
                a1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(A + 4)),
                a2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(A + 8)),
@@ -94,7 +95,7 @@ OSTREL_AVX_INLINE __m256d ProductColumnDouble(__m256d a0, __m256d a1, __m256d a2
                        _mm256_mul_pd(_mm256_broadcast_sd(b + 3), a3));
 }
 
-OSTREL_AVX_INLINE void ProductDouble(double* out, const double* A, const double* B) {
+OSTREL_AVX_INLINE void Product(double* out, const double* A, const double* B) {
   const __m256d a0 = _mm256_loadu_pd(A), a1 = _mm256_loadu_pd(A + 4), a2 = _mm256_loadu_pd(A + 8),
                 a3 = _mm256_loadu_pd(A + 12);
   const __m256d c0 = ProductColumnDouble(a0, a1, a2, a3, B), c1 = ProductColumnDouble(a0, a1, a2, a3, B + 4),
@@ -103,6 +104,16 @@ OSTREL_AVX_INLINE void ProductDouble(double* out, const double* A, const double*
   _mm256_storeu_pd(out + 4, c1);
   _mm256_storeu_pd(out + 8, c2);
   _mm256_storeu_pd(out + 12, c3);
+}
+
+// n products of matrices 16 scalars apart; a large output is streamed
+// (kernels/StreamedOutput.h), the same products.
+template <typename T>
+OSTREL_AVX_INLINE void Products(T* out, const T* A, const T* B, std::size_t n) {
+  streaming::Write<T, 16>(
+      out, n, [&](T * to, std::size_t first, std::size_t count) __attribute__((always_inline)) {
+        for (std::size_t j = 0; j < count; ++j) Product(to + 16 * j, A + 16 * (first + j), B + 16 * (first + j));
+      });
 }
 
 }  // namespace
@@ -164,22 +175,22 @@ void vBoxVolume::_TransformArrayEachAVX(vBoxVolume* out, const vBoxVolume* in, s
 template <>
 void vTMatrix44<float, false>::_MultiplyArrayAVX(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                  std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) ProductFloat(out[i].m, A[i].m, B[i].m);
+  if (n != 0) Products(out->m, A->m, B->m, n);
 }
 template <>
 void vTMatrix44<float, true>::_MultiplyArrayAVX(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                 std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) ProductFloat(out[i].m, A[i].m, B[i].m);
+  if (n != 0) Products(out->m, A->m, B->m, n);
 }
 template <>
 void vTMatrix44<double, false>::_MultiplyArrayAVX(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                   std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) ProductDouble(out[i].m, A[i].m, B[i].m);
+  if (n != 0) Products(out->m, A->m, B->m, n);
 }
 template <>
 void vTMatrix44<double, true>::_MultiplyArrayAVX(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                  std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) ProductDouble(out[i].m, A[i].m, B[i].m);
+  if (n != 0) Products(out->m, A->m, B->m, n);
 }
 
 }  // namespace QTR

@@ -17,6 +17,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "kernels/FrustumBody.h"
 #include "kernels/ProductBodies.h"
+#include "kernels/StreamedOutput.h"
 #include "volumes/PreparedPlanes.h"
 
 namespace QTR {
@@ -80,10 +81,15 @@ void vBoxVolume::_TransformArrayEachDefault(vBoxVolume* out, const vBoxVolume* i
   }
 }
 
+// A large output is streamed (kernels/StreamedOutput.h): the same products.
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_MultiplyArrayDefault(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                    std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) ArrayProduct<Aligned>(out[i].m, A[i].m, B[i].m);
+  if (n == 0) return;
+  streaming::Write<T, 16>(
+      out->m, n, [&](T * to, std::size_t first, std::size_t count) __attribute__((always_inline)) {
+        for (std::size_t j = 0; j < count; ++j) ArrayProduct<Aligned>(to + 16 * j, A[first + j].m, B[first + j].m);
+      });
 }
 
 template void vTMatrix44<float, false>::_MultiplyArrayDefault(vTMatrix44*, const vTMatrix44*, const vTMatrix44*,

@@ -1,0 +1,146 @@
+// The streamed path of the batch kernels (outputs past the threshold in
+// kernels/StreamedOutput.h, written with non-temporal stores) against the
+// cached path, bit for bit, on every kernel set: one call over an array past
+// the threshold against the same kernel called over pieces of it below the
+// threshold. Operands carry infinities, NaNs, signed zeros and subnormals;
+// the normal matrices include refused ones (their out must stay as it was)
+// and run in place too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "OstrelMath/Matrix44.h"
+#include "kernels/KernelSets.h"
+#include "kernels/StreamedOutput.h"
+#include "reference/RandomOperands.h"
+#include "support/ProcessorFeatures.h"
+
+namespace ostrel_test {
+namespace {
+
+using QTR::kernels::KernelSet;
+
+// Pieces of this many elements stay far below the threshold.
+constexpr std::size_t kPiece = 1000;
+
+// Past the threshold by an odd amount, so that the last chunk is partial.
+template <typename Element>
+std::size_t LargeCount() {
+  return QTR::streaming::kThresholdBytes / sizeof(Element) + 37;
+}
+
+template <typename M>
+std::vector<M> RandomMatrices(std::size_t n, std::uint64_t seed) {
+  RandomOperands<typename M::value_type> random(seed);
+  std::vector<M> v(n);
+  for (M& m : v) random.Matrix(m.m);
+  return v;
+}
+
+// Equal bits, element by element (a NaN must be the same NaN).
+template <typename T>
+void ExpectSameBits(const std::vector<T>& a, const std::vector<T>& b, const char* what) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << ": element " << i;
+}
+
+class StreamedOutput : public ::testing::TestWithParam<const KernelSet*> {
+ protected:
+  void SetUp() override {
+    if (!ProcessorRuns(*GetParam())) GTEST_SKIP() << "the processor cannot run the " << GetParam()->name << " kernels";
+  }
+  const KernelSet& Set() const { return *GetParam(); }
+};
+
+template <typename M>
+void CheckProducts(typename M::MultiplyArrayFunction multiply) {
+  const std::size_t n = LargeCount<M>();
+  const std::vector<M> A = RandomMatrices<M>(n, 1), B = RandomMatrices<M>(n, 2);
+  ASSERT_TRUE(QTR::streaming::Streams(A.data(), n, sizeof(M)));  // the path under test
+  std::vector<M> streamed(n), cached(n);
+  multiply(streamed.data(), A.data(), B.data(), n);
+  for (std::size_t i = 0; i < n; i += kPiece)
+    multiply(cached.data() + i, A.data() + i, B.data() + i, n - i < kPiece ? n - i : kPiece);
+  ExpectSameBits(streamed, cached, "MultiplyArray");
+  // out = A, as the header allows.
+  std::vector<M> inPlace = A;
+  multiply(inPlace.data(), inPlace.data(), B.data(), n);
+  ExpectSameBits(inPlace, cached, "MultiplyArray in place");
+}
+
+TEST_P(StreamedOutput, MultiplyArrayGivesTheBitsOfTheCachedPath) {
+  CheckProducts<QTR::vMatrix44f>(Set().productArrayF);
+  CheckProducts<QTR::vMatrix44fA>(Set().productArrayFA);
+  CheckProducts<QTR::vMatrix44d>(Set().productArrayD);
+  CheckProducts<QTR::vMatrix44dA>(Set().productArrayDA);
+}
+
+template <typename M>
+void CheckNormalMatrices(typename M::NormalMatricesFunction normals) {
+  const std::size_t n = LargeCount<M>();
+  std::vector<M> input = RandomMatrices<M>(n, 3);
+  // Every 17th matrix singular (a zero column): refused, out left alone.
+  for (std::size_t i = 0; i < n; i += 17)
+    for (int k = 0; k < 4; ++k) input[i].m[4 + k] = 0;
+  const std::vector<M> before = RandomMatrices<M>(n, 4);
+  std::vector<M> streamed = before, cached = before;
+  std::vector<char> streamedOk(n, 2), cachedOk(n, 2);
+  normals(streamed.data(), input.data(), n, reinterpret_cast<bool*>(streamedOk.data()));
+  for (std::size_t i = 0; i < n; i += kPiece)
+    normals(cached.data() + i, input.data() + i, n - i < kPiece ? n - i : kPiece,
+            reinterpret_cast<bool*>(cachedOk.data()) + i);
+  ExpectSameBits(streamed, cached, "ComputeNormalMatrices");
+  ExpectSameBits(streamedOk, cachedOk, "ComputeNormalMatrices' answers");
+  EXPECT_EQ(cachedOk[0], 0) << "the singular matrices are refused";
+  // No answers asked for, and in place (out = M).
+  std::vector<M> unasked = before;
+  normals(unasked.data(), input.data(), n, nullptr);
+  ExpectSameBits(unasked, cached, "ComputeNormalMatrices without answers");
+  std::vector<M> inPlace = input, inPlaceCached = input;
+  normals(inPlace.data(), inPlace.data(), n, nullptr);
+  for (std::size_t i = 0; i < n; i += kPiece)
+    normals(inPlaceCached.data() + i, inPlaceCached.data() + i, n - i < kPiece ? n - i : kPiece, nullptr);
+  ExpectSameBits(inPlace, inPlaceCached, "ComputeNormalMatrices in place");
+}
+
+TEST_P(StreamedOutput, ComputeNormalMatricesGivesTheBitsOfTheCachedPath) {
+  CheckNormalMatrices<QTR::vMatrix44f>(Set().normalMatricesF);
+  CheckNormalMatrices<QTR::vMatrix44fA>(Set().normalMatricesFA);
+  CheckNormalMatrices<QTR::vMatrix44d>(Set().normalMatricesD);
+  CheckNormalMatrices<QTR::vMatrix44dA>(Set().normalMatricesDA);
+}
+
+template <typename M>
+void CheckPoints(typename M::TransformPointsFunction transform) {
+  using Point = QTR::vTPoint3<float>;
+  const std::size_t n = LargeCount<Point>();
+  RandomOperands<float> random(5);
+  std::vector<Point> in(n);
+  for (Point& p : in) p = Point(random.Mixed(10), random.Mixed(10), random.Mixed(10));
+  M m;
+  random.Matrix(m.m);
+  std::vector<Point> streamed(n), cached(n);
+  transform(m, in.data(), streamed.data(), n);
+  for (std::size_t i = 0; i < n; i += kPiece)
+    transform(m, in.data() + i, cached.data() + i, n - i < kPiece ? n - i : kPiece);
+  ExpectSameBits(streamed, cached, "TransformPoints");
+  std::vector<Point> inPlace = in;
+  transform(m, inPlace.data(), inPlace.data(), n);
+  ExpectSameBits(inPlace, cached, "TransformPoints in place");
+}
+
+TEST_P(StreamedOutput, TransformPointsGivesTheBitsOfTheCachedPath) {
+  CheckPoints<QTR::vMatrix44f>(Set().transformPointsF);
+  CheckPoints<QTR::vMatrix44fA>(Set().transformPointsFA);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, StreamedOutput, ::testing::ValuesIn(QTR::kernels::kKernelSets),
+                         [](const ::testing::TestParamInfo<const KernelSet*>& info) {
+                           return std::string(info.param->name);
+                         });
+
+}  // namespace
+}  // namespace ostrel_test
