@@ -1,10 +1,9 @@
-// The streamed path of the batch kernels (outputs past the threshold in
+// The streamed path of MultiplyArray (outputs past the threshold in
 // kernels/StreamedOutput.h, written with non-temporal stores) against the
 // cached path, bit for bit, on every kernel set: one call over an array past
 // the threshold against the same kernel called over pieces of it below the
-// threshold. Operands carry infinities, NaNs, signed zeros and subnormals;
-// the normal matrices include refused ones (their out must stay as it was)
-// and run in place too.
+// threshold, and in place. Operands carry infinities, NaNs, signed zeros and
+// subnormals.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -76,65 +75,6 @@ TEST_P(StreamedOutput, MultiplyArrayGivesTheBitsOfTheCachedPath) {
   CheckProducts<QTR::vMatrix44fA>(Set().productArrayFA);
   CheckProducts<QTR::vMatrix44d>(Set().productArrayD);
   CheckProducts<QTR::vMatrix44dA>(Set().productArrayDA);
-}
-
-template <typename M>
-void CheckNormalMatrices(typename M::NormalMatricesFunction normals) {
-  const std::size_t n = LargeCount<M>();
-  std::vector<M> input = RandomMatrices<M>(n, 3);
-  // Every 17th matrix singular (a zero column): refused, out left alone.
-  for (std::size_t i = 0; i < n; i += 17)
-    for (int k = 0; k < 4; ++k) input[i].m[4 + k] = 0;
-  const std::vector<M> before = RandomMatrices<M>(n, 4);
-  std::vector<M> streamed = before, cached = before;
-  std::vector<char> streamedOk(n, 2), cachedOk(n, 2);
-  normals(streamed.data(), input.data(), n, reinterpret_cast<bool*>(streamedOk.data()));
-  for (std::size_t i = 0; i < n; i += kPiece)
-    normals(cached.data() + i, input.data() + i, n - i < kPiece ? n - i : kPiece,
-            reinterpret_cast<bool*>(cachedOk.data()) + i);
-  ExpectSameBits(streamed, cached, "ComputeNormalMatrices");
-  ExpectSameBits(streamedOk, cachedOk, "ComputeNormalMatrices' answers");
-  EXPECT_EQ(cachedOk[0], 0) << "the singular matrices are refused";
-  // No answers asked for, and in place (out = M).
-  std::vector<M> unasked = before;
-  normals(unasked.data(), input.data(), n, nullptr);
-  ExpectSameBits(unasked, cached, "ComputeNormalMatrices without answers");
-  std::vector<M> inPlace = input, inPlaceCached = input;
-  normals(inPlace.data(), inPlace.data(), n, nullptr);
-  for (std::size_t i = 0; i < n; i += kPiece)
-    normals(inPlaceCached.data() + i, inPlaceCached.data() + i, n - i < kPiece ? n - i : kPiece, nullptr);
-  ExpectSameBits(inPlace, inPlaceCached, "ComputeNormalMatrices in place");
-}
-
-TEST_P(StreamedOutput, ComputeNormalMatricesGivesTheBitsOfTheCachedPath) {
-  CheckNormalMatrices<QTR::vMatrix44f>(Set().normalMatricesF);
-  CheckNormalMatrices<QTR::vMatrix44fA>(Set().normalMatricesFA);
-  CheckNormalMatrices<QTR::vMatrix44d>(Set().normalMatricesD);
-  CheckNormalMatrices<QTR::vMatrix44dA>(Set().normalMatricesDA);
-}
-
-template <typename M>
-void CheckPoints(typename M::TransformPointsFunction transform) {
-  using Point = QTR::vTPoint3<float>;
-  const std::size_t n = LargeCount<Point>();
-  RandomOperands<float> random(5);
-  std::vector<Point> in(n);
-  for (Point& p : in) p = Point(random.Mixed(10), random.Mixed(10), random.Mixed(10));
-  M m;
-  random.Matrix(m.m);
-  std::vector<Point> streamed(n), cached(n);
-  transform(m, in.data(), streamed.data(), n);
-  for (std::size_t i = 0; i < n; i += kPiece)
-    transform(m, in.data() + i, cached.data() + i, n - i < kPiece ? n - i : kPiece);
-  ExpectSameBits(streamed, cached, "TransformPoints");
-  std::vector<Point> inPlace = in;
-  transform(m, inPlace.data(), inPlace.data(), n);
-  ExpectSameBits(inPlace, cached, "TransformPoints in place");
-}
-
-TEST_P(StreamedOutput, TransformPointsGivesTheBitsOfTheCachedPath) {
-  CheckPoints<QTR::vMatrix44f>(Set().transformPointsF);
-  CheckPoints<QTR::vMatrix44fA>(Set().transformPointsFA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, StreamedOutput, ::testing::ValuesIn(QTR::kernels::kKernelSets),

@@ -307,10 +307,7 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// array, element i over element i): every element is read before it is
   /// written. Arrays that overlap otherwise (out shifted against M) are not
   /// allowed: elements would be read after they were written. invertible
-  /// must not overlap out or M. An output of 16 MiB or more at a 16-byte
-  /// aligned address is written with non-temporal stores (a refused matrix
-  /// is still left as it was), fenced before the call returns: the same
-  /// bits. Every kernel gives the same bits: the batch
+  /// must not overlap out or M. Every kernel gives the same bits: the batch
   /// kernels put one matrix in each lane of a vector (four per SSE vector
   /// for float, four double or eight float per AVX vector) and do the steps
   /// of ComputeNormalMatrix lane for lane; a group with a refused matrix, and

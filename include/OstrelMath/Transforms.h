@@ -49,10 +49,7 @@ OSTREL_MATH_API vTPoint3<T> ProjectPoint(const vTMatrix44<T, A>& M, const vTPoin
 
 /// out[i] = TransformPoint(M, in[i]) for i < n. For float through the
 /// kernel table (vTMatrix44::_TransformPoints: SSE from load, AVX after
-/// vStreamedActivation::EnableStreamedVersion; the same bits). A float
-/// output of 16 MiB or more (1 398 102 points) at a 16-byte aligned address
-/// is written with non-temporal stores, past the caches, and fenced before
-/// the call returns: the same bits, only the stores differ.
+/// vStreamedActivation::EnableStreamedVersion; the same bits).
 template <typename T, bool A>
 OSTREL_MATH_API void TransformPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
 /// out[i] = TransformVector(M, in[i]) for i < n.

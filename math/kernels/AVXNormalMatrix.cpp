@@ -13,7 +13,6 @@
 
 #include "OstrelMath/Matrix44.h"
 #include "kernels/NormalMatrixBody.h"
-#include "kernels/StreamedOutput.h"
 
 namespace QTR {
 namespace {
@@ -358,16 +357,6 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const 
   }
 }
 
-// A large output is streamed (kernels/StreamedOutput.h), refused matrices
-// kept: the same bits.
-template <typename T>
-__attribute__((always_inline)) inline void StreamedNormalMatrices(T* out, const T* M, std::size_t n, bool* invertible) {
-  streaming::WriteOrKeep<T, 16>(
-      out, n, invertible, [&](T * to, std::size_t first, std::size_t count, bool* ok) __attribute__((always_inline)) {
-        NormalMatricesAVX(to, M + 16 * first, count, ok);
-      });
-}
-
 }  // namespace
 
 // The one-matrix kernels are the body; the batch kernels pair matrices.
@@ -384,25 +373,25 @@ bool vTMatrix44<double, true>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vT
 template <>
 void vTMatrix44<float, false>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
                                                          bool* invertible) {
-  if (n != 0) StreamedNormalMatrices(out->m, M->m, n, invertible);
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
 }
 
 template <>
 void vTMatrix44<float, true>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
                                                         bool* invertible) {
-  if (n != 0) StreamedNormalMatrices(out->m, M->m, n, invertible);
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
 }
 
 template <>
 void vTMatrix44<double, false>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
                                                           bool* invertible) {
-  if (n != 0) StreamedNormalMatrices(out->m, M->m, n, invertible);
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
 }
 
 template <>
 void vTMatrix44<double, true>::_ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
                                                          bool* invertible) {
-  if (n != 0) StreamedNormalMatrices(out->m, M->m, n, invertible);
+  if (n != 0) NormalMatricesAVX(out->m, M->m, n, invertible);
 }
 
 }  // namespace QTR

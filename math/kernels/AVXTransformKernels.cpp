@@ -16,7 +16,6 @@
 #include <cstddef>
 
 #include "OstrelMath/Matrix44.h"
-#include "kernels/StreamedOutput.h"
 
 namespace QTR {
 namespace {
@@ -114,19 +113,6 @@ OSTREL_AVX_INLINE void TransformPoints(const float* m, const float* in, float* o
   }
 }
 
-// A large output is streamed (kernels/StreamedOutput.h): the same points.
-// The matrix is copied first, since out may overlap it and the chunks read
-// it again after earlier ones were stored.
-OSTREL_AVX_INLINE void StreamedPoints(const float* matrix, const float* in, float* out, std::size_t n) {
-  if (n == 0) return;
-  float m[16];
-  for (int k = 0; k < 16; ++k) m[k] = matrix[k];
-  streaming::Write<float, 3>(
-      out, n, [&](float* to, std::size_t first, std::size_t count) __attribute__((always_inline)) {
-        TransformPoints(m, in + 3 * first, to, count);
-      });
-}
-
 #undef OSTREL_AVX_INLINE
 
 }  // namespace
@@ -134,13 +120,13 @@ OSTREL_AVX_INLINE void StreamedPoints(const float* matrix, const float* in, floa
 template <>
 void vTMatrix44<float, false>::_TransformPointsAVX(const vTMatrix44<float, false>& M, const vTPoint3<float>* in,
                                                    vTPoint3<float>* out, std::size_t n) {
-  StreamedPoints(M.m, reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out), n);
+  TransformPoints(M.m, reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out), n);
 }
 
 template <>
 void vTMatrix44<float, true>::_TransformPointsAVX(const vTMatrix44<float, true>& M, const vTPoint3<float>* in,
                                                   vTPoint3<float>* out, std::size_t n) {
-  StreamedPoints(M.m, reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out), n);
+  TransformPoints(M.m, reinterpret_cast<const float*>(in), reinterpret_cast<float*>(out), n);
 }
 
 }  // namespace QTR

@@ -11,7 +11,6 @@
 
 #include "OstrelMath/Matrix44.h"
 #include "kernels/NormalMatrixBody.h"
-#include "kernels/StreamedOutput.h"
 
 namespace QTR {
 namespace {
@@ -132,32 +131,23 @@ bool vTMatrix44<T, Aligned>::_ComputeNormalMatrixDefault(vTMatrix44& out, const 
 // the body. double: the body in a loop, one matrix at a time; it is bound by
 // the divider, which takes two lanes per division however the matrices are
 // arranged. Element i is read whole before it is written, so out may be M.
-// A large output is streamed (kernels/StreamedOutput.h), refused matrices
-// kept: the same bits. Matrices are 16 scalars apart in every type.
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_ComputeNormalMatricesDefault(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
                                                            bool* invertible) {
-  if (n == 0) return;
-  const T* from = M->m;
-  streaming::WriteOrKeep<T, 16>(
-      out->m, n,
-      invertible, [&](T * to, std::size_t first, std::size_t count, bool* ok) __attribute__((always_inline)) {
-        const T* m = from + 16 * first;
-        if constexpr (std::is_same<T, float>::value) {
-          std::size_t i = 0;
-          for (; i + 4 <= count; i += 4) NormalMatrixQuad(to + 16 * i, m + 16 * i, ok ? ok + i : nullptr);
-          for (; i < count; ++i) {
-            const bool accepted = NormalMatrixBody(to + 16 * i, m + 16 * i);
-            if (ok) ok[i] = accepted;
-          }
-          return;
-        }
-        if (ok) {
-          for (std::size_t i = 0; i < count; ++i) ok[i] = NormalMatrixBody(to + 16 * i, m + 16 * i);
-        } else {
-          for (std::size_t i = 0; i < count; ++i) NormalMatrixBody(to + 16 * i, m + 16 * i);
-        }
-      });
+  if constexpr (std::is_same<T, float>::value) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) NormalMatrixQuad(out[i].m, M[i].m, invertible ? invertible + i : nullptr);
+    for (; i < n; ++i) {
+      const bool ok = NormalMatrixBody(out[i].m, M[i].m);
+      if (invertible) invertible[i] = ok;
+    }
+    return;
+  }
+  if (invertible) {
+    for (std::size_t i = 0; i < n; ++i) invertible[i] = NormalMatrixBody(out[i].m, M[i].m);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) NormalMatrixBody(out[i].m, M[i].m);
+  }
 }
 
 template bool vTMatrix44<float, false>::_ComputeNormalMatrixDefault(vTMatrix44&, const vTMatrix44&);

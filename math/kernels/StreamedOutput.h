@@ -1,5 +1,6 @@
-// Streaming stores for the large outputs of the batch kernels
-// (MultiplyArray, ComputeNormalMatrices, TransformPoints). An output that
+// Streaming stores for the large outputs of the batch kernels (the array
+// products; the normal matrices and the point transform measured no gain,
+// bench/README.md). An output that
 // does not fit in the caches is written past them: the kernel computes a
 // chunk into an aligned buffer on the stack (it stays in L1) and copies it to
 // the output with non-temporal stores, so the output's lines are neither
@@ -25,14 +26,15 @@ namespace streaming {
 namespace {
 
 /// Outputs of at least this many bytes are streamed. Chosen from the
-/// measured cost growth of MultiplyArray and ComputeNormalMatrices over n
-/// (bench/README.md): below it the output still fits in a last-level cache
-/// of the processors we measure (16-32 MiB per core complex) and caching it
-/// wins; above it streaming gains. A constant, the same on every machine.
+/// measured cost growth of MultiplyArray over n (bench/README.md): below it
+/// the output still fits in a last-level cache of the processors we measure
+/// (16-32 MiB) and caching it wins; above it streaming gains. A constant,
+/// the same on every machine.
 constexpr std::size_t kThresholdBytes = std::size_t(16) << 20;
 
-/// The staging buffer: small enough to stay in L1 beside the operands.
-constexpr std::size_t kChunkBytes = 4096;
+/// The staging buffer: small enough to stay in L1 beside the operands (1 KiB
+/// measured faster than 512 bytes and than 4 or 16 KiB).
+constexpr std::size_t kChunkBytes = 1024;
 
 // Copies `bytes` (a multiple of 4) from the 16-byte aligned `from` to the
 // 16-byte aligned `to` with non-temporal stores: 16 bytes at a time, the last
@@ -85,37 +87,6 @@ __attribute__((always_inline)) inline void Write(S* out, std::size_t n, Body bod
     if (stream)
       StreamCopy(reinterpret_cast<unsigned char*>(out + first * Scalars),
                  reinterpret_cast<const unsigned char*>(staged), count * elementBytes);
-  }
-  if (stream) _mm_sfence();
-}
-
-/// Write for a kernel that leaves an element it refuses unchanged (the
-/// normal matrices): body(to, first, count, ok) also says per element
-/// whether it wrote it (ok[j], or nothing where ok is null). On the streamed
-/// path only the elements written are streamed, so a refused one is left
-/// alone there too, and invertible (if not null) gets the answers.
-template <typename S, std::size_t Scalars, typename Body>
-__attribute__((always_inline)) inline void WriteOrKeep(S* out, std::size_t n, bool* invertible, Body body) {
-  constexpr std::size_t elementBytes = Scalars * sizeof(S);
-  constexpr std::size_t chunk = kChunkBytes / elementBytes;
-  static_assert(elementBytes % 16 == 0, "whole 16-byte units per element");
-  const bool stream = Streams(out, n, elementBytes);
-  const std::size_t step = stream ? chunk : n;
-  alignas(64) S staged[chunk * Scalars];
-  bool ok[chunk];
-  for (std::size_t first = 0; first < n; first += step) {
-    const std::size_t count = n - first < step ? n - first : step;
-    body(stream ? staged : out + first * Scalars, first, count,
-         stream       ? ok
-         : invertible ? invertible + first
-                      : nullptr);
-    if (!stream) continue;
-    for (std::size_t j = 0; j < count; ++j) {
-      if (ok[j])
-        StreamCopy(reinterpret_cast<unsigned char*>(out + (first + j) * Scalars),
-                   reinterpret_cast<const unsigned char*>(staged + j * Scalars), elementBytes);
-      if (invertible) invertible[first + j] = ok[j];
-    }
   }
   if (stream) _mm_sfence();
 }

@@ -8,7 +8,6 @@
 #include <cstddef>
 
 #include "OstrelMath/Transforms.h"
-#include "kernels/StreamedOutput.h"
 
 namespace QTR {
 namespace {
@@ -141,32 +140,18 @@ inline void VectorsThrough(const vTMatrix44<double, A>& M, const vTVector3<doubl
   for (std::size_t i = 0; i < n; ++i) out[i] = VectorThrough(M, in[i].x, in[i].y, in[i].z);
 }
 
-// A large output is streamed (kernels/StreamedOutput.h): the same points.
-// The matrix is copied first, since out may overlap it and the chunks read
-// it again after earlier ones were stored.
-inline void StreamedPoints(const float* matrix, const vTPoint3<float>* in, vTPoint3<float>* out, std::size_t n) {
-  static_assert(sizeof(vTPoint3<float>) == 3 * sizeof(float), "three floats a point");
-  if (n == 0) return;
-  float m[16];
-  for (int k = 0; k < 16; ++k) m[k] = matrix[k];
-  streaming::Write<float, 3>(
-      &out->x, n, [&](float* to, std::size_t first, std::size_t count) __attribute__((always_inline)) {
-        ThroughFloat<true>(m, in + first, reinterpret_cast<vTPoint3<float>*>(to), count);
-      });
-}
-
 }  // namespace
 
 template <>
 void vTMatrix44<float, false>::_TransformPointsDefault(const vTMatrix44<float, false>& M, const vTPoint3<float>* in,
                                                        vTPoint3<float>* out, std::size_t n) {
-  StreamedPoints(M.m, in, out, n);
+  ThroughFloat<true>(M.m, in, out, n);
 }
 
 template <>
 void vTMatrix44<float, true>::_TransformPointsDefault(const vTMatrix44<float, true>& M, const vTPoint3<float>* in,
                                                       vTPoint3<float>* out, std::size_t n) {
-  StreamedPoints(M.m, in, out, n);
+  ThroughFloat<true>(M.m, in, out, n);
 }
 
 template <typename T, bool A>
