@@ -1,6 +1,6 @@
 // How far the AVX inverse transpose (reciprocal, then products) strays from
 // the default one (true divisions), region by region, as Matrix44.h and the
-// README state it: the 3x3 block in ulps of the default's element, the
+// docs/behaviour.md state it: the 3x3 block in ulps of the default's element, the
 // bottom row against its largest term, and what the AVX kernels make of
 // rows too short or too long for the reciprocal and of M's bottom row.
 #include <fenv.h>
