@@ -1,0 +1,28 @@
+// Small pieces of SVG shared by the picture's panels. Every piece of text is
+// one <g class="label"> on a line of its own, so that the picture test can
+// render each alone and find the pixels it covers.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace ostrel_demo {
+
+/// The picture's font size, in pixels.
+constexpr double kSvgFontSize = 13.0;
+
+/// Text at (x, y) (the baseline), anchored "start", "middle" or "end", with a
+/// white halo so that it stays readable over what is drawn under it. `text`
+/// holds no markup characters.
+inline void SvgLabel(std::FILE* file, double x, double y, const std::string& text, const char* anchor = "start",
+                     const char* style = "") {
+  std::fprintf(file,
+               "<g class=\"label\"><text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" stroke=\"white\" stroke-width=\"3\" "
+               "paint-order=\"stroke\" %s>%s</text></g>\n",
+               x, y, anchor, style, text.c_str());
+}
+
+/// An arrow from (x0, y0) to (x1, y1) with its head at the end.
+void SvgArrow(std::FILE* file, double x0, double y0, double x1, double y1, const char* colour, double width = 2.5);
+
+}  // namespace ostrel_demo
