@@ -20,10 +20,10 @@ namespace QTR {
 // round-to-nearest; the caller's rounding mode is used as it is.
 //
 // Worst errors measured against quad precision: the float functions 0.500
-// ulp over every float (correctly rounded wherever checked); double Sin
-// 0.793 ulp at 0x1.4d10dp+47 and Cos 0.778 ulp at 0x1.a15ddp+47 (every float
-// as a double argument); random doubles below 2^20 reached 0.769 (Sin) and
-// 0.749 (Cos), above 2^20 0.752 and 0.759.
+// ulp over every float; the double functions, at every float taken as a
+// double argument, Sin 0.793 ulp at 0x1.4d10dp+47 and Cos 0.791 ulp at
+// 0x1.21d582p+93; random doubles below 2^20 reached 0.769 (Sin) and 0.749
+// (Cos), above 2^20 0.752 and 0.759.
 //
 // Subnormal arguments and -ffast-math: a program *linked* with -ffast-math
 // gets a start-up file from GCC and Clang that turns on flush-to-zero and
