@@ -29,7 +29,7 @@
 /// - vBoxVolume: both forms of TransformArray.
 ///
 /// The float types' MultiplyAB, ComputeInverseTransposeTransform and
-/// ComputeNormalMatrix have one kernel and are never written. While a switch
+/// ComputeNormalMatrix have one kernel, and no switch writes them. While a switch
 /// runs, no other thread may call any operation of the list (a thread that
 /// classifies boxes or multiplies float arrays meanwhile is a data race).
 ///
