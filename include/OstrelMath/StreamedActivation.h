@@ -29,9 +29,9 @@
 /// - vBoxVolume: both forms of TransformArray.
 ///
 /// The float types' MultiplyAB, ComputeInverseTransposeTransform and
-/// ComputeNormalMatrix have one kernel, and no switch writes them. While a switch
-/// runs, no other thread may call any operation of the list (a thread that
-/// classifies boxes or multiplies float arrays meanwhile is a data race).
+/// ComputeNormalMatrix have one kernel, and no switch writes them. While a
+/// switch runs, no other thread may call any operation of the list (a thread
+/// that classifies boxes or multiplies float arrays meanwhile is a data race).
 ///
 /// Order with the module: vMathModule::Initialize runs the framework's
 /// streamed-implementation hook, which puts the default kernels back behind
