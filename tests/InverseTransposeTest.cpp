@@ -120,7 +120,7 @@ void CheckEdgeCases(const NamedInverseTranspose<M>& kernel) {
     const std::vector<T>& expected = avx ? edge.expectedAVX : edge.expectedDefault;
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c)
-        EXPECT_TRUE(SameBitsOrBothNaN(out(r, c), expected[4 * r + c]))
+        EXPECT_TRUE(SameResult(out(r, c), expected[4 * r + c]))
             << kernel.name << ", " << edge.name << ": (" << r << ", " << c << ") is " << out(r, c) << ", expected "
             << expected[4 * r + c];
   }

@@ -19,6 +19,7 @@
 #include "reference/RandomOperands.h"
 #include "reference/TransformReference.h"
 #include "support/MatrixTestTypes.h"
+#include "support/SameResults.h"
 
 namespace ostrel_test {
 namespace {
@@ -28,11 +29,10 @@ using QTR::vTVec4;
 using QTR::vTVector3;
 using QTR::bits::Bits;
 
-// The same bits, or both NaN (which NaN comes out of NaN operands is not fixed).
+// What the library promises (support/SameResults.h), with both values on failure.
 template <typename T>
 ::testing::AssertionResult SameValue(T actual, T expected) {
-  if (Bits(actual) == Bits(expected) || (std::isnan(actual) && std::isnan(expected)))
-    return ::testing::AssertionSuccess();
+  if (ostrel_test::SameResult(actual, expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << std::hexfloat << actual << " instead of " << expected;
 }
 
