@@ -18,7 +18,10 @@
 // write the kernels, add its line(s) here. The order of the lines is the
 // order in which the switches store the pointers.
 // A new kernel set: a column here, its column reader, its KernelSet and its
-// entry in kKernelSets (KernelSets.h).
+// entry in kKernelSets (KernelSets.h). A set of another architecture (NEON)
+// goes with its reader and KernelSet under that architecture's #if, as the
+// AVX set's would under x86's: a column that no reader names is never
+// compiled, so its kernels need not exist there.
 #pragma once
 
 // clang-format off

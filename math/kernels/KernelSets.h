@@ -80,8 +80,6 @@ inline constexpr KernelSet kAVXSet = {"AVX", kCPUFeatureAVX,
 /// binds the last one the processor runs.
 inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
 
-/// How many sets there are.
-inline constexpr std::size_t kKernelSetCount = sizeof kKernelSets / sizeof kKernelSets[0];
 static_assert(kKernelSets[0] == &kDefaultSet && kDefaultSet.requiredFeatures == 0,
               "the first set is the load-time one, which every processor runs");
 
