@@ -1,10 +1,10 @@
-// AVX normal-matrix kernels, built with -mavx in the OstrelMathAVX object
-// library: the one-matrix kernel of the two double types and the batch
-// kernels of all four types (a matrix per lane: four double or eight float
-// matrices per step). Intrinsics, the kernel definitions and file-local
-// always_inline helpers only (NormalMatrixBody.h is such a set): no
-// standard-library call, no shared inline or template function with external
-// linkage, no global data, no dynamic initialiser.
+// AVX normal-matrix kernels, a unit in avx/, built with -mavx: the
+// one-matrix kernel of the two double types and the batch kernels of all four
+// types (a matrix per lane: four double or eight float matrices per step).
+// Intrinsics, the kernel definitions and file-local always_inline helpers
+// only (NormalMatrixBody.h is such a set): no standard-library call, no
+// shared inline or template function with external linkage, no global data,
+// no dynamic initialiser.
 //
 // The one-matrix kernel keeps 128-bit vectors on purpose: a 256-bit form (a
 // column of L per register, cofactors as rotated cross products) needs
