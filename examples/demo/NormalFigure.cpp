@@ -40,16 +40,6 @@ std::string Fixed(double value, int decimals) {
 
 }  // namespace
 
-void SvgArrow(std::FILE* file, double x0, double y0, double x1, double y1, const char* colour, double width) {
-  const double dx = x1 - x0, dy = y1 - y0, length = std::sqrt(dx * dx + dy * dy);
-  const double ux = dx / length, uy = dy / length, head = 10.0, half = 4.5;
-  const double bx = x1 - head * ux, by = y1 - head * uy;
-  std::fprintf(file, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"%.1f\"/>\n",
-               x0, y0, bx, by, colour, width);
-  std::fprintf(file, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>\n", x1, y1, bx - half * uy,
-               by + half * ux, bx + half * uy, by - half * ux, colour);
-}
-
 NormalFigure ComputeNormalFigure() {
   NormalFigure figure{};
   figure.scaleX = kScaleX;
@@ -95,12 +85,12 @@ void DrawRightColumn(std::FILE* file, const NormalFigure& figure, double left, d
   double extent = 0;
   for (const Point& p : figure.corners) extent = std::max(extent, std::fabs(p.x));
   const double scale = (area / 2.0) / (extent + arrowUnits);
-  auto X = [&](double x) { return cx + x * scale; };
-  auto Y = [&](double y) { return cy - y * scale; };
+  auto X = [&](double worldX) { return cx + worldX * scale; };
+  auto Y = [&](double worldY) { return cy - worldY * scale; };
   std::fprintf(file, "<polygon points=\"");
   for (const Point& p : figure.corners) std::fprintf(file, "%.1f,%.1f ", X(p.x), Y(p.y));
   std::fprintf(file, "\" fill=\"#dfe3ea\" stroke=\"#4a4f57\" stroke-width=\"1.5\"/>\n");
-  double worst = 0;
+  double worst = 0, worstRight = 0;
   for (const NormalFigure::Face& face : figure.faces) {
     const double x0 = X(face.centre.x), y0 = Y(face.centre.y);
     SvgArrow(file, x0, y0, X(face.centre.x + arrowUnits * face.inverseTranspose.x),
@@ -108,6 +98,7 @@ void DrawRightColumn(std::FILE* file, const NormalFigure& figure, double left, d
     SvgArrow(file, x0, y0, X(face.centre.x + arrowUnits * face.normalMatrix.x),
              Y(face.centre.y + arrowUnits * face.normalMatrix.y), kRightColour);
     worst = std::max(worst, face.inverseTransposeOffDegrees);
+    worstRight = std::max(worstRight, face.normalMatrixOffDegrees);
   }
 
   // Its legend: an arrow swatch and its text, wrapped beside it.
@@ -116,7 +107,8 @@ void DrawRightColumn(std::FILE* file, const NormalFigure& figure, double left, d
     const char* colour;
     std::string text;
   } entries[] = {
-      {kRightColour, "ComputeNormalMatrix: at right angles to every face"},
+      {kRightColour, worstRight < 1e-6 ? std::string("ComputeNormalMatrix: at right angles to every face")
+                                       : "ComputeNormalMatrix: up to " + Fixed(worstRight, 6) + " degrees off"},
       {kWrongColour, "ComputeInverseTransposeTransform: up to " + Fixed(worst, 1) +
                          " degrees off (right only when the rows of the 3x3 block are orthogonal)"},
   };
