@@ -170,7 +170,8 @@ TEST_P(GoldenDigests, EveryOperationGivesItsCommittedDigest) {
 OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(GoldenDigests);
 
 // The digest itself: a NaN is one value whatever its sign and payload, but
-// it keeps its place; -0 and +0 differ; a value's width counts.
+// it keeps its place; -0 and +0 differ, and so do a float and a double of
+// the same value.
 TEST(GoldenDigest, CanonicalisesNaNAndKeepsEverythingElse) {
   auto of = [](auto... values) {
     Digest digest;
