@@ -12,7 +12,11 @@
 //    built from its bits, so that the operands are the same with every C and
 //    C++ library (the standard distributions are not).
 //  - DigestEntry and OSTREL_GOLDEN_DIGESTS: adding an operation is one entry
-//    { "name", function } in a table of its family's file.
+//    { "name", function } in a table of its family's file. A new family is a
+//    file golden/<Family>Digests.cpp with its table and
+//    OSTREL_GOLDEN_DIGESTS(table), added to golden_digest_tests in
+//    tests/CMakeLists.txt. Then regenerate the file (GoldenDigestTest.cpp):
+//    the new lines are added lines, in name order.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 // own `name/set` lines; the other sets still compare with the shared lines,
 // so a regeneration cannot hide a set that disagrees. Lines of sets this
 // processor cannot run are kept; lines no entry makes any more are dropped.
+// OSTREL_GOLDEN_DIGESTS_FILE=path reads (and regenerates) another file.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
