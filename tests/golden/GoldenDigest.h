@@ -13,10 +13,10 @@
 //    C++ library (the standard distributions are not).
 //  - DigestEntry and OSTREL_GOLDEN_DIGESTS: adding an operation is one entry
 //    { "name", function } in a table of its family's file. A new family is a
-//    file golden/<Family>Digests.cpp with its table and
-//    OSTREL_GOLDEN_DIGESTS(table), added to golden_digest_tests in
-//    tests/CMakeLists.txt. Then regenerate the file (GoldenDigestTest.cpp):
-//    the new lines are added lines, in name order.
+//    file golden/<Family>Digests.cpp (the name makes CMake build it into
+//    golden_digest_tests) with its table and OSTREL_GOLDEN_DIGESTS(table).
+//    Then regenerate the file (GoldenDigestTest.cpp): the new lines are
+//    added lines, in name order.
 #pragma once
 
 #include <cstddef>
