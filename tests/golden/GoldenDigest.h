@@ -16,7 +16,9 @@
 //    file golden/<Family>Digests.cpp (the name makes CMake build it into
 //    golden_digest_tests) with its table and OSTREL_GOLDEN_DIGESTS(table).
 //    Then regenerate the file (GoldenDigestTest.cpp): the new lines are
-//    added lines, in name order.
+//    added lines, in name order. The shared operand lists below stay as
+//    they are (a change changes every line); a family that needs other
+//    operands draws its own from an OperandSource with a seed of its own.
 #pragma once
 
 #include <cstddef>
