@@ -1,6 +1,7 @@
 // Every operation of the digest tables, on every kernel set the processor
 // runs, gives the digest committed in tests/golden/digests.txt: the same
-// results with GCC and Clang, with and without AVX, on x86 and AArch64.
+// results with GCC and Clang, with and without AVX, on every architecture
+// the library builds for.
 //
 // The file has one line per operation, `name digest` (16 hex digits),
 // sorted by name; a kernel set with results of its own for an operation has
