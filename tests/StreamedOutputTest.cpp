@@ -14,12 +14,10 @@
 #include "kernels/KernelSets.h"
 #include "kernels/StreamedOutput.h"
 #include "reference/RandomOperands.h"
-#include "support/ProcessorFeatures.h"
+#include "support/KernelSetTest.h"
 
 namespace ostrel_test {
 namespace {
-
-using QTR::kernels::KernelSet;
 
 // Pieces of this many elements stay far below the threshold.
 constexpr std::size_t kPiece = 1000;
@@ -46,13 +44,7 @@ void ExpectSameBits(const std::vector<T>& a, const std::vector<T>& b, const char
     ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(T)), 0) << what << ": element " << i;
 }
 
-class StreamedOutput : public ::testing::TestWithParam<const KernelSet*> {
- protected:
-  void SetUp() override {
-    if (!ProcessorRuns(*GetParam())) GTEST_SKIP() << "the processor cannot run the " << GetParam()->name << " kernels";
-  }
-  const KernelSet& Set() const { return *GetParam(); }
-};
+class StreamedOutput : public KernelSetTest {};
 
 template <typename M>
 void CheckProducts(typename M::MultiplyArrayFunction multiply) {
@@ -77,10 +69,7 @@ TEST_P(StreamedOutput, MultiplyArrayGivesTheBitsOfTheCachedPath) {
   CheckProducts<QTR::vMatrix44dA>(Set().productArrayDA);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, StreamedOutput, ::testing::ValuesIn(QTR::kernels::kKernelSets),
-                         [](const ::testing::TestParamInfo<const KernelSet*>& info) {
-                           return std::string(info.param->name);
-                         });
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(StreamedOutput);
 
 }  // namespace
 }  // namespace ostrel_test

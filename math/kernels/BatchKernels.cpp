@@ -18,7 +18,6 @@
 #include "kernels/FrustumBody.h"
 #include "kernels/ProductBodies.h"
 #include "kernels/StreamedOutput.h"
-#include "volumes/PreparedPlanes.h"
 
 namespace QTR {
 namespace {

@@ -26,7 +26,7 @@
 
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
-#include "volumes/PreparedPlanes.h"
+#include "kernels/PreparedPlanes.h"
 
 namespace QTR {
 namespace frustum {

@@ -14,7 +14,7 @@
 #include <limits>
 
 #include "kernels/FrustumBody.h"
-#include "volumes/PreparedPlanes.h"
+#include "kernels/PreparedPlanes.h"
 
 namespace QTR {
 
