@@ -19,6 +19,7 @@
 
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 
@@ -60,6 +61,8 @@ struct KernelSet {
   vMatrix44fA::NormalMatricesFunction normalMatricesFA;
   vMatrix44d::NormalMatricesFunction normalMatricesD;
   vMatrix44dA::NormalMatricesFunction normalMatricesDA;
+
+  QTR::detail::EyeRelativeArrayFunction eyeRelativeArray;
 };
 
 /// SSE2 only: the bindings at load.
@@ -93,6 +96,7 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44fA::_ComputeNormalMatricesDefault,
     &vMatrix44d::_ComputeNormalMatricesDefault,
     &vMatrix44dA::_ComputeNormalMatricesDefault,
+    &QTR::detail::EyeRelativeArrayDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
@@ -129,6 +133,7 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44fA::_ComputeNormalMatricesAVX,
     &vMatrix44d::_ComputeNormalMatricesAVX,
     &vMatrix44dA::_ComputeNormalMatricesAVX,
+    &QTR::detail::EyeRelativeArrayAVX,
 };
 
 /// Every set, default first.
@@ -207,6 +212,7 @@ void ForEachBinding(Visitor&& visit) {
         detail::TableAccess<vMatrix44d>::_ComputeNormalMatrices);
   visit("vTMatrix44<double, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesDA,
         detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrices);
+  visit("QTR::detail", "eyeRelativeArray", &KernelSet::eyeRelativeArray, QTR::detail::eyeRelativeArray);
 }
 
 /// Which pointers an installation writes.

@@ -3,6 +3,7 @@
 // an AVX instruction.
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/StreamedActivation.h"
@@ -72,6 +73,8 @@ template <>
 vMatrix44d::MultiplyArrayFunction vMatrix44d::_MultiplyArray = kDefaultSet.productArrayD;
 template <>
 vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray = kDefaultSet.productArrayDA;
+
+detail::EyeRelativeArrayFunction detail::eyeRelativeArray = kDefaultSet.eyeRelativeArray;
 
 template <>
 void vMatrix44d::EnableAVXImplementation() {
