@@ -2,6 +2,7 @@
 // library's rules, so that a matrix built by the library has the same bits
 // whatever compiler and flags the caller uses and whatever C library it
 // runs on (sine and cosine come from QTR::SinCos).
+#include <cmath>
 #include <limits>
 
 #include "OstrelMath/Matrix44.h"
@@ -206,50 +207,85 @@ vTMatrix44<T, A> vTMatrix44<T, A>::PerspectiveInfinite(T fovY, T aspect, T zNear
 
 namespace {
 
-template <typename M, typename T>
-inline M OrthographicSteps(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range, bool& usable) {
+// The six elements an orthographic projection computes; the rest are the
+// identity's.
+template <typename T>
+struct OrthographicTerms {
+  T sx, sy, tx, ty, sz, tz;  // (0,0), (1,1), (0,3), (1,3), (2,2), (2,3)
+};
+
+template <typename T>
+inline OrthographicTerms<T> OrthographicSteps(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
   const T w = right - left, h = top - bottom, d = zFar - zNear;
-  M r = Identity<M>();
-  r(0, 0) = 2 / w;
-  r(1, 1) = 2 / h;
-  r(0, 3) = -(right + left) / w;
-  r(1, 3) = -(top + bottom) / h;
+  OrthographicTerms<T> e;
+  e.sx = 2 / w;
+  e.sy = 2 / h;
+  e.tx = -(right + left) / w;
+  e.ty = -(top + bottom) / h;
   switch (range) {
     case eZeroToOne:
-      r(2, 2) = -1 / d;
-      r(2, 3) = -zNear / d;
+      e.sz = -1 / d;
+      e.tz = -zNear / d;
       break;
     case eOneToZero:
-      r(2, 2) = 1 / d;
-      r(2, 3) = zFar / d;
+      e.sz = 1 / d;
+      e.tz = zFar / d;
       break;
     default:
-      r(2, 2) = -2 / d;
-      r(2, 3) = -(zFar + zNear) / d;
+      e.sz = -2 / d;
+      e.tz = -(zFar + zNear) / d;
       break;
   }
-  // Finite input whose three spans are finite and non-zero, and a finite
-  // result with non-zero scales (a span near the largest T gives 2 / w = 0).
-  usable = IsFinite(left) && IsFinite(right) && IsFinite(bottom) && IsFinite(top) && IsFinite(zNear) &&
-           IsFinite(zFar) && r(0, 0) != 0 && r(1, 1) != 0 && r(2, 2) != 0 && AllFinite(r);
-  return r;
+  return e;
+}
+
+// Six finite elements with non-zero scales. That also refuses every
+// non-finite bound: a NaN makes an element NaN, an infinite one a span
+// infinite (a zero scale) or NaN. No branches: the divisions bound the
+// builder, and these compares run beside them.
+template <typename T>
+inline bool Usable(const OrthographicTerms<T>& e) {
+  // std::fabs is one and with a mask; a NaN fails the compare.
+  const T largest = std::numeric_limits<T>::max();
+  unsigned usable = std::fabs(e.sx) <= largest;
+  usable &= std::fabs(e.sy) <= largest;
+  usable &= std::fabs(e.tx) <= largest;
+  usable &= std::fabs(e.ty) <= largest;
+  usable &= std::fabs(e.sz) <= largest;
+  usable &= std::fabs(e.tz) <= largest;
+  usable &= e.sx != 0;
+  usable &= e.sy != 0;
+  usable &= e.sz != 0;
+  return usable != 0;
+}
+
+template <typename M, typename T>
+inline void Store(M& r, const OrthographicTerms<T>& e) {
+  r = Identity<M>();
+  r(0, 0) = e.sx;
+  r(1, 1) = e.sy;
+  r(0, 3) = e.tx;
+  r(1, 3) = e.ty;
+  r(2, 2) = e.sz;
+  r(2, 3) = e.tz;
 }
 
 }  // namespace
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::Orthographic(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
-  bool usable;
-  return OrthographicSteps<vTMatrix44>(left, right, bottom, top, zNear, zFar, range, usable);
+  vTMatrix44 r;
+  Store(r, OrthographicSteps(left, right, bottom, top, zNear, zFar, range));
+  return r;
 }
 
 template <typename T, bool A>
 bool vTMatrix44<T, A>::Orthographic(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
                                     EDepthRange range) {
-  bool usable;
-  const vTMatrix44 r = OrthographicSteps<vTMatrix44>(left, right, bottom, top, zNear, zFar, range, usable);
-  if (usable) out = r;
-  return usable;
+  const OrthographicTerms<T> e = OrthographicSteps(left, right, bottom, top, zNear, zFar, range);
+  if (!Usable(e)) return false;
+  Store(out, e);
+  return true;
 }
 
 template <typename T, bool A>
