@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Transforms.h"
@@ -67,7 +68,7 @@ TEST(OverlapCheck, VolumeBatchesWritingOverTheirInputStop) {
       << "the matrices inside out";
 }
 
-TEST(OverlapCheck, VectorTransformsShiftedOnTheirInputStop) {
+TEST(OverlapCheck, CallsCompiledInTheLibraryStopToo) {
 #if !OSTREL_LIBRARY_ASSERTS
   GTEST_SKIP() << "the library is built with NDEBUG: its own checks are compiled out";
 #else
@@ -78,6 +79,14 @@ TEST(OverlapCheck, VectorTransformsShiftedOnTheirInputStop) {
   EXPECT_DEATH(ProjectPoints(vMatrix44f::kIdentity, points.data() + 2, points.data(), 4), kOverlap);
   EXPECT_DEATH(TransformVectors(vMatrix44f::kIdentity, vectors.data(), vectors.data() + 3, 4), kOverlap);
   EXPECT_DEATH(TransformNormals(vMatrix44f::kIdentity, vectors.data() + 1, vectors.data(), 4), kOverlap);
+  // The eye-relative model-views written over the world matrices or the view.
+  std::vector<vMatrix44d> world(4, vMatrix44d::kIdentity);
+  std::vector<vMatrix44f> modelView(4);
+  ComputeEyeRelativeArray(modelView.data(), world.data(), 4, world[0]);
+  EXPECT_DEATH(ComputeEyeRelativeArray(reinterpret_cast<vMatrix44f*>(world.data() + 1), world.data(), 2, world[0]),
+               kOverlap);
+  EXPECT_DEATH(ComputeEyeRelativeArray(reinterpret_cast<vMatrix44f*>(world.data() + 3), world.data(), 3, world[3]),
+               kOverlap);
 #endif
 }
 

@@ -9,6 +9,13 @@
 /// const vFrustum frustum = vFrustum::FromViewProjection(viewProjection, eZeroToOne);
 /// std::vector<std::uint32_t> visible(boxes.size());
 /// visible.resize(frustum.CollectVisible(boxes.data(), boxes.size(), visible.data()));  // the boxes not outside
+///
+/// // Reversed depth with the far plane at infinity, and a refusal instead of
+/// // a frustum that culls nothing when the camera is degenerate:
+/// vMatrix44f reversed;
+/// vMatrix44f::MultiplyAB(reversed, vMatrix44f::PerspectiveInfinite(1.0f, 16.0f / 9.0f, 0.1f, eOneToZero), view);
+/// vFrustum checked;
+/// if (!vFrustum::FromViewProjection(checked, reversed, eOneToZero)) { /* report the camera */ }
 /// \endcode
 #pragma once
 
