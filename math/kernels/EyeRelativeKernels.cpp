@@ -2,7 +2,7 @@
 // one-matrix call: the double product of ProductBodies.h, view's columns
 // loaded once, each column of the result rounded to float by cvtpd2ps
 // (round to nearest, as the AVX kernel's vcvtpd2ps) and stored as soon as it
-// is done.
+// is done, half a column at a time.
 #include <emmintrin.h>
 
 #include "OstrelMath/EyeRelative.h"
@@ -16,7 +16,10 @@ namespace {
 inline void StoreRoundedColumn(float* out, const product::DoubleColumns& view, const double* w) {
   __m128d lo, hi;
   product::ProductColumn(view, w, lo, hi);
-  _mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+  // Two 8-byte stores instead of a shuffle and one store: the shuffle
+  // would compete with the broadcasts for the same pipes.
+  _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(lo));
+  _mm_storel_pi(reinterpret_cast<__m64*>(out + 2), _mm_cvtpd_ps(hi));
 }
 
 inline void EyeRelativeOne(float* out, const product::DoubleColumns& view, const double* world) {
