@@ -391,6 +391,23 @@ TEST(CheckedFrustum, RefusesWhatBoundsNoVolume) {
   }
 }
 
+// What the value form gives for what the checked form refuses, as its
+// header says: NaN planes for a NaN entry, zero normals for a zero matrix,
+// and either way nothing is culled.
+TEST(CheckedFrustum, ValueFormCullsNothingWhereTheCheckedFormRefuses) {
+  QTR::vMatrix44d withNaN = ViewProjection(QTR::eZeroToOne, 100);
+  withNaN(0, 1) = kNaN;
+  const QTR::vMatrix44d zero(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const vFrustum fromNaN = vFrustum::FromViewProjection(withNaN, QTR::eZeroToOne);
+  const vFrustum fromZero = vFrustum::FromViewProjection(zero, QTR::eZeroToOne);
+  EXPECT_TRUE(std::isnan(fromNaN.planes[0].normal.x));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(fromZero.planes[i].normal.z, 0.0f) << i;
+  const vBoxVolume boxes[] = {vBoxVolume(vTPoint3<float>(0, 0, -10), vTPoint3<float>(1, 1, 1)),
+                              vBoxVolume(vTPoint3<float>(0, 0, 1e6f), vTPoint3<float>(1, 1, 1))};
+  for (const vFrustum& f : {fromNaN, fromZero})
+    for (const vBoxVolume& box : boxes) EXPECT_EQ(f.Classify(box), QTR::eIntersecting);
+}
+
 // Scaled up to the largest finite matrices, the planes stay those of the
 // unscaled matrix (before, row3 + row0 overflowed near 2^1023 into NaN).
 TEST(CheckedFrustum, PlanesHoldUpToTheLargestFiniteMatrices) {
