@@ -47,21 +47,28 @@ OSTREL_MATH_API void ComputeEyeRelativeArray(vTMatrix44<float, false>* modelView
                                              const vTMatrix44<double, false>* world, std::size_t n,
                                              const vTMatrix44<double, false>& view);
 
-namespace detail {
-/// Signature of the eye-relative array kernels.
-using EyeRelativeArrayFunction = void (*)(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world,
+/// The kernel table's entry behind ComputeEyeRelativeArray: its pointer and
+/// the kernels the sets put behind it. Callers use ComputeEyeRelativeArray.
+class OSTREL_MATH_API vEyeRelativeKernels {
+ public:
+  /// Signature of the eye-relative array kernels.
+  using ArrayFunction = void (*)(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world,
+                                 std::size_t n, const vTMatrix44<double, false>& view);
+  /// SSE2 kernel: view's columns in registers, one world matrix at a time.
+  static void _ComputeEyeRelativeArrayDefault(vTMatrix44<float, false>* modelView,
+                                              const vTMatrix44<double, false>* world, std::size_t n,
+                                              const vTMatrix44<double, false>& view);
+  /// AVX kernel: a whole column of the product per 256-bit vector, the same
+  /// bits. Runs only on a processor with AVX.
+  static void _ComputeEyeRelativeArrayAVX(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world,
                                           std::size_t n, const vTMatrix44<double, false>& view);
-/// The kernel table's pointer behind ComputeEyeRelativeArray (switched with
-/// the others, with plain stores, at start-up).
-OSTREL_MATH_API extern EyeRelativeArrayFunction eyeRelativeArray;
-/// SSE2 kernel: view's columns in registers, one world matrix at a time.
-OSTREL_MATH_API void EyeRelativeArrayDefault(vTMatrix44<float, false>* modelView,
-                                             const vTMatrix44<double, false>* world, std::size_t n,
-                                             const vTMatrix44<double, false>& view);
-/// AVX kernel: a whole column of the product per 256-bit vector, the same
-/// bits. Runs only on a processor with AVX.
-OSTREL_MATH_API void EyeRelativeArrayAVX(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world,
-                                         std::size_t n, const vTMatrix44<double, false>& view);
-}  // namespace detail
+
+ protected:
+  /// The pointer (switched with the others, with plain stores, at start-up).
+  static ArrayFunction _ComputeEyeRelativeArray;
+
+  friend void ComputeEyeRelativeArray(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world,
+                                      std::size_t n, const vTMatrix44<double, false>& view);
+};
 
 }  // namespace QTR

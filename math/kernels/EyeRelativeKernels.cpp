@@ -31,15 +31,12 @@ inline void EyeRelativeOne(float* out, const product::DoubleColumns& view, const
 
 }  // namespace
 
-namespace detail {
-
-void EyeRelativeArrayDefault(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world, std::size_t n,
-                             const vTMatrix44<double, false>& view) {
+void vEyeRelativeKernels::_ComputeEyeRelativeArrayDefault(vTMatrix44<float, false>* modelView,
+                                                          const vTMatrix44<double, false>* world, std::size_t n,
+                                                          const vTMatrix44<double, false>& view) {
   const product::DoubleColumns v = product::LoadColumns(view.m);
   for (std::size_t i = 0; i < n; ++i) EyeRelativeOne(modelView[i].m, v, world[i].m);
 }
-
-}  // namespace detail
 
 void ComputeEyeRelative(vTMatrix44<float, false>& modelView, const vTMatrix44<double, false>& world,
                         const vTMatrix44<double, false>& view) {
@@ -50,7 +47,7 @@ void ComputeEyeRelativeArray(vTMatrix44<float, false>* modelView, const vTMatrix
                              const vTMatrix44<double, false>& view) {
   detail::AssertDisjoint(modelView, n * sizeof *modelView, world, n * sizeof *world);
   detail::AssertDisjoint(modelView, n * sizeof *modelView, &view, sizeof view);
-  detail::eyeRelativeArray(modelView, world, n, view);
+  vEyeRelativeKernels::_ComputeEyeRelativeArray(modelView, world, n, view);
 }
 
 }  // namespace QTR

@@ -22,10 +22,9 @@ OSTREL_AVX_INLINE __m128 RoundedColumn(__m256d v0, __m256d v1, __m256d v2, __m25
 
 }  // namespace
 
-namespace detail {
-
-void EyeRelativeArrayAVX(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world, std::size_t n,
-                         const vTMatrix44<double, false>& view) {
+void vEyeRelativeKernels::_ComputeEyeRelativeArrayAVX(vTMatrix44<float, false>* modelView,
+                                                      const vTMatrix44<double, false>* world, std::size_t n,
+                                                      const vTMatrix44<double, false>& view) {
   const __m256d v0 = _mm256_loadu_pd(view.m), v1 = _mm256_loadu_pd(view.m + 4), v2 = _mm256_loadu_pd(view.m + 8),
                 v3 = _mm256_loadu_pd(view.m + 12);
   for (std::size_t i = 0; i < n; ++i) {
@@ -38,5 +37,4 @@ void EyeRelativeArrayAVX(vTMatrix44<float, false>* modelView, const vTMatrix44<d
   }
 }
 
-}  // namespace detail
 }  // namespace QTR
