@@ -1,14 +1,16 @@
-// AVX normal-matrix kernels (one matrix: the double types; the batch: all
-// four types), a unit in avx/, built with -mavx. Intrinsics, the kernel definitions and
-// file-local always_inline helpers only (NormalMatrixBody.h is such a set):
-// no standard-library call, no shared inline or template function with
-// external linkage, no global data, no dynamic initialiser.
+// AVX normal-matrix kernels, a unit in avx/, built with -mavx: the
+// one-matrix kernel of the two double types and the batch kernels of all four
+// types (a matrix per lane: four double or eight float matrices per step).
+// Intrinsics, the kernel definitions and file-local always_inline helpers
+// only (NormalMatrixBody.h is such a set): no standard-library call, no
+// shared inline or template function with external linkage, no global data,
+// no dynamic initialiser.
 //
-// 128-bit vectors on purpose: a 256-bit form (a column of L per register,
-// cofactors as rotated cross products) needs cross-lane shuffles on the
-// critical path and measured slower than the default kernel on the machines
-// we time. The one-matrix bodies are those of the default kernels
-// (NormalMatrixBody.h), compiled here with VEX encodings.
+// The one-matrix kernel keeps 128-bit vectors on purpose: a 256-bit form (a
+// column of L per register, cofactors as rotated cross products) needs
+// cross-lane shuffles on the critical path and measured slower than the
+// default kernel on the machines we time. Its body is that of the default
+// kernels (NormalMatrixBody.h), compiled here with VEX encodings.
 #include <immintrin.h>
 
 #include "OstrelMath/Matrix44.h"
@@ -349,7 +351,8 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const 
 
 }  // namespace
 
-// The one-matrix kernels are the body; the batch kernels pair matrices.
+// The one-matrix kernels are the body; the double batch takes fours, then a
+// pair, then the last one alone; the float batch eights, then one at a time.
 template <>
 bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBody(out.m, M.m);
