@@ -130,6 +130,12 @@ void Time(benchmark::State& state, void (*f)(const M&, const P*, P*, std::size_t
   for (std::size_t i = 0; i < g_count; ++i) in[i] = P(static_cast<float>(i), 1.5f, -2.0f);
   Loop(state, [&] { f(m, in.data(), out.data(), g_count); });
 }
+// Double matrices to float ones relative to an eye matrix.
+void Time(benchmark::State& state, void (*f)(vMatrix44f*, const vMatrix44d*, std::size_t, const vMatrix44d&)) {
+  const std::vector<vMatrix44d> M = Matrices<vMatrix44d>(11);
+  std::vector<vMatrix44f> out(g_count);
+  Loop(state, [&] { f(out.data(), M.data(), g_count, M[0]); });
+}
 void Time(benchmark::State& state, vBoxVolume::TransformArrayFunction f) {
   const vMatrix44f m = Matrices<vMatrix44f>(9)[0];
   std::vector<vBoxVolume> out(g_count);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "EyeRelativeReport.h"
 #include "KernelReport.h"
 #include "NormalAccuracy.h"
 #include "Options.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   const PathRun& used = avx ? avxRun : defaultRun;
   PrintClassification(*used.perObject, *used.batch);
   PrintNormalAccuracy(MeasureNormalAccuracy(*used.perObject), used.perObject->singularWorlds);
+  PrintEyeRelative();
   std::vector<PathRun> runs{defaultRun};
   if (avx) runs.push_back(avxRun);
   PrintThroughput(options.boxes, kRepetitions, runs);

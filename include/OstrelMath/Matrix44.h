@@ -243,7 +243,10 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// float or 128 Ki double matrices) at a 16-byte aligned address is
   /// written with non-temporal stores, past the caches, and fenced before the
   /// call returns: the same bits, only the stores differ.
+  /// Debug builds of the caller assert these rules.
   static void MultiplyArray(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n) {
+    detail::AssertInPlaceOrDisjoint(out, A, n * sizeof(vTMatrix44));
+    detail::AssertInPlaceOrDisjoint(out, B, n * sizeof(vTMatrix44));
     _MultiplyArray(out, A, B, n);
   }
   // Builders. Compiled inside the library, so their bits do not depend on
@@ -276,8 +279,17 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// (down its -z axis) with `up` above it: f = Normalized(target - eye),
   /// s = Normalized(Cross(f, up)), u = Cross(s, f); rows 0-2 of the 3x3
   /// block are s, u, -f and column 3 holds (-Dot(s, eye), -Dot(u, eye),
-  /// Dot(f, eye), 1). `up` must not be parallel to the view direction.
+  /// Dot(f, eye), 1). Degenerate input gives what those steps give: eye =
+  /// target a zero 3x3 block, `up` zero or parallel to the view direction
+  /// zero rows 0 and 1 (with their zeros' signs), a non-finite point or a
+  /// target - eye that overflows NaN. The checked form below refuses them.
   static vTMatrix44 LookAt(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
+  /// LookAt into out, with the value form's bits, returning true; returns
+  /// false and leaves out untouched when eye, target or up has a non-finite
+  /// component, target - eye is zero or overflows, Cross(f, up) is zero (up
+  /// zero or parallel to the view direction) or an element of the result is
+  /// not finite (Dot(s, eye) beyond the largest T).
+  static bool LookAt(vTMatrix44& out, const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
   /// Perspective projection for a right-handed view space (the camera looks
   /// down -z), w' = -z: g = c / s with SinCos(fovY / 2, s, c); (0,0) =
   /// g / aspect, (1,1) = g, (3,2) = -1, (3,3) = 0, and with n = zNear,
@@ -285,7 +297,25 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   ///   eMinusOneToOne: -1, +1 with (f + n) / (n - f), ((2 * f) * n) / (n - f)
   ///   eZeroToOne:      0, 1  with f / (n - f), (f * n) / (n - f)
   ///   eOneToZero:      1, 0  with n / (f - n), (f * n) / (f - n)
+  /// zFar = +infinity gives the limits of these as f grows, exactly what
+  /// PerspectiveInfinite gives: (2,2), (2,3) = -1, -(2 * n); -1, -n; +0, n.
+  /// Other degenerate input gives what the formulas give in IEEE arithmetic:
+  /// near = far, a zero fovY or a zero aspect infinities, NaN input NaN;
+  /// near > far, near <= 0, a negative aspect and fovY outside (0, pi) are
+  /// computed as written. The checked form below refuses them.
   static vTMatrix44 Perspective(T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// Perspective into out, with the value form's bits, returning true;
+  /// returns false and leaves out untouched unless fovY, aspect and zNear
+  /// are finite, g > 0 (fovY in (0, pi), up to its rounding), aspect > 0,
+  /// 0 < zNear < zFar (zFar may be +infinity), and every element of the
+  /// result is finite with (0,0) and (2,3) non-zero.
+  static bool Perspective(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// Perspective with the far plane at infinity: the same bits as
+  /// Perspective(fovY, aspect, zNear, +infinity, range), finite for finite
+  /// input. With eOneToZero (reversed depth, depth n / z' for the distance
+  /// z') float keeps about the same relative depth resolution at every
+  /// distance; docs/depth-precision.md has the figures.
+  static vTMatrix44 PerspectiveInfinite(T fovY, T aspect, T zNear, EDepthRange range);
   /// Orthographic projection of the box [left, right] x [bottom, top] x
   /// [-zNear, -zFar] (right-handed: the camera looks down -z): (0,0) =
   /// 2 / (r - l), (1,1) = 2 / (t - b), (0,3) = -(r + l) / (r - l), (1,3) =
@@ -293,7 +323,17 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   ///   eMinusOneToOne: -2 / d, -(f + n) / d
   ///   eZeroToOne:     -1 / d, -n / d
   ///   eOneToZero:      1 / d,  f / d
+  /// Degenerate input gives what the formulas give: left = right, bottom =
+  /// top or near = far infinities (NaN for 0 / 0), non-finite input NaN or
+  /// zeros. The checked form below refuses them.
   static vTMatrix44 Orthographic(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+  /// Orthographic into out, with the value form's bits, returning true;
+  /// returns false and leaves out untouched unless all six bounds are
+  /// finite and the result is finite with non-zero (0,0), (1,1) and (2,2):
+  /// so it refuses left = right, bottom = top, near = far and spans that
+  /// overflow. Mirrored boxes (left > right, bottom > top, near > far) are
+  /// accepted.
+  static bool Orthographic(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
   /// The transpose of M: element (r, c) of the result is M(c, r).
   static vTMatrix44 Transposed(const vTMatrix44& M);
   /// out = the inverse of the general 4x4 matrix M, by cofactors: the twelve
@@ -309,15 +349,19 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static bool Inverse(vTMatrix44& out, const vTMatrix44& M);
 
   /// The normal matrices of n transforms in one call: for each i < n,
-  /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives,
-  /// or is left unchanged where that returns false; when invertible is not
-  /// null, invertible[i] gets the answer. n = 0 touches nothing (the
+  /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives.
+  /// Where that returns false: with invertible not null, invertible[i] gets
+  /// the answer (true or false for every i) and a refused out[i] is left
+  /// unchanged; with invertible null, a refused out[i] becomes sixteen quiet
+  /// NaN, so a caller finds it by any element being NaN (an accepted one has
+  /// out(3, 3) = 1). n = 0 touches nothing (the
   /// pointers may then be null). The arrays need only the alignment of the
   /// type; the kernels have no preferred start. out may be M (the same
   /// array, element i over element i): every element is read before it is
   /// written. Arrays that overlap otherwise (out shifted against M) are not
   /// allowed: elements would be read after they were written. invertible
-  /// must not overlap out or M. Every kernel gives the same bits: the batch
+  /// must not overlap out or M; Debug builds of the caller assert both
+  /// rules. Every kernel gives the same bits: the batch
   /// kernels put one matrix in each lane of a vector (four per SSE vector
   /// for float, four double or eight float per AVX vector) and do the steps
   /// of ComputeNormalMatrix lane for lane; a group with a refused matrix, and
@@ -329,6 +373,11 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
         detail::AssertAligned(*out);
         detail::AssertAligned(*M);
       }
+    }
+    detail::AssertInPlaceOrDisjoint(out, M, n * sizeof(vTMatrix44));
+    if (invertible) {
+      detail::AssertDisjoint(invertible, n, out, n * sizeof(vTMatrix44));
+      detail::AssertDisjoint(invertible, n, M, n * sizeof(vTMatrix44));
     }
     _ComputeNormalMatrices(out, M, n, invertible);
   }

@@ -23,6 +23,7 @@
 #include "OstrelMath/Constants.h"
 #include "OstrelMath/DepthRange.h"
 #include "OstrelMath/Export.h"
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"

@@ -19,6 +19,7 @@
 namespace QTR {
 namespace {
 
+using normal::Deliver;
 using normal::kHighDouble;
 using normal::kLowDouble;
 using normal::Lanes;
@@ -289,8 +290,7 @@ __attribute__((always_inline)) inline void NormalMatrixEightAVX(float* out, cons
     // The rare path reads the matrices again (see NormalMatrixPairAVX).
     __asm__ volatile("" ::: "memory");
     for (int k = 0; k < 8; ++k) {
-      const bool ok = NormalMatrixBody(out + 16 * k, M + 16 * k);
-      if (invertible) invertible[k] = ok;
+      Deliver(NormalMatrixBody(out + 16 * k, M + 16 * k), out + 16 * k, invertible, k);
     }
     return;
   }
@@ -326,10 +326,7 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(float* out, const f
                                                              bool* invertible) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) NormalMatrixEightAVX(out + 16 * i, M + 16 * i, invertible ? invertible + i : nullptr);
-  for (; i < n; ++i) {
-    const bool ok = NormalMatrixBody(out + 16 * i, M + 16 * i);
-    if (invertible) invertible[i] = ok;
-  }
+  for (; i < n; ++i) Deliver(NormalMatrixBody(out + 16 * i, M + 16 * i), out + 16 * i, invertible, i);
 }
 
 // The batch: fours, then a pair, then the odd one through the one-matrix
@@ -340,23 +337,16 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const 
   for (; i + 4 <= n; i += 4) {
     bool ok[4];
     NormalMatrixQuadAVX(out + 16 * i, M + 16 * i, ok);
-    if (invertible) {
-      for (int k = 0; k < 4; ++k) invertible[i + k] = ok[k];
-    }
+    for (int k = 0; k < 4; ++k) Deliver(ok[k], out + 16 * (i + k), invertible, i + k);
   }
   if (i + 2 <= n) {
     bool okA, okB;
     NormalMatrixPairAVX(out + 16 * i, out + 16 * (i + 1), M + 16 * i, M + 16 * (i + 1), okA, okB);
-    if (invertible) {
-      invertible[i] = okA;
-      invertible[i + 1] = okB;
-    }
+    Deliver(okA, out + 16 * i, invertible, i);
+    Deliver(okB, out + 16 * (i + 1), invertible, i + 1);
     i += 2;
   }
-  if (i < n) {
-    const bool ok = NormalMatrixBody(out + 16 * i, M + 16 * i);
-    if (invertible) invertible[i] = ok;
-  }
+  if (i < n) Deliver(NormalMatrixBody(out + 16 * i, M + 16 * i), out + 16 * i, invertible, i);
 }
 
 }  // namespace
