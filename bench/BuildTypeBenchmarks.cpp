@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
       argv[kept++] = argv[i];
       continue;
     }
-    const char* spec = argv[i] + 8;
-    const char* equals = std::strchr(spec, '=');
+    const char* option = argv[i] + 8;
+    const char* equals = std::strchr(option, '=');
     if (equals == nullptr) {
       std::fprintf(stderr, "--build=LABEL=PATH expected, got %s\n", argv[i]);
       return 2;
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
       return 2;
     }
-    builds.push_back({std::string(spec, equals), handle});
+    builds.push_back({std::string(option, equals), handle});
   }
   argc = kept;
   if (builds.empty()) {

@@ -4,11 +4,11 @@
 // lane for lane by construction. Only the lane width differs, and it lives in
 // a small trait (Width4 here; Width8 where the unit is built with AVX).
 //
-// Included by the AVX unit too, which is safe only because everything here
+// Included by the units in avx/ too, which is safe only because everything here
 // has internal linkage and is always inlined: no function of this header is
 // ever emitted as a symbol that the linker could merge across units. Keep it
 // so: intrinsics, constants and anonymous-namespace always_inline functions
-// only; no standard-library header.
+// only; no standard-library call (the fixed-width integer types only).
 //
 // The loops are written as the compiler should emit them at any optimisation
 // level: the six planes unrolled by hand, full groups with plain pointers and

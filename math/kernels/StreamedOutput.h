@@ -9,10 +9,10 @@
 // those of the cached path, only the stores differ. Below the threshold, or
 // where the output is not 16-byte aligned, nothing changes.
 //
-// Included by the AVX units too, which is safe only because everything here
+// Included by the units in avx/ too, which is safe only because everything here
 // has internal linkage and is always inlined. Keep it so: intrinsics,
 // constants and anonymous-namespace always_inline functions only; no
-// standard-library header.
+// standard-library call (the fixed-width integer types only).
 #pragma once
 
 #include <emmintrin.h>
