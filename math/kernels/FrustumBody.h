@@ -70,7 +70,7 @@ struct Width4 {
     return _mm_packus_epi16(words, words);
   }
   __attribute__((always_inline)) static inline void StoreGroup(std::uint8_t* out, __m128i bytes) {
-    _mm_store_ss(reinterpret_cast<float*>(out), _mm_castsi128_ps(bytes));
+    _mm_storeu_si32(out, bytes);  // any alignment
   }
   __attribute__((always_inline)) static inline unsigned long long Low64(__m128i bytes) {
     return static_cast<unsigned long long>(static_cast<unsigned>(_mm_cvtsi128_si32(bytes)));
