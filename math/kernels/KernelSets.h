@@ -21,6 +21,7 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Ray.h"
 
 namespace QTR {
 namespace kernels {
@@ -60,6 +61,10 @@ struct KernelSet {
   vMatrix44fA::NormalMatricesFunction normalMatricesFA;
   vMatrix44d::NormalMatricesFunction normalMatricesD;
   vMatrix44dA::NormalMatricesFunction normalMatricesDA;
+
+  vRayKernels::ClosestBoxFunction closestBox;
+  vRayKernels::IntersectBoxesFunction intersectBoxes;
+  vRayKernels::ClosestTriangleFunction closestTriangle;
 };
 
 /// SSE2 only: the bindings at load.
@@ -93,6 +98,9 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44fA::_ComputeNormalMatricesDefault,
     &vMatrix44d::_ComputeNormalMatricesDefault,
     &vMatrix44dA::_ComputeNormalMatricesDefault,
+    &vRayKernels::_ClosestBoxDefault,
+    &vRayKernels::_IntersectBoxesDefault,
+    &vRayKernels::_ClosestTriangleDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
@@ -129,6 +137,9 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44fA::_ComputeNormalMatricesAVX,
     &vMatrix44d::_ComputeNormalMatricesAVX,
     &vMatrix44dA::_ComputeNormalMatricesAVX,
+    &vRayKernels::_ClosestBoxAVX,
+    &vRayKernels::_IntersectBoxesAVX,
+    &vRayKernels::_ClosestTriangleAVX,
 };
 
 /// Every set, default first.
@@ -207,6 +218,9 @@ void ForEachBinding(Visitor&& visit) {
         detail::TableAccess<vMatrix44d>::_ComputeNormalMatrices);
   visit("vTMatrix44<double, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesDA,
         detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrices);
+  visit("vRayKernels", "_ClosestBox", &KernelSet::closestBox, vRayKernels::_ClosestBox);
+  visit("vRayKernels", "_IntersectBoxes", &KernelSet::intersectBoxes, vRayKernels::_IntersectBoxes);
+  visit("vRayKernels", "_ClosestTriangle", &KernelSet::closestTriangle, vRayKernels::_ClosestTriangle);
 }
 
 /// Which pointers an installation writes.

@@ -5,6 +5,7 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Ray.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "kernels/KernelSets.h"
 
@@ -63,6 +64,10 @@ vFrustum::CollectVisibleFunction vFrustum::_CollectVisible = kDefaultSet.collect
 
 vBoxVolume::TransformArrayFunction vBoxVolume::_TransformArray = kDefaultSet.transformBoxes;
 vBoxVolume::TransformArrayEachFunction vBoxVolume::_TransformArrayEach = kDefaultSet.transformBoxesEach;
+
+vRayKernels::ClosestBoxFunction vRayKernels::_ClosestBox = kDefaultSet.closestBox;
+vRayKernels::IntersectBoxesFunction vRayKernels::_IntersectBoxes = kDefaultSet.intersectBoxes;
+vRayKernels::ClosestTriangleFunction vRayKernels::_ClosestTriangle = kDefaultSet.closestTriangle;
 
 template <>
 vMatrix44f::MultiplyArrayFunction vMatrix44f::_MultiplyArray = kDefaultSet.productArrayF;
