@@ -233,6 +233,19 @@ TEST(RayTriangle, MissesAndRefusals) {
   }
 }
 
+// An edge whose float edge function rounds to 0 while the exact one is
+// 2^-46: the double recomputation puts the ray on its true side, so it hits
+// exactly one of the two triangles that share the edge (not both).
+TEST(RayTriangle, AnEdgeFunctionRoundedToZeroIsDecidedExactly) {
+  const float e = 0x1p-23f;
+  const vPoint3f p(-(1 + e), -1, 0), q(1, 1 - e, 0), left(-1, 1, 0), right(1, -1, 0);
+  const vRayf ray{{0, 0, -5}, {0, 0, 1}};
+  vTRayHit<float> hit;
+  const bool first = QTR::IntersectTriangle(ray, p, q, left, 0.0f, kInf, hit);
+  const bool second = QTR::IntersectTriangle(ray, q, p, right, 0.0f, kInf, hit);
+  EXPECT_TRUE(first != second) << "first " << first << ", second " << second;
+}
+
 // A parallelogram p, left, q, right in a random plane, split along pq: every
 // ray through a point of the diagonal hits at least one half, and every ray
 // through a vertex shared by a fan of four triangles hits at least one of
