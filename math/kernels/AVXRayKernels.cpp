@@ -64,6 +64,7 @@ OSTREL_AVX_INLINE Ray8 Broadcast(const ray::BoxRay<float>& r) {
 }
 
 // ray::BoxHit on eight lanes: the entry t in `t`, the hit lanes' mask returned.
+template <bool Flat>
 OSTREL_AVX_INLINE __m256 BoxHits(const Ray8& r, const Lanes8& box, __m256 tMin, __m256 tMax, __m256& t) {
   __m256 enter = tMin, exit = tMax;
   __m256 ordered = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
@@ -72,8 +73,10 @@ OSTREL_AVX_INLINE __m256 BoxHits(const Ray8& r, const Lanes8& box, __m256 tMin, 
     const __m256 lo = _mm256_sub_ps(box.c[k], box.h[k]), hi = _mm256_add_ps(box.c[k], box.h[k]);
     const __m256 dl = _mm256_sub_ps(lo, r.origin[k]), dh = _mm256_sub_ps(hi, r.origin[k]);
     __m256 tl = _mm256_mul_ps(dl, r.inverse[k]), th = _mm256_mul_ps(dh, r.inverse[k]);
-    tl = _mm256_blendv_ps(tl, r.negative[k], _mm256_and_ps(r.flat[k], _mm256_cmp_ps(dl, zero, _CMP_EQ_OQ)));
-    th = _mm256_blendv_ps(th, r.inverse[k], _mm256_and_ps(r.flat[k], _mm256_cmp_ps(dh, zero, _CMP_EQ_OQ)));
+    if (Flat) {
+      tl = _mm256_blendv_ps(tl, r.negative[k], _mm256_and_ps(r.flat[k], _mm256_cmp_ps(dl, zero, _CMP_EQ_OQ)));
+      th = _mm256_blendv_ps(th, r.inverse[k], _mm256_and_ps(r.flat[k], _mm256_cmp_ps(dh, zero, _CMP_EQ_OQ)));
+    }
     ordered =
         _mm256_and_ps(ordered, _mm256_and_ps(_mm256_cmp_ps(tl, tl, _CMP_ORD_Q), _mm256_cmp_ps(th, th, _CMP_ORD_Q)));
     enter = _mm256_max_ps(_mm256_min_ps(tl, th), enter);
@@ -89,61 +92,60 @@ OSTREL_AVX_INLINE bool OneBox(const ray::BoxRay<float>& r, const vBoxVolume& box
   return ray::BoxHit(r, values, tMin, tMax, t);
 }
 
-}  // namespace
-
-bool vRayKernels::_ClosestBoxAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
-                                 vTRayHit<float>& hit) {
-  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+template <bool Flat>
+OSTREL_AVX_INLINE bool ClosestBoxes(const ray::BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                    float tMax, vTRayHit<float>& hit) {
   const Ray8 r8 = Broadcast(r);
   const __m256 lo = _mm256_set1_ps(tMin), hi = _mm256_set1_ps(tMax);
-  bool found = false;
-  float bestT = 0.0f;
-  std::size_t best = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  auto block = [&](std::size_t i, bool found, float bestT, float* lanes) {
     __m256 t;
-    __m256 take = BoxHits(r8, LoadBoxes(boxes + i), lo, hi, t);
-    // As in the default kernel: candidates in lane order, strict <.
+    __m256 take = BoxHits<Flat>(r8, LoadBoxes(boxes + i), lo, hi, t);
     if (found) take = _mm256_and_ps(take, _mm256_cmp_ps(t, _mm256_set1_ps(bestT), _CMP_LT_OQ));
-    const int mask = _mm256_movemask_ps(take);
-    if (mask == 0) continue;
-    float lanes[8];
     _mm256_storeu_ps(lanes, t);
-    for (int k = 0; k < 8; ++k) {
-      if ((mask >> k & 1) && (!found || lanes[k] < bestT)) {
-        found = true;
-        bestT = lanes[k];
-        best = i + static_cast<std::size_t>(k);
-      }
-    }
-  }
-  for (; i < n; ++i) {
-    float t;
-    if (OneBox(r, boxes[i], tMin, tMax, t) && (!found || t < bestT)) {
-      found = true;
-      bestT = t;
-      best = i;
-    }
-  }
-  if (found) hit = {best, bestT, 0.0f, 0.0f};
-  return found;
+    return _mm256_movemask_ps(take);
+  };
+  auto single = [&](std::size_t i, float& t) { return OneBox(r, boxes[i], tMin, tMax, t); };
+  std::size_t best = 0;
+  float bestT = 0.0f;
+  if (!ray::NearestOver<8>(n, block, single, best, bestT)) return false;
+  hit = {best, bestT, 0.0f, 0.0f};
+  return true;
 }
 
-void vRayKernels::_IntersectBoxesAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
-                                     float* out) {
-  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+template <bool Flat>
+OSTREL_AVX_INLINE void IntersectAll(const ray::BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                    float tMax, float* out) {
   const Ray8 r8 = Broadcast(r);
   const __m256 lo = _mm256_set1_ps(tMin), hi = _mm256_set1_ps(tMax), infinity = _mm256_set1_ps(1.0f / 0.0f);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256 t;
-    const __m256 hits = BoxHits(r8, LoadBoxes(boxes + i), lo, hi, t);
+    const __m256 hits = BoxHits<Flat>(r8, LoadBoxes(boxes + i), lo, hi, t);
     _mm256_storeu_ps(out + i, _mm256_blendv_ps(infinity, t, hits));
   }
   for (; i < n; ++i) {
     float t;
     out[i] = OneBox(r, boxes[i], tMin, tMax, t) ? t : 1.0f / 0.0f;
   }
+}
+
+}  // namespace
+
+bool vRayKernels::_ClosestBoxAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                                 vTRayHit<float>& hit) {
+  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+  // A ray with no flat axis needs no face-plane selects (the common case).
+  return r.flat[0] || r.flat[1] || r.flat[2] ? ClosestBoxes<true>(r, boxes, n, tMin, tMax, hit)
+                                             : ClosestBoxes<false>(r, boxes, n, tMin, tMax, hit);
+}
+
+void vRayKernels::_IntersectBoxesAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                                     float* out) {
+  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+  if (r.flat[0] || r.flat[1] || r.flat[2])
+    IntersectAll<true>(r, boxes, n, tMin, tMax, out);
+  else
+    IntersectAll<false>(r, boxes, n, tMin, tMax, out);
 }
 
 bool vRayKernels::_ClosestTriangleAVX(const vRayf& ray, const vTPoint3<float>* vertices, const std::uint32_t* indices,

@@ -88,7 +88,8 @@ OSTREL_RAY_INLINE bool BoxHit(const BoxRay<T>& r, const T* box, T tMin, T tMax, 
 
 // What the watertight triangle test needs of a ray: the axis kz of the
 // largest direction component, kx and ky after it (swapped when d[kz] < 0,
-// which keeps the winding), and the shear that maps the ray to +z.
+// which keeps the winding), and the shear that maps the ray to +z:
+// sz = 1 / d[kz], sx = d[kx] * sz, sy = d[ky] * sz (one division per ray).
 template <typename T>
 struct TriangleRay {
   T origin[3];
@@ -112,9 +113,9 @@ OSTREL_RAY_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
     r.kx = r.ky;
     r.ky = swap;
   }
-  r.sx = d[r.kx] / d[r.kz];
-  r.sy = d[r.ky] / d[r.kz];
   r.sz = T(1) / d[r.kz];
+  r.sx = d[r.kx] * r.sz;
+  r.sy = d[r.ky] * r.sz;
   return r;
 }
 
@@ -145,8 +146,9 @@ OSTREL_RAY_INLINE double Edge(double px, double py, double qx, double qy) { retu
 
 // The watertight test: U, V, W the edge functions of edges bc, ca, ab; the
 // ray passes inside (or on an edge) when they do not have mixed signs.
-// det = (U + V) + W; front faces have det > 0. t = T / det with
-// T = (U * az + V * bz) + W * cz (z scaled by sz), u = V / det, v = W / det.
+// det = (U + V) + W; front faces have det > 0. With r = 1 / det (one
+// division), t = T * r with T = (U * az + V * bz) + W * cz (z scaled by
+// sz), u = V * r, v = W * r.
 template <typename T>
 OSTREL_RAY_INLINE bool TriangleHit(const TriangleRay<T>& r, const vTPoint3<T>& a, const vTPoint3<T>& b,
                                    const vTPoint3<T>& c, T tMin, T tMax, bool cullBackFaces, T& t, T& u, T& v) {
@@ -160,12 +162,46 @@ OSTREL_RAY_INLINE bool TriangleHit(const TriangleRay<T>& r, const vTPoint3<T>& a
   const T det = (U + V) + W;
   if (det == T(0) || (cullBackFaces && det < T(0))) return false;
   const T depth = (U * (r.sz * A.z) + V * (r.sz * B.z)) + W * (r.sz * C.z);
-  const T hitT = depth / det;
+  const T inverse = T(1) / det;
+  const T hitT = depth * inverse;
   if (!(hitT >= tMin && hitT <= tMax)) return false;
   t = hitT;
-  u = V / det;
-  v = W / det;
+  u = V * inverse;
+  v = W * inverse;
   return true;
+}
+
+// The nearest hit over n elements, Width at a time: block(i, found, bestT,
+// t) gives the mask of the lanes of elements i to i + Width - 1 that hit
+// (and, once found, nearer than bestT) and stores their t in t[0..Width);
+// single(i, t) decides element i alone (the tail). Candidates are taken in
+// index order with a strict <, so ties keep the lowest index, exactly as a
+// plain scan of the single queries.
+template <int Width, typename Block, typename Single>
+OSTREL_RAY_INLINE bool NearestOver(std::size_t n, Block block, Single single, std::size_t& best, float& bestT) {
+  bool found = false;
+  std::size_t i = 0;
+  for (; i + Width <= n; i += Width) {
+    float t[Width];
+    const int mask = block(i, found, bestT, t);
+    if (mask == 0) continue;
+    for (int k = 0; k < Width; ++k) {
+      if ((mask >> k & 1) && (!found || t[k] < bestT)) {
+        found = true;
+        bestT = t[k];
+        best = i + static_cast<std::size_t>(k);
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    float t;
+    if (single(i, t) && (!found || t < bestT)) {
+      found = true;
+      bestT = t;
+      best = i;
+    }
+  }
+  return found;
 }
 
 // The closest of nTriangles triangles, in index order with a strict <, so

@@ -57,6 +57,7 @@ Ray4 Broadcast(const ray::BoxRay<float>& r) {
 __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
 
 // ray::BoxHit on four lanes: the entry t in `t`, the hit lanes' mask returned.
+template <bool Flat>
 __m128 BoxHits(const Ray4& r, const Lanes4& box, __m128 tMin, __m128 tMax, __m128& t) {
   __m128 enter = tMin, exit = tMax;
   __m128 ordered = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -66,8 +67,10 @@ __m128 BoxHits(const Ray4& r, const Lanes4& box, __m128 tMin, __m128 tMax, __m12
     const __m128 dl = _mm_sub_ps(lo, r.origin[k]), dh = _mm_sub_ps(hi, r.origin[k]);
     __m128 tl = _mm_mul_ps(dl, r.inverse[k]), th = _mm_mul_ps(dh, r.inverse[k]);
     const __m128 negative = _mm_xor_ps(r.inverse[k], _mm_set1_ps(-0.0f));
-    tl = Select(_mm_and_ps(r.flat[k], _mm_cmpeq_ps(dl, zero)), negative, tl);
-    th = Select(_mm_and_ps(r.flat[k], _mm_cmpeq_ps(dh, zero)), r.inverse[k], th);
+    if (Flat) {
+      tl = Select(_mm_and_ps(r.flat[k], _mm_cmpeq_ps(dl, zero)), negative, tl);
+      th = Select(_mm_and_ps(r.flat[k], _mm_cmpeq_ps(dh, zero)), r.inverse[k], th);
+    }
     ordered = _mm_and_ps(ordered, _mm_and_ps(_mm_cmpord_ps(tl, tl), _mm_cmpord_ps(th, th)));
     enter = _mm_max_ps(_mm_min_ps(tl, th), enter);
     exit = _mm_min_ps(_mm_max_ps(tl, th), exit);
@@ -92,62 +95,60 @@ bool OneBox(const ray::BoxRay<float>& r, const vBoxVolume& box, float tMin, floa
   return ray::BoxHit(r, values, tMin, tMax, t);
 }
 
-}  // namespace
-
-bool vRayKernels::_ClosestBoxDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
-                                     vTRayHit<float>& hit) {
-  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+template <bool Flat>
+bool ClosestBoxes(const ray::BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                  vTRayHit<float>& hit) {
   const Ray4 r4 = Broadcast(r);
   const __m128 lo = _mm_set1_ps(tMin), hi = _mm_set1_ps(tMax);
-  bool found = false;
-  float bestT = 0.0f;
-  std::size_t best = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  auto block = [&](std::size_t i, bool found, float bestT, float* lanes) {
     __m128 t;
-    __m128 take = BoxHits(r4, LoadBoxes(boxes + i), lo, hi, t);
-    // Only a lane nearer than the best so far can change it; visiting the
-    // candidates in lane order with a strict < keeps the lowest index.
+    __m128 take = BoxHits<Flat>(r4, LoadBoxes(boxes + i), lo, hi, t);
     if (found) take = _mm_and_ps(take, _mm_cmplt_ps(t, _mm_set1_ps(bestT)));
-    int mask = _mm_movemask_ps(take);
-    if (mask == 0) continue;
-    float lanes[4];
     _mm_storeu_ps(lanes, t);
-    for (int k = 0; k < 4; ++k) {
-      if ((mask >> k & 1) && (!found || lanes[k] < bestT)) {
-        found = true;
-        bestT = lanes[k];
-        best = i + static_cast<std::size_t>(k);
-      }
-    }
-  }
-  for (; i < n; ++i) {
-    float t;
-    if (OneBox(r, boxes[i], tMin, tMax, t) && (!found || t < bestT)) {
-      found = true;
-      bestT = t;
-      best = i;
-    }
-  }
-  if (found) hit = {best, bestT, 0.0f, 0.0f};
-  return found;
+    return _mm_movemask_ps(take);
+  };
+  auto single = [&](std::size_t i, float& t) { return OneBox(r, boxes[i], tMin, tMax, t); };
+  std::size_t best = 0;
+  float bestT = 0.0f;
+  if (!ray::NearestOver<4>(n, block, single, best, bestT)) return false;
+  hit = {best, bestT, 0.0f, 0.0f};
+  return true;
 }
 
-void vRayKernels::_IntersectBoxesDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
-                                         float tMax, float* out) {
-  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+template <bool Flat>
+void IntersectAll(const ray::BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                  float* out) {
   const Ray4 r4 = Broadcast(r);
   const __m128 lo = _mm_set1_ps(tMin), hi = _mm_set1_ps(tMax), infinity = _mm_set1_ps(1.0f / 0.0f);
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     __m128 t;
-    const __m128 hits = BoxHits(r4, LoadBoxes(boxes + i), lo, hi, t);
+    const __m128 hits = BoxHits<Flat>(r4, LoadBoxes(boxes + i), lo, hi, t);
     _mm_storeu_ps(out + i, Select(hits, t, infinity));
   }
   for (; i < n; ++i) {
     float t;
     out[i] = OneBox(r, boxes[i], tMin, tMax, t) ? t : 1.0f / 0.0f;
   }
+}
+
+}  // namespace
+
+bool vRayKernels::_ClosestBoxDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                                     vTRayHit<float>& hit) {
+  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+  // A ray with no flat axis needs no face-plane selects (the common case).
+  return r.flat[0] || r.flat[1] || r.flat[2] ? ClosestBoxes<true>(r, boxes, n, tMin, tMax, hit)
+                                             : ClosestBoxes<false>(r, boxes, n, tMin, tMax, hit);
+}
+
+void vRayKernels::_IntersectBoxesDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                         float tMax, float* out) {
+  const ray::BoxRay<float> r = ray::PrepareBoxRay(ray);
+  if (r.flat[0] || r.flat[1] || r.flat[2])
+    IntersectAll<true>(r, boxes, n, tMin, tMax, out);
+  else
+    IntersectAll<false>(r, boxes, n, tMin, tMax, out);
 }
 
 bool vRayKernels::_ClosestTriangleDefault(const vRayf& ray, const vTPoint3<float>* vertices,
