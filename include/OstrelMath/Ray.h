@@ -101,10 +101,12 @@ OSTREL_MATH_API vTRay<T> TransformRay(const vTMatrix44<T, A>& M, const vTRay<T>&
 /// untouched when the matrix is singular or not finite (as
 /// vTMatrix44<double>::Inverse refuses), or when the window point maps to
 /// w = 0 (a point at infinity, such as the far plane of an infinite
-/// projection: PickRay gives its direction). Accuracy: within 2 ulp of T per
-/// component of the exact unprojection of the given matrix, for a
-/// perspective or orthographic view-projection whose inverse is computed
-/// with condition number below 10^6 (measured against long double).
+/// projection: PickRay gives its direction). Accuracy: each component
+/// within (2 eps_T + 8 kappa 2^-52) |p|max of the exact unprojection of the
+/// given matrix, kappa its condition number in the infinity norm (the double
+/// inverse's error, up to 4 kappa 2^-52 measured at the far plane of the
+/// forward ranges; for float far below the final rounding), measured against
+/// long double for every range, finite and infinite far planes.
 template <typename T, bool A>
 OSTREL_MATH_API bool Unproject(vTPoint3<T>& out, const vTPoint3<T>& window, const vTMatrix44<T, A>& viewProjection,
                                const vViewport& viewport, EDepthRange range);
@@ -113,8 +115,9 @@ OSTREL_MATH_API bool Unproject(vTPoint3<T>& out, const vTPoint3<T>& window, cons
 /// direction of unit length toward the far plane under it, so t is the
 /// world distance from the near plane. An infinite far plane (w = 0 there)
 /// gives the direction of the point at infinity. Computed in double and
-/// rounded once to T; origin and direction within Unproject's accuracy. Returns false and leaves out untouched as
-/// Unproject does for the matrix, or when the near point is at infinity.
+/// rounded once to T; origin and direction within Unproject's accuracy.
+/// Returns false and leaves out untouched as Unproject does for the matrix,
+/// or when the near point is at infinity.
 template <typename T, bool A>
 OSTREL_MATH_API bool PickRay(vTRay<T>& out, T x, T y, const vTMatrix44<T, A>& viewProjection, const vViewport& viewport,
                              EDepthRange range);

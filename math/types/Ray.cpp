@@ -44,6 +44,10 @@ Homogeneous Through(const vMatrix44d& M, double x, double y, double z) {
 }
 
 bool Finite(double a) { return std::isfinite(a); }
+template <typename V>
+bool Finite(const V& v) {
+  return Finite(static_cast<double>(v.x)) && Finite(static_cast<double>(v.y)) && Finite(static_cast<double>(v.z));
+}
 
 // Clip-space depth z/w of the near and far planes of a range.
 double NearDepth(EDepthRange range) { return range == eMinusOneToOne ? -1.0 : (range == eOneToZero ? 1.0 : 0.0); }
@@ -63,7 +67,7 @@ bool Unproject(vTPoint3<T>& out, const vTPoint3<T>& window, const vTMatrix44<T, 
   const Homogeneous h = Through(inverse, nx, ny, nz);
   if (h.w == 0.0) return false;
   const vTPoint3<T> p(static_cast<T>(h.x / h.w), static_cast<T>(h.y / h.w), static_cast<T>(h.z / h.w));
-  if (!(Finite(p.x) && Finite(p.y) && Finite(p.z))) return false;
+  if (!Finite(p)) return false;
   out = p;
   return true;
 }
@@ -89,8 +93,7 @@ bool PickRay(vTRay<T>& out, T x, T y, const vTMatrix44<T, A>& viewProjection, co
   const double length = std::sqrt((dx * dx + dy * dy) + dz * dz);
   const vTPoint3<T> origin(static_cast<T>(n.x / n.w), static_cast<T>(n.y / n.w), static_cast<T>(n.z / n.w));
   const vTVector3<T> direction(static_cast<T>(dx / length), static_cast<T>(dy / length), static_cast<T>(dz / length));
-  const T check = ((origin.x + origin.y) + origin.z) + ((direction.x + direction.y) + direction.z);
-  if (!(length > 0.0) || !Finite(static_cast<double>(check)) || !Finite(length)) return false;
+  if (!(length > 0.0) || !Finite(length) || !Finite(origin) || !Finite(direction)) return false;
   out = {origin, direction};
   return true;
 }
