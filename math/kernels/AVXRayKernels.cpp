@@ -77,8 +77,7 @@ OSTREL_AVX_INLINE __m256 BoxHits(const Ray8& r, const Lanes8& box, __m256 tMin, 
       tl = _mm256_blendv_ps(tl, r.negative[k], _mm256_and_ps(r.flat[k], _mm256_cmp_ps(dl, zero, _CMP_EQ_OQ)));
       th = _mm256_blendv_ps(th, r.inverse[k], _mm256_and_ps(r.flat[k], _mm256_cmp_ps(dh, zero, _CMP_EQ_OQ)));
     }
-    ordered =
-        _mm256_and_ps(ordered, _mm256_and_ps(_mm256_cmp_ps(tl, tl, _CMP_ORD_Q), _mm256_cmp_ps(th, th, _CMP_ORD_Q)));
+    ordered = _mm256_and_ps(ordered, _mm256_cmp_ps(tl, th, _CMP_ORD_Q));  // neither is NaN
     enter = _mm256_max_ps(_mm256_min_ps(tl, th), enter);
     exit = _mm256_min_ps(_mm256_max_ps(tl, th), exit);
   }

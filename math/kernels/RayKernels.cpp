@@ -71,7 +71,7 @@ __m128 BoxHits(const Ray4& r, const Lanes4& box, __m128 tMin, __m128 tMax, __m12
       tl = Select(_mm_and_ps(r.flat[k], _mm_cmpeq_ps(dl, zero)), negative, tl);
       th = Select(_mm_and_ps(r.flat[k], _mm_cmpeq_ps(dh, zero)), r.inverse[k], th);
     }
-    ordered = _mm_and_ps(ordered, _mm_and_ps(_mm_cmpord_ps(tl, tl), _mm_cmpord_ps(th, th)));
+    ordered = _mm_and_ps(ordered, _mm_cmpord_ps(tl, th));  // neither is NaN
     enter = _mm_max_ps(_mm_min_ps(tl, th), enter);
     exit = _mm_min_ps(_mm_max_ps(tl, th), exit);
   }
