@@ -30,7 +30,7 @@
 /// sphere that the exact ray meets with a depth of more than
 /// kRayVolumeMargin * S (S the largest magnitude among the coordinates of
 /// origin, box corners or sphere bounds) is reported a hit, one it misses by
-/// more is reported a miss. The triangle test is watertight: a ray through
+/// more is reported a miss (fuzzed with tMin = 0, tMax = +infinity). The triangle test is watertight: a ray through
 /// the shared edge or vertex of two triangles of a mesh hits at least one of
 /// them, and the decision equals the exact one except for rays within the
 /// rounding of the projected edge functions.

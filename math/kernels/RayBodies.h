@@ -64,8 +64,8 @@ OSTREL_RAY_INLINE BoxRay<T> PrepareBoxRay(const vTRay<T>& ray) {
 // Per axis: lo = c - h, hi = c + h, tl = (lo - o) * inv, th = (hi - o) * inv
 // (or +-inv on a flat axis where lo - o or hi - o is 0); near = Min(tl, th),
 // far = Max(tl, th); enter = Max(near, enter), exit = Min(far, exit) from
-// tMin, tMax, axes x, y, z in order (tMin, tMax second: a NaN one stays). A hit when no tl, th is NaN and
-// enter <= exit; t = enter.
+// tMin, tMax, axes x, y, z in order (tMin, tMax second, so a NaN one
+// stays). A hit when no tl, th is NaN and enter <= exit; t = enter.
 template <typename T>
 OSTREL_RAY_INLINE bool BoxHit(const BoxRay<T>& r, const T* box, T tMin, T tMax, T& t) {
   T enter = tMin, exit = tMax;
@@ -204,30 +204,49 @@ OSTREL_RAY_INLINE bool NearestOver(std::size_t n, Block block, Single single, st
   return found;
 }
 
-// The closest of nTriangles triangles, in index order with a strict <, so
-// ties stay with the lowest index. indices null: a soup.
+// Vertex k of triangle i: indexed, or from a soup (indices null).
+OSTREL_RAY_INLINE const vTPoint3<float>& Corner(const vTPoint3<float>* vertices, const std::uint32_t* indices,
+                                                std::size_t i, int k) {
+  return indices ? vertices[indices[3 * i + k]] : vertices[3 * i + k];
+}
+
+// Triangle i by the scalar body.
+OSTREL_RAY_INLINE bool OneTriangle(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
+                                   const std::uint32_t* indices, std::size_t i, float tMin, float tMax,
+                                   bool cullBackFaces, float& t, float& u, float& v) {
+  return TriangleHit(r, Corner(vertices, indices, i, 0), Corner(vertices, indices, i, 1),
+                     Corner(vertices, indices, i, 2), tMin, tMax, cullBackFaces, t, u, v);
+}
+
+// The closest of nTriangles triangles, `block` deciding Width at a time as
+// NearestOver asks (the scalar body for the tail), then u and v of the
+// nearest by the scalar body, which gives the same t.
+template <int Width, typename Block>
+OSTREL_RAY_INLINE bool ClosestTriangleOver(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
+                                           const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
+                                           vTRayHit<float>& hit, bool cullBackFaces, Block block) {
+  auto single = [&](std::size_t i, float& t) {
+    float u, v;
+    return OneTriangle(r, vertices, indices, i, tMin, tMax, cullBackFaces, t, u, v);
+  };
+  std::size_t best = 0;
+  float bestT = 0.0f, u = 0.0f, v = 0.0f;
+  if (!NearestOver<Width>(n, block, single, best, bestT)) return false;
+  OneTriangle(r, vertices, indices, best, tMin, tMax, cullBackFaces, bestT, u, v);
+  hit = {best, bestT, u, v};
+  return true;
+}
+
+// One triangle at a time.
 OSTREL_RAY_INLINE bool ClosestTriangleLoop(const vRayf& ray, const vTPoint3<float>* vertices,
                                            const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
                                            vTRayHit<float>& hit, bool cullBackFaces) {
   const TriangleRay<float> r = PrepareTriangleRay(ray);
-  bool found = false;
-  float bestT = 0.0f, bestU = 0.0f, bestV = 0.0f;
-  std::size_t best = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const vTPoint3<float>& a = indices ? vertices[indices[3 * i]] : vertices[3 * i];
-    const vTPoint3<float>& b = indices ? vertices[indices[3 * i + 1]] : vertices[3 * i + 1];
-    const vTPoint3<float>& c = indices ? vertices[indices[3 * i + 2]] : vertices[3 * i + 2];
-    float t, u, v;
-    if (TriangleHit(r, a, b, c, tMin, found ? bestT : tMax, cullBackFaces, t, u, v) && (!found || t < bestT)) {
-      found = true;
-      best = i;
-      bestT = t;
-      bestU = u;
-      bestV = v;
-    }
-  }
-  if (found) hit = {best, bestT, bestU, bestV};
-  return found;
+  auto block = [&](std::size_t i, bool found, float bestT, float* t) {
+    float u, v;
+    return OneTriangle(r, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, t[0], u, v) ? 1 : 0;
+  };
+  return ClosestTriangleOver<1>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces, block);
 }
 
 }  // namespace
