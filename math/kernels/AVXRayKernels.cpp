@@ -131,78 +131,25 @@ OSTREL_AVX_INLINE void IntersectAll(const ray::BoxRay<float>& r, const vBoxVolum
 
 // ---- triangles ----------------------------------------------------------------------
 
-// ray::TriangleRay broadcast, with the origin in the ray's axis order.
-struct TriangleRay8 {
-  __m256 ox, oy, oz, sx, sy, sz;
+// The lane operations ray::TriangleHits needs, on eight lanes.
+struct Lanes8Ops {
+  typedef __m256 V;
+  static constexpr int kWidth = 8;
+  static OSTREL_AVX_INLINE V Set(float x) { return _mm256_set1_ps(x); }
+  static OSTREL_AVX_INLINE V Load(const float* p) { return _mm256_loadu_ps(p); }
+  static OSTREL_AVX_INLINE void Store(float* p, V a) { _mm256_storeu_ps(p, a); }
+  static OSTREL_AVX_INLINE V Add(V a, V b) { return _mm256_add_ps(a, b); }
+  static OSTREL_AVX_INLINE V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+  static OSTREL_AVX_INLINE V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  static OSTREL_AVX_INLINE V Div(V a, V b) { return _mm256_div_ps(a, b); }
+  static OSTREL_AVX_INLINE V Or(V a, V b) { return _mm256_or_ps(a, b); }
+  static OSTREL_AVX_INLINE V And(V a, V b) { return _mm256_and_ps(a, b); }
+  static OSTREL_AVX_INLINE V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }
+  static OSTREL_AVX_INLINE V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+  static OSTREL_AVX_INLINE V LessEqual(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+  static OSTREL_AVX_INLINE V Equal(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+  static OSTREL_AVX_INLINE int Mask(V a) { return _mm256_movemask_ps(a); }
 };
-
-// Axis k of vertex `corner` of triangles i to i + 7, one lane each.
-OSTREL_AVX_INLINE __m256 Gather(const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
-                                int corner, int k) {
-  float lanes[8];
-  for (int j = 0; j < 8; ++j) lanes[j] = (&ray::Corner(vertices, indices, i + j, corner).x)[k];
-  return _mm256_loadu_ps(lanes);
-}
-
-struct Sheared8 {
-  __m256 x, y, z;
-};
-
-// ray::Shear on eight vertices.
-OSTREL_AVX_INLINE Sheared8 Shear8(const ray::TriangleRay<float>& r, const TriangleRay8& r8,
-                                  const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
-                                  int corner) {
-  const __m256 qx = _mm256_sub_ps(Gather(vertices, indices, i, corner, r.kx), r8.ox);
-  const __m256 qy = _mm256_sub_ps(Gather(vertices, indices, i, corner, r.ky), r8.oy);
-  const __m256 qz = _mm256_sub_ps(Gather(vertices, indices, i, corner, r.kz), r8.oz);
-  return {_mm256_sub_ps(qx, _mm256_mul_ps(r8.sx, qz)), _mm256_sub_ps(qy, _mm256_mul_ps(r8.sy, qz)), qz};
-}
-
-OSTREL_AVX_INLINE __m256 Edge8(__m256 px, __m256 py, __m256 qx, __m256 qy) {
-  return _mm256_sub_ps(_mm256_mul_ps(px, qy), _mm256_mul_ps(py, qx));
-}
-
-// ray::TriangleHit on triangles i to i + 7: the mask of the lanes that hit
-// with t in [tMin, tMax], their t in `lanes`. A lane with an edge function
-// of 0 is decided again by the scalar body (the double recomputation).
-OSTREL_AVX_INLINE int TriangleHits(const ray::TriangleRay<float>& r, const TriangleRay8& r8,
-                                   const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
-                                   float tMin, float tMax, bool cullBackFaces, float* lanes) {
-  const Sheared8 A = Shear8(r, r8, vertices, indices, i, 0), B = Shear8(r, r8, vertices, indices, i, 1),
-                 C = Shear8(r, r8, vertices, indices, i, 2);
-  const __m256 U = Edge8(C.x, C.y, B.x, B.y), V = Edge8(A.x, A.y, C.x, C.y), W = Edge8(B.x, B.y, A.x, A.y);
-  const __m256 zero = _mm256_setzero_ps();
-  const __m256 negative =
-      _mm256_or_ps(_mm256_or_ps(_mm256_cmp_ps(U, zero, _CMP_LT_OQ), _mm256_cmp_ps(V, zero, _CMP_LT_OQ)),
-                   _mm256_cmp_ps(W, zero, _CMP_LT_OQ));
-  const __m256 positive =
-      _mm256_or_ps(_mm256_or_ps(_mm256_cmp_ps(U, zero, _CMP_GT_OQ), _mm256_cmp_ps(V, zero, _CMP_GT_OQ)),
-                   _mm256_cmp_ps(W, zero, _CMP_GT_OQ));
-  const __m256 det = _mm256_add_ps(_mm256_add_ps(U, V), W);
-  __m256 miss = _mm256_or_ps(_mm256_and_ps(negative, positive), _mm256_cmp_ps(det, zero, _CMP_EQ_OQ));
-  if (cullBackFaces) miss = _mm256_or_ps(miss, _mm256_cmp_ps(det, zero, _CMP_LT_OQ));
-  const __m256 depth = _mm256_add_ps(
-      _mm256_add_ps(_mm256_mul_ps(U, _mm256_mul_ps(r8.sz, A.z)), _mm256_mul_ps(V, _mm256_mul_ps(r8.sz, B.z))),
-      _mm256_mul_ps(W, _mm256_mul_ps(r8.sz, C.z)));
-  const __m256 t = _mm256_mul_ps(depth, _mm256_div_ps(_mm256_set1_ps(1.0f), det));
-  const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(t, _mm256_set1_ps(tMin), _CMP_GE_OQ),
-                                       _mm256_cmp_ps(t, _mm256_set1_ps(tMax), _CMP_LE_OQ));
-  int mask = _mm256_movemask_ps(_mm256_andnot_ps(miss, inRange));
-  _mm256_storeu_ps(lanes, t);
-  const int edgeZero = _mm256_movemask_ps(
-      _mm256_or_ps(_mm256_or_ps(_mm256_cmp_ps(U, zero, _CMP_EQ_OQ), _mm256_cmp_ps(V, zero, _CMP_EQ_OQ)),
-                   _mm256_cmp_ps(W, zero, _CMP_EQ_OQ)));
-  if (edgeZero != 0) {
-    for (int j = 0; j < 8; ++j) {
-      if (!(edgeZero >> j & 1)) continue;
-      float u, v;
-      const bool hit = ray::OneTriangle(r, vertices, indices, i + static_cast<std::size_t>(j), tMin, tMax,
-                                        cullBackFaces, lanes[j], u, v);
-      mask = hit ? (mask | 1 << j) : (mask & ~(1 << j));
-    }
-  }
-  return mask;
-}
 
 }  // namespace
 
@@ -227,11 +174,9 @@ bool vRayKernels::_ClosestTriangleAVX(const vRayf& ray, const vTPoint3<float>* v
                                       std::size_t nTriangles, float tMin, float tMax, vTRayHit<float>& hit,
                                       bool cullBackFaces) {
   const ray::TriangleRay<float> r = ray::PrepareTriangleRay(ray);
-  const TriangleRay8 r8 = {_mm256_set1_ps(r.origin[r.kx]), _mm256_set1_ps(r.origin[r.ky]),
-                           _mm256_set1_ps(r.origin[r.kz]), _mm256_set1_ps(r.sx),
-                           _mm256_set1_ps(r.sy),           _mm256_set1_ps(r.sz)};
+  const ray::TriangleLanes<Lanes8Ops> r8(r);
   auto block = [&](std::size_t i, bool found, float bestT, float* lanes) {
-    return TriangleHits(r, r8, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, lanes);
+    return ray::TriangleHits(r, r8, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, lanes);
   };
   return ray::ClosestTriangleOver<8>(r, vertices, indices, nTriangles, tMin, tMax, hit, cullBackFaces, block);
 }

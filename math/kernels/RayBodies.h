@@ -218,6 +218,88 @@ OSTREL_RAY_INLINE bool OneTriangle(const TriangleRay<float>& r, const vTPoint3<f
                      Corner(vertices, indices, i, 2), tMin, tMax, cullBackFaces, t, u, v);
 }
 
+// ---- triangles, several lanes at a time --------------------------------------------
+// Over a lane trait Ops (the vector type V, kWidth lanes, and Set, Load,
+// Store, Add, Sub, Mul, Div, Or, And, AndNot, Less, LessEqual, Equal, Mask
+// with the instructions' semantics) that each kernel unit defines for its
+// vectors; every lane performs exactly the steps of TriangleHit.
+
+// TriangleRay broadcast, the origin in the ray's axis order.
+template <typename Ops>
+struct TriangleLanes {
+  typename Ops::V ox, oy, oz, sx, sy, sz;
+  OSTREL_RAY_INLINE explicit TriangleLanes(const TriangleRay<float>& r)
+      : ox(Ops::Set(r.origin[r.kx])),
+        oy(Ops::Set(r.origin[r.ky])),
+        oz(Ops::Set(r.origin[r.kz])),
+        sx(Ops::Set(r.sx)),
+        sy(Ops::Set(r.sy)),
+        sz(Ops::Set(r.sz)) {}
+};
+
+// Axis k of vertex `corner` of triangles i to i + kWidth - 1, one per lane.
+template <typename Ops>
+OSTREL_RAY_INLINE typename Ops::V Gather(const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
+                                         int corner, int k) {
+  float lanes[Ops::kWidth];
+  for (int j = 0; j < Ops::kWidth; ++j) lanes[j] = (&Corner(vertices, indices, i + j, corner).x)[k];
+  return Ops::Load(lanes);
+}
+
+template <typename Ops>
+struct ShearedLanes {
+  typename Ops::V x, y, z;
+};
+
+// Shear on kWidth vertices.
+template <typename Ops>
+OSTREL_RAY_INLINE ShearedLanes<Ops> ShearLanes(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
+                                               const vTPoint3<float>* vertices, const std::uint32_t* indices,
+                                               std::size_t i, int corner) {
+  const typename Ops::V qx = Ops::Sub(Gather<Ops>(vertices, indices, i, corner, r.kx), l.ox);
+  const typename Ops::V qy = Ops::Sub(Gather<Ops>(vertices, indices, i, corner, r.ky), l.oy);
+  const typename Ops::V qz = Ops::Sub(Gather<Ops>(vertices, indices, i, corner, r.kz), l.oz);
+  return {Ops::Sub(qx, Ops::Mul(l.sx, qz)), Ops::Sub(qy, Ops::Mul(l.sy, qz)), qz};
+}
+
+// TriangleHit on triangles i to i + kWidth - 1: the mask of the lanes that
+// hit with t in [tMin, tMax], their t in `lanes`. A lane with an edge
+// function of 0 is decided again by the scalar body (its double
+// recomputation).
+template <typename Ops>
+OSTREL_RAY_INLINE int TriangleHits(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
+                                   const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
+                                   float tMin, float tMax, bool cullBackFaces, float* lanes) {
+  typedef typename Ops::V V;
+  const ShearedLanes<Ops> A = ShearLanes(r, l, vertices, indices, i, 0), B = ShearLanes(r, l, vertices, indices, i, 1),
+                          C = ShearLanes(r, l, vertices, indices, i, 2);
+  auto edge = [](V px, V py, V qx, V qy) { return Ops::Sub(Ops::Mul(px, qy), Ops::Mul(py, qx)); };
+  const V U = edge(C.x, C.y, B.x, B.y), Vv = edge(A.x, A.y, C.x, C.y), W = edge(B.x, B.y, A.x, A.y);
+  const V zero = Ops::Set(0.0f);
+  const V negative = Ops::Or(Ops::Or(Ops::Less(U, zero), Ops::Less(Vv, zero)), Ops::Less(W, zero));
+  const V positive = Ops::Or(Ops::Or(Ops::Less(zero, U), Ops::Less(zero, Vv)), Ops::Less(zero, W));
+  const V det = Ops::Add(Ops::Add(U, Vv), W);
+  V miss = Ops::Or(Ops::And(negative, positive), Ops::Equal(det, zero));
+  if (cullBackFaces) miss = Ops::Or(miss, Ops::Less(det, zero));
+  const V depth = Ops::Add(Ops::Add(Ops::Mul(U, Ops::Mul(l.sz, A.z)), Ops::Mul(Vv, Ops::Mul(l.sz, B.z))),
+                           Ops::Mul(W, Ops::Mul(l.sz, C.z)));
+  const V t = Ops::Mul(depth, Ops::Div(Ops::Set(1.0f), det));
+  const V inRange = Ops::And(Ops::LessEqual(Ops::Set(tMin), t), Ops::LessEqual(t, Ops::Set(tMax)));
+  int mask = Ops::Mask(Ops::AndNot(miss, inRange));
+  Ops::Store(lanes, t);
+  const int edgeZero = Ops::Mask(Ops::Or(Ops::Or(Ops::Equal(U, zero), Ops::Equal(Vv, zero)), Ops::Equal(W, zero)));
+  if (edgeZero != 0) {
+    for (int j = 0; j < Ops::kWidth; ++j) {
+      if (!(edgeZero >> j & 1)) continue;
+      float u, v;
+      const bool hit =
+          OneTriangle(r, vertices, indices, i + static_cast<std::size_t>(j), tMin, tMax, cullBackFaces, lanes[j], u, v);
+      mask = hit ? (mask | 1 << j) : (mask & ~(1 << j));
+    }
+  }
+  return mask;
+}
+
 // The closest of nTriangles triangles, `block` deciding Width at a time as
 // NearestOver asks (the scalar body for the tail), then u and v of the
 // nearest by the scalar body, which gives the same t.
@@ -235,18 +317,6 @@ OSTREL_RAY_INLINE bool ClosestTriangleOver(const TriangleRay<float>& r, const vT
   OneTriangle(r, vertices, indices, best, tMin, tMax, cullBackFaces, bestT, u, v);
   hit = {best, bestT, u, v};
   return true;
-}
-
-// One triangle at a time.
-OSTREL_RAY_INLINE bool ClosestTriangleLoop(const vRayf& ray, const vTPoint3<float>* vertices,
-                                           const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
-                                           vTRayHit<float>& hit, bool cullBackFaces) {
-  const TriangleRay<float> r = PrepareTriangleRay(ray);
-  auto block = [&](std::size_t i, bool found, float bestT, float* t) {
-    float u, v;
-    return OneTriangle(r, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, t[0], u, v) ? 1 : 0;
-  };
-  return ClosestTriangleOver<1>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces, block);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Default (SSE2) kernels of the batch ray queries. Boxes go four per vector,
-// each lane performing exactly the steps of ray::BoxHit; triangles go one at
-// a time through ray::TriangleHit. A tail of fewer than four boxes goes
-// through the scalar body, which gives the same bits.
+// each lane performing exactly the steps of ray::BoxHit, and triangles four
+// per vector through ray::TriangleHits, each lane the steps of
+// ray::TriangleHit. Tails go through the scalar bodies: the same bits.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -132,6 +132,26 @@ void IntersectAll(const ray::BoxRay<float>& r, const vBoxVolume* boxes, std::siz
   }
 }
 
+// The lane operations ray::TriangleHits needs, on four lanes.
+struct Lanes4Ops {
+  typedef __m128 V;
+  static constexpr int kWidth = 4;
+  static V Set(float x) { return _mm_set1_ps(x); }
+  static V Load(const float* p) { return _mm_loadu_ps(p); }
+  static void Store(float* p, V a) { _mm_storeu_ps(p, a); }
+  static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V Div(V a, V b) { return _mm_div_ps(a, b); }
+  static V Or(V a, V b) { return _mm_or_ps(a, b); }
+  static V And(V a, V b) { return _mm_and_ps(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
+  static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+  static V LessEqual(V a, V b) { return _mm_cmple_ps(a, b); }
+  static V Equal(V a, V b) { return _mm_cmpeq_ps(a, b); }
+  static int Mask(V a) { return _mm_movemask_ps(a); }
+};
+
 }  // namespace
 
 bool vRayKernels::_ClosestBoxDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
@@ -154,7 +174,12 @@ void vRayKernels::_IntersectBoxesDefault(const vRayf& ray, const vBoxVolume* box
 bool vRayKernels::_ClosestTriangleDefault(const vRayf& ray, const vTPoint3<float>* vertices,
                                           const std::uint32_t* indices, std::size_t nTriangles, float tMin, float tMax,
                                           vTRayHit<float>& hit, bool cullBackFaces) {
-  return ray::ClosestTriangleLoop(ray, vertices, indices, nTriangles, tMin, tMax, hit, cullBackFaces);
+  const ray::TriangleRay<float> r = ray::PrepareTriangleRay(ray);
+  const ray::TriangleLanes<Lanes4Ops> r4(r);
+  auto block = [&](std::size_t i, bool found, float bestT, float* lanes) {
+    return ray::TriangleHits(r, r4, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, lanes);
+  };
+  return ray::ClosestTriangleOver<4>(r, vertices, indices, nTriangles, tMin, tMax, hit, cullBackFaces, block);
 }
 
 }  // namespace QTR
