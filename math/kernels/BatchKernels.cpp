@@ -16,8 +16,8 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "kernels/PreparedPlanes.h"
 #include "kernels/ProductBodies.h"
-#include "volumes/PreparedPlanes.h"
 
 namespace QTR {
 namespace {
