@@ -147,28 +147,27 @@ struct TriangleLanes {
         sz(Ops::Set(r.sz)) {}
 };
 
-// Axis k of vertex `corner` of triangles i to i + kWidth - 1, one per lane.
-template <typename Ops>
-OSTREL_RAY_INLINE typename Ops::V Gather(const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
-                                         int corner, int k) {
-  float lanes[Ops::kWidth];
-  for (int j = 0; j < Ops::kWidth; ++j) lanes[j] = (&Corner(vertices, indices, i + j, corner).x)[k];
-  return Ops::Load(lanes);
-}
-
 template <typename Ops>
 struct ShearedLanes {
   typename Ops::V x, y, z;
 };
 
-// Shear on kWidth vertices.
+// Shear on vertex `corner` of triangles i to i + kWidth - 1, one per lane:
+// each vertex is read once, its coordinates taken in the ray's axis order.
 template <typename Ops>
 OSTREL_RAY_INLINE ShearedLanes<Ops> ShearLanes(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
                                                const vTPoint3<float>* vertices, const std::uint32_t* indices,
                                                std::size_t i, int corner) {
-  const typename Ops::V qx = Ops::Sub(Gather<Ops>(vertices, indices, i, corner, r.kx), l.ox);
-  const typename Ops::V qy = Ops::Sub(Gather<Ops>(vertices, indices, i, corner, r.ky), l.oy);
-  const typename Ops::V qz = Ops::Sub(Gather<Ops>(vertices, indices, i, corner, r.kz), l.oz);
+  float x[Ops::kWidth], y[Ops::kWidth], z[Ops::kWidth];
+  for (int j = 0; j < Ops::kWidth; ++j) {
+    const float* p = &Corner(vertices, indices, i + j, corner).x;
+    x[j] = p[r.kx];
+    y[j] = p[r.ky];
+    z[j] = p[r.kz];
+  }
+  const typename Ops::V qx = Ops::Sub(Ops::Load(x), l.ox);
+  const typename Ops::V qy = Ops::Sub(Ops::Load(y), l.oy);
+  const typename Ops::V qz = Ops::Sub(Ops::Load(z), l.oz);
   return {Ops::Sub(qx, Ops::Mul(l.sx, qz)), Ops::Sub(qy, Ops::Mul(l.sy, qz)), qz};
 }
 
