@@ -18,6 +18,7 @@ namespace {
 using normal::Lanes;
 using normal::NormalMatrixBody;
 using normal::UsableDeterminant;
+using normal::UsableDeterminants;
 
 // ---- four float matrices, one per lane (the float batch kernels) ------------
 //
@@ -31,8 +32,8 @@ using normal::UsableDeterminant;
 // Rows 0-2 of the column at `offset` of the four matrices W, X, Y, Z: lane k
 // of r_r is element r of matrix k's column. Row 3 (M's bottom row) is
 // loaded but never used.
-__attribute__((always_inline)) inline void LoadRows(const float* W, const float* X, const float* Y, const float* Z,
-                                                    int offset, __m128& r0, __m128& r1, __m128& r2) {
+OSTREL_ALWAYS_INLINE void LoadRows(const float* W, const float* X, const float* Y, const float* Z, int offset,
+                                   __m128& r0, __m128& r1, __m128& r2) {
   const __m128 w = _mm_loadu_ps(W + offset), x = _mm_loadu_ps(X + offset);
   const __m128 y = _mm_loadu_ps(Y + offset), z = _mm_loadu_ps(Z + offset);
   const __m128 wx01 = _mm_unpacklo_ps(w, x), yz01 = _mm_unpacklo_ps(y, z);
@@ -42,8 +43,8 @@ __attribute__((always_inline)) inline void LoadRows(const float* W, const float*
 }
 
 // The column at `offset` of W, X, Y, Z from rows r0..r3 (lane k: matrix k).
-__attribute__((always_inline)) inline void StoreColumns(float* W, float* X, float* Y, float* Z, int offset, __m128 r0,
-                                                        __m128 r1, __m128 r2, __m128 r3) {
+OSTREL_ALWAYS_INLINE void StoreColumns(float* W, float* X, float* Y, float* Z, int offset, __m128 r0, __m128 r1,
+                                       __m128 r2, __m128 r3) {
   const __m128 wx01 = _mm_unpacklo_ps(r0, r1), wx23 = _mm_unpacklo_ps(r2, r3);
   const __m128 yz01 = _mm_unpackhi_ps(r0, r1), yz23 = _mm_unpackhi_ps(r2, r3);
   _mm_storeu_ps(W + offset, _mm_movelh_ps(wx01, wx23));
@@ -53,25 +54,15 @@ __attribute__((always_inline)) inline void StoreColumns(float* W, float* X, floa
 }
 
 // C(r, j) = x_{r+1}*y_{r+2} - x_{r+2}*y_{r+1}, step 1, for one r.
-__attribute__((always_inline)) inline __m128 Cofactor(__m128 x1, __m128 y2, __m128 x2, __m128 y1) {
+OSTREL_ALWAYS_INLINE __m128 Cofactor(__m128 x1, __m128 y2, __m128 x2, __m128 y1) {
   return _mm_sub_ps(_mm_mul_ps(x1, y2), _mm_mul_ps(x2, y1));
-}
-
-// A bit per lane whose det is normal and finite: the magnitude's bits in
-// [smallest normal, largest finite], as UsableDeterminant. Integer
-// compares, so a NaN raises nothing.
-__attribute__((always_inline)) inline int UsableDeterminants(__m128 det) {
-  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
-  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x007FFFFF)),
-                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
-  return _mm_movemask_ps(_mm_castsi128_ps(usable));
 }
 
 // Normal matrices of the four float matrices at M, M + 16, M + 32, M + 48
 // into the same places from out; the answers in invertible[0..3] when it is
 // not null. Reads all four before any store, so out may be M. If any is
 // refused, all four go through the body.
-__attribute__((always_inline)) inline void NormalMatrixQuad(float* out, const float* M, bool* invertible) {
+OSTREL_ALWAYS_INLINE void NormalMatrixQuad(float* out, const float* M, bool* invertible) {
   const float *W = M, *X = M + 16, *Y = M + 32, *Z = M + 48;
   __m128 a0, a1, a2, b0, b1, b2, c0, c1, c2;
   LoadRows(W, X, Y, Z, 0, a0, a1, a2);
