@@ -33,12 +33,6 @@ struct FourFloatLanes {
   using Vector = __m128;
   using Element = float;
   static constexpr int kMatrices = 4;
-  static OSTREL_ALWAYS_INLINE __m128 Add(__m128 x, __m128 y) { return _mm_add_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m128 Sub(__m128 x, __m128 y) { return _mm_sub_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m128 Mul(__m128 x, __m128 y) { return _mm_mul_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m128 Div(__m128 x, __m128 y) { return _mm_div_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m128 Xor(__m128 x, __m128 y) { return _mm_xor_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m128 Set1(float x) { return _mm_set1_ps(x); }
 
   // Rows 0-2 of the column at `offset` of the four matrices at M, M + 16,
   // M + 32, M + 48: lane k of r_r is element r of matrix k's column. Row 3

@@ -6,11 +6,13 @@
 // so the bits are those of NormalMatrixBody.h, which takes a refused group.
 //
 // Written once over a lane-width trait; only the width and the transposes
-// differ between its users (the AVX set's four doubles and eight floats per
-// register, avx/AVXNormalMatrix.cpp). Width provides:
+// differ between its users (four floats per register in the default set,
+// four doubles and eight floats in the AVX set). The arithmetic is written
+// with the vector types' own operators (GCC and Clang give +, -, *, / on
+// them lane by lane, one instruction each, never fused: the kernel units
+// build with -ffp-contract=off), so it reads as the stated order. Width
+// provides:
 //   Vector, Element, kMatrices (matrices 16 elements apart from M)
-//   Add, Sub, Mul, Div, Xor        the lane-wise operations
-//   Set1(Element)                  a broadcast
 //   LoadRows(M, offset, r0, r1, r2)    rows 0-2 of column offset / 4
 //   StoreColumns(out, offset, r0, r1, r2, r3)
 //   StoreLastColumns(out)          column 3 = (0, 0, 0, 1) of every matrix
@@ -29,20 +31,16 @@ namespace normal {
 namespace {
 
 // C(r, j) = x_{r+1}*y_{r+2} - x_{r+2}*y_{r+1}, step 1, for one r.
-template <typename Width>
-OSTREL_ALWAYS_INLINE typename Width::Vector Cofactor(typename Width::Vector x1, typename Width::Vector y2,
-                                                     typename Width::Vector x2, typename Width::Vector y1) {
-  return Width::Sub(Width::Mul(x1, y2), Width::Mul(x2, y1));
+template <typename V>
+OSTREL_ALWAYS_INLINE V Cofactor(V x1, V y2, V x2, V y1) {
+  return x1 * y2 - x2 * y1;
 }
 
-// out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2), the sign
-// flipped, so +0 gives -0.
-template <typename Width>
-OSTREL_ALWAYS_INLINE typename Width::Vector NegatedDot(typename Width::Vector q0, typename Width::Vector q1,
-                                                       typename Width::Vector q2, typename Width::Vector t0,
-                                                       typename Width::Vector t1, typename Width::Vector t2) {
-  using W = Width;
-  return W::Xor(W::Add(W::Add(W::Mul(q0, t0), W::Mul(q1, t1)), W::Mul(q2, t2)), W::Set1(typename W::Element(-0.0)));
+// out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2); unary minus
+// flips the sign bit, so +0 gives -0.
+template <typename V>
+OSTREL_ALWAYS_INLINE V NegatedDot(V q0, V q1, V q2, V t0, V t1, V t2) {
+  return -((q0 * t0 + q1 * t1) + q2 * t2);
 }
 
 // Normal matrices of the group at M into the same places from out; the
@@ -62,8 +60,8 @@ OSTREL_ALWAYS_INLINE void NormalMatrixLanes(typename Width::Element* out, const 
 
   // Column j of C from (x, y) = (b, c), (c, a), (a, b); column 0 first, for
   // det = (a0*C(0,0) + a1*C(1,0)) + a2*C(2,0).
-  const V C00 = Cofactor<W>(b1, c2, b2, c1), C10 = Cofactor<W>(b2, c0, b0, c2), C20 = Cofactor<W>(b0, c1, b1, c0);
-  const V det = W::Add(W::Add(W::Mul(a0, C00), W::Mul(a1, C10)), W::Mul(a2, C20));
+  const V C00 = Cofactor(b1, c2, b2, c1), C10 = Cofactor(b2, c0, b0, c2), C20 = Cofactor(b0, c1, b1, c0);
+  const V det = (a0 * C00 + a1 * C10) + a2 * C20;
   if (!W::AllUsable(det)) {
     // The rare path reads the matrices again: without the barrier the
     // compiler keeps every loaded vector for it and spills them on the
@@ -75,20 +73,20 @@ OSTREL_ALWAYS_INLINE void NormalMatrixLanes(typename Width::Element* out, const 
     }
     return;
   }
-  const V C01 = Cofactor<W>(c1, a2, c2, a1), C11 = Cofactor<W>(c2, a0, c0, a2), C21 = Cofactor<W>(c0, a1, c1, a0);
-  const V C02 = Cofactor<W>(a1, b2, a2, b1), C12 = Cofactor<W>(a2, b0, a0, b2), C22 = Cofactor<W>(a0, b1, a1, b0);
+  const V C01 = Cofactor(c1, a2, c2, a1), C11 = Cofactor(c2, a0, c0, a2), C21 = Cofactor(c0, a1, c1, a0);
+  const V C02 = Cofactor(a1, b2, a2, b1), C12 = Cofactor(a2, b0, a0, b2), C22 = Cofactor(a0, b1, a1, b0);
   // The translations only now, and still before any store: loaded with the
   // block they would sit in spilled registers across the check.
   V t0, t1, t2;
   W::LoadRows(M, 12, t0, t1, t2);
 
-  const V q00 = W::Div(C00, det), q10 = W::Div(C10, det), q20 = W::Div(C20, det);
-  const V q01 = W::Div(C01, det), q11 = W::Div(C11, det), q21 = W::Div(C21, det);
-  const V q02 = W::Div(C02, det), q12 = W::Div(C12, det), q22 = W::Div(C22, det);
+  const V q00 = C00 / det, q10 = C10 / det, q20 = C20 / det;
+  const V q01 = C01 / det, q11 = C11 / det, q21 = C21 / det;
+  const V q02 = C02 / det, q12 = C12 / det, q22 = C22 / det;
 
-  const V n0 = NegatedDot<W>(q00, q10, q20, t0, t1, t2);
-  const V n1 = NegatedDot<W>(q01, q11, q21, t0, t1, t2);
-  const V n2 = NegatedDot<W>(q02, q12, q22, t0, t1, t2);
+  const V n0 = NegatedDot(q00, q10, q20, t0, t1, t2);
+  const V n1 = NegatedDot(q01, q11, q21, t0, t1, t2);
+  const V n2 = NegatedDot(q02, q12, q22, t0, t1, t2);
 
   W::StoreColumns(out, 0, q00, q10, q20, n0);
   W::StoreColumns(out, 4, q01, q11, q21, n1);

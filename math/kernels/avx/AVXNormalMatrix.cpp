@@ -133,12 +133,6 @@ struct FourDoubleLanes {
   using Vector = __m256d;
   using Element = double;
   static constexpr int kMatrices = 4;
-  static OSTREL_ALWAYS_INLINE __m256d Add(__m256d x, __m256d y) { return _mm256_add_pd(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256d Sub(__m256d x, __m256d y) { return _mm256_sub_pd(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256d Mul(__m256d x, __m256d y) { return _mm256_mul_pd(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256d Div(__m256d x, __m256d y) { return _mm256_div_pd(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256d Xor(__m256d x, __m256d y) { return _mm256_xor_pd(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256d Set1(double x) { return _mm256_set1_pd(x); }
 
   // Element r of column offset / 4 of the four matrices, r = 0, 1, 2 (row 3,
   // M's bottom row, is loaded but never used): lane k is matrix k.
@@ -177,12 +171,6 @@ struct EightFloatLanes {
   using Vector = __m256;
   using Element = float;
   static constexpr int kMatrices = 8;
-  static OSTREL_ALWAYS_INLINE __m256 Add(__m256 x, __m256 y) { return _mm256_add_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256 Sub(__m256 x, __m256 y) { return _mm256_sub_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256 Mul(__m256 x, __m256 y) { return _mm256_mul_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256 Div(__m256 x, __m256 y) { return _mm256_div_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256 Xor(__m256 x, __m256 y) { return _mm256_xor_ps(x, y); }
-  static OSTREL_ALWAYS_INLINE __m256 Set1(float x) { return _mm256_set1_ps(x); }
 
   // x[offset..offset + 3] of matrix k in the low, of matrix k + 4 in the
   // high half.
