@@ -15,7 +15,9 @@ namespace QTR {
 namespace {
 
 // The inverse transpose: the three columns of R's part with the bottom-row
-// element -d_j of out in lane 3, ready for four non-overlapping stores.
+// element -d_j of out in lane 3, ready for four non-overlapping stores. Not
+// the default body: this kernel's stated order multiplies by the rounded
+// reciprocal of s_r (Matrix44.h), where the default one divides.
 struct InverseTransposeResult {
   __m256d c0, c1, c2;
 };

@@ -10,13 +10,16 @@
 // m(r,3) for its row r and point, each product and sum rounded on its own.
 // Here each 128-bit half of a ymm register carries one group of four points,
 // so eight points take one pass; the tail runs the same steps in xmm
-// registers and then in scalars.
+// registers and then in scalars (points::Row of the default body). Its own
+// sequence, not the default body's: the eight points arrive as three 32-byte
+// loads regrouped across the halves, which the 128-bit body has no step for.
 #include <immintrin.h>
 
 #include <cstddef>
 
 #include "OstrelMath/Matrix44.h"
 #include "kernels/AlwaysInline.h"
+#include "kernels/PointBatchBody.h"
 
 namespace QTR {
 namespace {
@@ -106,9 +109,9 @@ OSTREL_ALWAYS_INLINE void TransformPoints(const float* m, const float* in, float
   }
   for (; i < n; ++i) {
     const float x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
-    out[3 * i] = ((m[0] * x + m[4] * y) + m[8] * z) + m[12];
-    out[3 * i + 1] = ((m[1] * x + m[5] * y) + m[9] * z) + m[13];
-    out[3 * i + 2] = ((m[2] * x + m[6] * y) + m[10] * z) + m[14];
+    out[3 * i] = points::Row<true>(m, 0, x, y, z);
+    out[3 * i + 1] = points::Row<true>(m, 1, x, y, z);
+    out[3 * i + 2] = points::Row<true>(m, 2, x, y, z);
   }
 }
 
