@@ -157,10 +157,12 @@ struct FourDoubleLanes {
     const __m256d last = _mm256_set_pd(1.0, 0.0, 0.0, 0.0);
     for (int k = 0; k < kMatrices; ++k) _mm256_storeu_pd(out + 16 * k + 12, last);
   }
+  // Four answers combined without a branch each.
   static OSTREL_ALWAYS_INLINE bool AllUsable(__m256d det) {
     const __m128d det01 = _mm256_castpd256_pd128(det), det23 = _mm256_extractf128_pd(det, 1);
-    return UsableDeterminant(det01) & UsableDeterminant(_mm_unpackhi_pd(det01, det01)) & UsableDeterminant(det23) &
-           UsableDeterminant(_mm_unpackhi_pd(det23, det23));
+    const bool u0 = UsableDeterminant(det01), u1 = UsableDeterminant(_mm_unpackhi_pd(det01, det01));
+    const bool u2 = UsableDeterminant(det23), u3 = UsableDeterminant(_mm_unpackhi_pd(det23, det23));
+    return u0 & u1 & u2 & u3;
   }
 };
 
