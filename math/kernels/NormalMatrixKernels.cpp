@@ -1,8 +1,9 @@
 // Default normal-matrix kernels: SSE (float) and SSE2 (double) only. Each
 // vector lane computes exactly one step of the order stated with
 // ComputeNormalMatrix in Matrix44.h, so the bits are those of scalar code.
-// The one-matrix bodies live in NormalMatrixBody.h, which the AVX kernels
-// compile too: the same operations, so the same bits.
+// The one-matrix bodies live in NormalMatrixBody.h and the lane-per-matrix
+// body in NormalMatrixLanes.h, which the AVX kernels compile too: the same
+// operations, so the same bits.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 

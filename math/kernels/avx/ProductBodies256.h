@@ -38,8 +38,9 @@ OSTREL_ALWAYS_INLINE void Product(double* out, const double* A, const double* B)
 }
 
 // float: columns c and c + 1 of A*B in one vector; A's columns in both
-// halves, B's elements broadcast within each half (vpermilps: AVX has no
-// 256-bit pshufd, which the 128-bit body uses).
+// halves, B's elements broadcast within each half. Not the 128-bit body's
+// sequence because two columns share a register, and AVX has no 256-bit
+// pshufd: the broadcasts are vpermilps.
 OSTREL_ALWAYS_INLINE __m256 ProductColumnPair(__m256 a0, __m256 a1, __m256 a2, __m256 a3, __m256 b) {
   const __m256 s01 =
       _mm256_add_ps(_mm256_mul_ps(a0, _mm256_permute_ps(b, 0x00)), _mm256_mul_ps(a1, _mm256_permute_ps(b, 0x55)));
