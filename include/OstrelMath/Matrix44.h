@@ -13,14 +13,21 @@
 /// using namespace QTR;
 ///
 /// vMatrix44d world = vMatrix44d::kIdentity, view = world, viewWorld, normal;
-/// world(0, 3) = 5.0;                                                // translate by x = 5
-/// vMatrix44d::MultiplyAB(viewWorld, view, world);                   // viewWorld = view * world
-/// vMatrix44d::ComputeInverseTransposeTransform(normal, viewWorld);  // its normal matrix
+/// world(0, 3) = 5.0;                                     // translate by x = 5
+/// vMatrix44d::MultiplyAB(viewWorld, view, world);        // viewWorld = view * world
+/// vMatrix44d::ComputeNormalMatrix(normal, viewWorld);    // its normal matrix; false if singular
 /// \endcode
 ///
-/// The product gives the same bits with every kernel; switching the double
-/// kernels to AVX (vStreamedActivation, at start-up) changes speed only. The
-/// inverse transpose of the AVX kernels can differ in the last place.
+/// ComputeNormalMatrix is the normal matrix of any invertible affine
+/// transform. ComputeInverseTransposeTransform is right only when the rows of
+/// the 3x3 block are orthogonal (rotations, uniform scales, T*S*R): for T*R*S
+/// with a non-uniform S it gives normals far off their faces.
+///
+/// Every kernel gives the same bits for every non-NaN result and the same
+/// positions of NaN; which NaN payload and sign come out where NaN operands
+/// meet is left to the kernel. Switching to AVX (vStreamedActivation, at
+/// start-up) changes speed only, except that the double inverse transpose of
+/// the AVX kernels can differ in the last place.
 #pragma once
 
 #include <cstddef>
@@ -69,15 +76,18 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// alignment in ComputeInverseTransposeTransform and BitwiseEqual; MultiplyAB
 /// is a pointer, called directly, and checks nothing.
 ///
-/// The product and the affine inverse transpose are reached through the
-/// static pointers MultiplyAB and _ComputeInverseTransposeTransform, and
-/// TransformPoints of the float types through _TransformPoints. They hold
-/// the default (SSE2) kernels from load; vStreamedActivation::
-/// EnableStreamedVersion switches those with an AVX kernel (the double
-/// product and inverse transpose, the float point batch).
-/// Switching uses plain stores: make it while no other thread calls through
-/// the pointers of the affected types (during start-up). Calls through the
-/// pointers may then come from any number of threads at once.
+/// The hot operations are reached through static pointers: MultiplyAB,
+/// _ComputeInverseTransposeTransform, _ComputeNormalMatrix, _MultiplyArray,
+/// _ComputeNormalMatrices and, for the float types, _TransformPoints. They
+/// hold the default (SSE2) kernels from load; vStreamedActivation::
+/// EnableStreamedVersion puts an AVX kernel behind every one of them that
+/// has one: the double types' MultiplyAB, inverse transpose and normal
+/// matrix, every type's MultiplyArray and ComputeNormalMatrices, the float
+/// types' TransformPoints (and the frustum's and box's batch kernels; the
+/// full list is in StreamedActivation.h). Switching uses plain stores: make
+/// it while no other thread calls any of those operations (during start-up).
+/// Calls through the pointers may then come from any number of threads at
+/// once.
 ///
 /// Members that exist for some of the four types only: kIdentity (unaligned
 /// types); EnableAVXImplementation and the one-matrix AVX kernels

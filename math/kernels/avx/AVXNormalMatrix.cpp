@@ -1,16 +1,18 @@
-// AVX normal-matrix kernels (one matrix: the double types; the batch: all
-// four types), a unit in avx/, built with -mavx. Intrinsics, the kernel
-// definitions and always-inline functions of internal linkage only (the
-// shared bodies NormalMatrixBody.h and NormalMatrixLanes.h are such sets):
-// no standard-library call, no shared inline or template function with
-// external linkage, no global data, no dynamic initialiser.
+// AVX normal-matrix kernels, a unit in avx/, built with -mavx: the
+// one-matrix kernel of the two double types and the batch kernels of all four
+// types (a matrix per lane: four double or eight float matrices per step).
+// Intrinsics, the kernel definitions and always-inline functions of internal
+// linkage only (the shared bodies NormalMatrixBody.h and NormalMatrixLanes.h
+// are such sets): no standard-library call, no shared inline or template
+// function with external linkage, no global data, no dynamic initialiser.
 //
-// One matrix in 128-bit vectors on purpose: a 256-bit form (a column of L
-// per register, cofactors as rotated cross products) needs cross-lane
-// shuffles on the critical path and measured slower than the default kernel
-// on the machines we time. The one-matrix bodies are those of the default
+// The one-matrix kernel keeps 128-bit vectors on purpose: a 256-bit form (a
+// column of L per register, cofactors as rotated cross products) needs
+// cross-lane shuffles on the critical path and measured slower than the
+// default kernel on the machines we time. Its body is that of the default
 // kernels (NormalMatrixBody.h), compiled here with VEX encodings; the batch
-// runs the default kernels' lane-per-matrix body at 256 bits.
+// runs the default kernels' lane-per-matrix body (NormalMatrixLanes.h) at
+// 256 bits.
 #include <immintrin.h>
 
 #include "OstrelMath/Matrix44.h"
@@ -245,9 +247,9 @@ OSTREL_ALWAYS_INLINE void NormalMatricesAVX(double* out, const double* M, std::s
 
 }  // namespace
 
-// The one-matrix kernels are the body; the batch kernels run one matrix per
-// lane, then the pair form and the body for the last n % 4 (double) or
-// n % 8 (float).
+// The one-matrix kernels are the body; the double batch takes fours (one
+// matrix per lane), then a pair, then the last one alone; the float batch
+// eights, then one at a time.
 template <>
 bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBody(out.m, M.m);
