@@ -224,6 +224,29 @@ TEST(PickRay, InfiniteFarPlaneGivesTheDirectionOfThePointAtInfinity) {
   EXPECT_EQ(p, QTR::vPoint3d(7, 7, 7));
 }
 
+// The library's own infinite perspective (zFar = +infinity gives the limit
+// form) gives the pick ray of the hand-written limit form above.
+TEST(PickRay, TheLibrarysInfinitePerspectiveGivesTheLimitFormsRay) {
+  for (EDepthRange range : kRanges) {
+    const Camera c = CameraFor(range, 500.0);
+    const QTR::vMatrix44d projection =
+        QTR::vMatrix44d::Perspective(c.fovY, c.aspect, c.zNear, std::numeric_limits<double>::infinity(), range);
+    const vTMatrix44<double, false> view = LookAt(c);
+    QTR::vMatrix44d viewProjection;
+    QTR::vMatrix44d::MultiplyAB(viewProjection, projection, view);
+    const vTMatrix44<double, false> expected = InfinitePerspective(c);
+    for (const auto& px : kPixels) {
+      QTR::vRayd got, want;
+      ASSERT_TRUE(QTR::PickRay(got, px[0], px[1], viewProjection, kViewport, range)) << "range " << range;
+      ASSERT_TRUE(QTR::PickRay(want, px[0], px[1], expected, kViewport, range));
+      for (unsigned k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got.origin[k], want.origin[k], 1e-9 * (1 + std::fabs(want.origin[k]))) << "range " << range;
+        EXPECT_NEAR(got.direction[k], want.direction[k], 1e-9) << "range " << range;
+      }
+    }
+  }
+}
+
 TEST(PickRay, RefusesUnusableMatricesAndViewportsLeavingOutUntouched) {
   const vTMatrix44<float, false> good(ViewProjection(CameraFor(QTR::eZeroToOne, 500.0)));
   vTMatrix44<float, false> zero = good, nan = good, infinite = good, flat = good;
