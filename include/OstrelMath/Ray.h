@@ -9,11 +9,12 @@
 /// using namespace QTR;
 ///
 /// const vViewport viewport{0, 0, 1920, 1080};
+/// const float far = std::numeric_limits<float>::infinity();
 /// vRayf ray;
 /// if (PickRay(ray, mouseX, mouseY, viewProjection, viewport, eZeroToOne)) {
 ///   vTRayHit<float> box, triangle;
-///   if (ClosestBox(ray, boxes, boxCount, 0.0f, kInfinity, box))            // boxes[box.index] at box.t
-///     ClosestTriangle(ray, vertices, indices, triangleCount, 0.0f, kInfinity, triangle);
+///   if (ClosestBox(ray, boxes, boxCount, 0.0f, far, box))  // boxes[box.index] at box.t
+///     ClosestTriangle(ray, vertices, indices, triangleCount, 0.0f, far, triangle);
 /// }
 /// \endcode
 ///
@@ -30,10 +31,12 @@
 /// sphere that the exact ray meets with a depth of more than
 /// kRayVolumeMargin * S (S the largest magnitude among the coordinates of
 /// origin, box corners or sphere bounds) is reported a hit, one it misses by
-/// more is reported a miss (fuzzed with tMin = 0, tMax = +infinity). The triangle test is watertight: a ray through
-/// the shared edge or vertex of two triangles of a mesh hits at least one of
-/// them, and the decision equals the exact one except for rays within the
-/// rounding of the projected edge functions.
+/// more is reported a miss (fuzzed with tMin = 0, tMax = +infinity). The
+/// triangle test is watertight: a ray through the shared edge or vertex of
+/// two triangles of a mesh hits at least one of them, and the decision
+/// equals the exact one except for rays within 2^-18 (relative) of an
+/// edge, rays whose origin lies that close to the triangle's plane, and rays
+/// that close to parallel to it.
 #pragma once
 
 #include <cstddef>
