@@ -170,6 +170,13 @@ void Time(benchmark::State& state, vFrustum::CollectVisibleArraysFunction f) {
   Loop(state, [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, arrays, g_count, out.data())); });
 }
 
+// A family whose signature has no operands above yet: its rows say so
+// instead of failing the build.
+template <typename Function>
+void Time(benchmark::State& state, Function) {
+  state.SkipWithError("no operands for this kernel's signature yet (BuildTypeBenchmarks.cpp)");
+}
+
 struct Build {
   std::string label;
   void* handle;

@@ -85,10 +85,9 @@ template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_MultiplyArrayDefault(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
                                                    std::size_t n) {
   if (n == 0) return;
-  streaming::Write<T, 16>(
-      out->m, n, [&](T * to, std::size_t first, std::size_t count) __attribute__((always_inline)) {
-        for (std::size_t j = 0; j < count; ++j) ArrayProduct<Aligned>(to + 16 * j, A[first + j].m, B[first + j].m);
-      });
+  streaming::Write<T, 16>(out->m, n, [&](T* to, std::size_t first, std::size_t count) OSTREL_ALWAYS_INLINE_LAMBDA {
+    for (std::size_t j = 0; j < count; ++j) ArrayProduct<Aligned>(to + 16 * j, A[first + j].m, B[first + j].m);
+  });
 }
 
 template void vTMatrix44<float, false>::_MultiplyArrayDefault(vTMatrix44*, const vTMatrix44*, const vTMatrix44*,

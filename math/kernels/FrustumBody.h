@@ -26,6 +26,7 @@
 
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
+#include "kernels/AlwaysInline.h"
 #include "kernels/PreparedPlanes.h"
 
 namespace QTR {
@@ -38,41 +39,37 @@ namespace {
 struct Width4 {
   typedef __m128 V;
   enum { kLanes = 4 };
-  __attribute__((always_inline)) static inline V Set1(float x) { return _mm_set1_ps(x); }
-  __attribute__((always_inline)) static inline V Broadcast(const float* x) { return _mm_set1_ps(*x); }
-  __attribute__((always_inline)) static inline V Zero() { return _mm_setzero_ps(); }
-  __attribute__((always_inline)) static inline V AllOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
-  __attribute__((always_inline)) static inline V Add(V a, V b) { return _mm_add_ps(a, b); }
-  __attribute__((always_inline)) static inline V Mul(V a, V b) { return _mm_mul_ps(a, b); }
-  __attribute__((always_inline)) static inline V And(V a, V b) { return _mm_and_ps(a, b); }
-  __attribute__((always_inline)) static inline V Or(V a, V b) { return _mm_or_ps(a, b); }
-  __attribute__((always_inline)) static inline V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
-  __attribute__((always_inline)) static inline V Xor(V a, V b) { return _mm_xor_ps(a, b); }
-  __attribute__((always_inline)) static inline V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Set1(float x) { return _mm_set1_ps(x); }
+  OSTREL_ALWAYS_INLINE static V Broadcast(const float* x) { return _mm_set1_ps(*x); }
+  OSTREL_ALWAYS_INLINE static V Zero() { return _mm_setzero_ps(); }
+  OSTREL_ALWAYS_INLINE static V AllOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
+  OSTREL_ALWAYS_INLINE static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V And(V a, V b) { return _mm_and_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Or(V a, V b) { return _mm_or_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
   // maxps: the second operand where either is NaN.
-  __attribute__((always_inline)) static inline V Max(V a, V b) { return _mm_max_ps(a, b); }
-  __attribute__((always_inline)) static inline unsigned Signs(V mask) {
-    return static_cast<unsigned>(_mm_movemask_ps(mask));
-  }
-  __attribute__((always_inline)) static inline V Load(const float* p) { return _mm_loadu_ps(p); }
+  OSTREL_ALWAYS_INLINE static V Max(V a, V b) { return _mm_max_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static unsigned Signs(V mask) { return static_cast<unsigned>(_mm_movemask_ps(mask)); }
+  OSTREL_ALWAYS_INLINE static V Load(const float* p) { return _mm_loadu_ps(p); }
   // The 16 bytes at p[k] + offset.
-  __attribute__((always_inline)) static inline V Row(const float* const* p, int k, int offset) {
-    return _mm_loadu_ps(p[k] + offset);
-  }
-  __attribute__((always_inline)) static inline V UnpackLo(V a, V b) { return _mm_unpacklo_ps(a, b); }
-  __attribute__((always_inline)) static inline V UnpackHi(V a, V b) { return _mm_unpackhi_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Row(const float* const* p, int k, int offset) { return _mm_loadu_ps(p[k] + offset); }
+  OSTREL_ALWAYS_INLINE static V UnpackLo(V a, V b) { return _mm_unpacklo_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V UnpackHi(V a, V b) { return _mm_unpackhi_ps(a, b); }
   // [a0 a1 b0 b1] and [a2 a3 b2 b3].
-  __attribute__((always_inline)) static inline V LowPairs(V a, V b) { return _mm_movelh_ps(a, b); }
-  __attribute__((always_inline)) static inline V HighPairs(V a, V b) { return _mm_movehl_ps(b, a); }
+  OSTREL_ALWAYS_INLINE static V LowPairs(V a, V b) { return _mm_movelh_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V HighPairs(V a, V b) { return _mm_movehl_ps(b, a); }
   // Lane values 0, 1 or 2 as bytes 0-3.
-  __attribute__((always_inline)) static inline __m128i Bytes(V value) {
+  OSTREL_ALWAYS_INLINE static __m128i Bytes(V value) {
     const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(value), _mm_setzero_si128());
     return _mm_packus_epi16(words, words);
   }
-  __attribute__((always_inline)) static inline void StoreGroup(std::uint8_t* out, __m128i bytes) {
+  OSTREL_ALWAYS_INLINE static void StoreGroup(std::uint8_t* out, __m128i bytes) {
     _mm_storeu_si32(out, bytes);  // any alignment
   }
-  __attribute__((always_inline)) static inline unsigned long long Low64(__m128i bytes) {
+  OSTREL_ALWAYS_INLINE static unsigned long long Low64(__m128i bytes) {
     return static_cast<unsigned long long>(static_cast<unsigned>(_mm_cvtsi128_si32(bytes)));
   }
 };
@@ -83,43 +80,37 @@ struct Width4 {
 struct Width8 {
   typedef __m256 V;
   enum { kLanes = 8 };
-  __attribute__((always_inline)) static inline V Set1(float x) { return _mm256_set1_ps(x); }
-  __attribute__((always_inline)) static inline V Broadcast(const float* x) { return _mm256_broadcast_ss(x); }
-  __attribute__((always_inline)) static inline V Zero() { return _mm256_setzero_ps(); }
-  __attribute__((always_inline)) static inline V AllOnes() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
-  __attribute__((always_inline)) static inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
-  __attribute__((always_inline)) static inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
-  __attribute__((always_inline)) static inline V And(V a, V b) { return _mm256_and_ps(a, b); }
-  __attribute__((always_inline)) static inline V Or(V a, V b) { return _mm256_or_ps(a, b); }
-  __attribute__((always_inline)) static inline V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }
-  __attribute__((always_inline)) static inline V Xor(V a, V b) { return _mm256_xor_ps(a, b); }
-  __attribute__((always_inline)) static inline V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
-  __attribute__((always_inline)) static inline V Max(V a, V b) { return _mm256_max_ps(a, b); }
-  __attribute__((always_inline)) static inline unsigned Signs(V mask) {
-    return static_cast<unsigned>(_mm256_movemask_ps(mask));
-  }
-  __attribute__((always_inline)) static inline V Load(const float* p) { return _mm256_loadu_ps(p); }
-  __attribute__((always_inline)) static inline V Row(const float* const* p, int k, int offset) {
+  OSTREL_ALWAYS_INLINE static V Set1(float x) { return _mm256_set1_ps(x); }
+  OSTREL_ALWAYS_INLINE static V Broadcast(const float* x) { return _mm256_broadcast_ss(x); }
+  OSTREL_ALWAYS_INLINE static V Zero() { return _mm256_setzero_ps(); }
+  OSTREL_ALWAYS_INLINE static V AllOnes() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
+  OSTREL_ALWAYS_INLINE static V Add(V a, V b) { return _mm256_add_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V And(V a, V b) { return _mm256_and_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Or(V a, V b) { return _mm256_or_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V AndNot(V a, V b) { return _mm256_andnot_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Xor(V a, V b) { return _mm256_xor_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Less(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+  OSTREL_ALWAYS_INLINE static V Max(V a, V b) { return _mm256_max_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static unsigned Signs(V mask) { return static_cast<unsigned>(_mm256_movemask_ps(mask)); }
+  OSTREL_ALWAYS_INLINE static V Load(const float* p) { return _mm256_loadu_ps(p); }
+  OSTREL_ALWAYS_INLINE static V Row(const float* const* p, int k, int offset) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p[k] + offset)), _mm_loadu_ps(p[k + 4] + offset),
                                 1);
   }
-  __attribute__((always_inline)) static inline V UnpackLo(V a, V b) { return _mm256_unpacklo_ps(a, b); }
-  __attribute__((always_inline)) static inline V UnpackHi(V a, V b) { return _mm256_unpackhi_ps(a, b); }
-  __attribute__((always_inline)) static inline V LowPairs(V a, V b) {
-    return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0));
-  }
-  __attribute__((always_inline)) static inline V HighPairs(V a, V b) {
-    return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2));
-  }
-  __attribute__((always_inline)) static inline __m128i Bytes(V value) {
+  OSTREL_ALWAYS_INLINE static V UnpackLo(V a, V b) { return _mm256_unpacklo_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V UnpackHi(V a, V b) { return _mm256_unpackhi_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V LowPairs(V a, V b) { return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0)); }
+  OSTREL_ALWAYS_INLINE static V HighPairs(V a, V b) { return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2)); }
+  OSTREL_ALWAYS_INLINE static __m128i Bytes(V value) {
     const __m256i words = _mm256_cvttps_epi32(value);
     const __m128i halves = _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extractf128_si256(words, 1));
     return _mm_packus_epi16(halves, halves);
   }
-  __attribute__((always_inline)) static inline void StoreGroup(std::uint8_t* out, __m128i bytes) {
+  OSTREL_ALWAYS_INLINE static void StoreGroup(std::uint8_t* out, __m128i bytes) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
   }
-  __attribute__((always_inline)) static inline unsigned long long Low64(__m128i bytes) {
+  OSTREL_ALWAYS_INLINE static unsigned long long Low64(__m128i bytes) {
     return static_cast<unsigned long long>(_mm_cvtsi128_si64(bytes));
   }
 };
@@ -141,14 +132,14 @@ struct PlaneLanes {
 };
 
 template <typename L>
-__attribute__((always_inline)) inline typename L::V Abs(typename L::V v) {
+OSTREL_ALWAYS_INLINE typename L::V Abs(typename L::V v) {
   return L::AndNot(L::Set1(-0.0f), v);
 }
 
 // Boxes from pointers to their centres: [cx cy cz hx] at the centre and
 // [cz hx hy hz] 8 bytes further, both inside the object.
 template <typename L>
-__attribute__((always_inline)) inline VolumeLanes<L> LoadBoxes(const float* const* b) {
+OSTREL_ALWAYS_INLINE VolumeLanes<L> LoadBoxes(const float* const* b) {
   typedef typename L::V V;
   const V r0 = L::Row(b, 0, 0), r1 = L::Row(b, 1, 0), r2 = L::Row(b, 2, 0), r3 = L::Row(b, 3, 0);
   const V q0 = L::Row(b, 0, 2), q1 = L::Row(b, 1, 2), q2 = L::Row(b, 2, 2), q3 = L::Row(b, 3, 2);
@@ -167,7 +158,7 @@ __attribute__((always_inline)) inline VolumeLanes<L> LoadBoxes(const float* cons
 
 // Spheres [cx cy cz r].
 template <typename L>
-__attribute__((always_inline)) inline VolumeLanes<L> LoadSpheres(const float* const* s) {
+OSTREL_ALWAYS_INLINE VolumeLanes<L> LoadSpheres(const float* const* s) {
   typedef typename L::V V;
   const V q0 = L::Row(s, 0, 0), q1 = L::Row(s, 1, 0), q2 = L::Row(s, 2, 0), q3 = L::Row(s, 3, 0);
   const V u0 = L::UnpackLo(q0, q1), u1 = L::UnpackLo(q2, q3);  // cx cx cy cy
@@ -188,7 +179,7 @@ __attribute__((always_inline)) inline VolumeLanes<L> LoadSpheres(const float* co
 // without overflow (under directed rounding an overflow would stop at the
 // largest float instead of infinity).
 template <typename L, bool Sphere>
-__attribute__((always_inline)) inline typename L::V MarginBase(const VolumeLanes<L>& v, typename L::V marginScale) {
+OSTREL_ALWAYS_INLINE typename L::V MarginBase(const VolumeLanes<L>& v, typename L::V marginScale) {
   typedef typename L::V V;
   V a = L::Add(L::Add(L::Add(Abs<L>(v.cx), Abs<L>(v.cy)), Abs<L>(v.cz)), v.ex);
   if (!Sphere) a = L::Add(L::Add(a, v.ey), v.ez);
@@ -210,8 +201,7 @@ struct Masks {
 // ez*|nz| (a sphere: its |r|), reach = e + (tb + marginD); outside where s <
 // -reach, inside (kept) where reach < s.
 template <typename L, bool Sphere, bool WantInside>
-__attribute__((always_inline)) inline void AgainstPlane(const VolumeLanes<L>& v, const PlaneLanes<L>& q,
-                                                        typename L::V tb, Masks<L>& m) {
+OSTREL_ALWAYS_INLINE void AgainstPlane(const VolumeLanes<L>& v, const PlaneLanes<L>& q, typename L::V tb, Masks<L>& m) {
   typedef typename L::V V;
   V s = L::Add(L::Mul(v.cx, q.nx), L::Mul(v.cy, q.ny));
   s = L::Add(L::Add(s, L::Mul(v.cz, q.nz)), q.d);
@@ -233,7 +223,7 @@ struct BroadcastPlanes {
 };
 
 template <typename L>
-__attribute__((always_inline)) inline void Broadcast(const PreparedPlanes& p, BroadcastPlanes<L>& b) {
+OSTREL_ALWAYS_INLINE void Broadcast(const PreparedPlanes& p, BroadcastPlanes<L>& b) {
   for (int i = 0; i < 6; ++i) {
     b.plane[i].nx = L::Broadcast(&p.nx[i]);
     b.plane[i].ny = L::Broadcast(&p.ny[i]);
@@ -249,7 +239,7 @@ __attribute__((always_inline)) inline void Broadcast(const PreparedPlanes& p, Br
 
 // A group of volumes (one per lane) against the six planes, unrolled.
 template <typename L, bool Sphere, bool WantInside>
-__attribute__((always_inline)) inline Masks<L> ClassifyGroup(const BroadcastPlanes<L>& b, const VolumeLanes<L>& v) {
+OSTREL_ALWAYS_INLINE Masks<L> ClassifyGroup(const BroadcastPlanes<L>& b, const VolumeLanes<L>& v) {
   const typename L::V tb = MarginBase<L, Sphere>(v, b.marginScale);
   Masks<L> m = {L::Zero(), L::AllOnes()};
   AgainstPlane<L, Sphere, WantInside>(v, b.plane[0], tb, m);
@@ -263,7 +253,7 @@ __attribute__((always_inline)) inline Masks<L> ClassifyGroup(const BroadcastPlan
 
 // Containment values as floats: 2 inside, 0 outside, 1 otherwise.
 template <typename L>
-__attribute__((always_inline)) inline typename L::V ContainmentValues(const Masks<L>& m) {
+OSTREL_ALWAYS_INLINE typename L::V ContainmentValues(const Masks<L>& m) {
   const typename L::V one = L::Set1(1.0f);
   return L::AndNot(m.outside, L::Add(one, L::And(m.inside, one)));
 }
@@ -276,18 +266,18 @@ __attribute__((always_inline)) inline typename L::V ContainmentValues(const Mask
 template <typename L, bool Sphere, typename Volume>
 struct ObjectSource {
   const Volume* v;
-  __attribute__((always_inline)) inline VolumeLanes<L> Lanes(const float* const* p) const {
+  OSTREL_ALWAYS_INLINE VolumeLanes<L> Lanes(const float* const* p) const {
     return Sphere ? LoadSpheres<L>(p) : LoadBoxes<L>(p);
   }
   // The full group of volumes first .. first + kLanes - 1.
-  __attribute__((always_inline)) inline VolumeLanes<L> Group(std::size_t first) const {
+  OSTREL_ALWAYS_INLINE VolumeLanes<L> Group(std::size_t first) const {
     const float* p[L::kLanes];
     for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = &v[first + j].center.x;
     return Lanes(p);
   }
   // The last count < kLanes volumes from first; the spare lanes repeat the
   // last one, so that no load leaves the array.
-  __attribute__((always_inline)) inline VolumeLanes<L> Tail(std::size_t first, std::size_t count) const {
+  OSTREL_ALWAYS_INLINE VolumeLanes<L> Tail(std::size_t first, std::size_t count) const {
     const float* p[L::kLanes];
     for (std::size_t j = 0; j < L::kLanes; ++j) p[j] = &v[first + (j < count ? j : count - 1)].center.x;
     return Lanes(p);
@@ -298,7 +288,7 @@ struct ObjectSource {
 template <typename L>
 struct ArraySource {
   const vBoxArrays& a;
-  __attribute__((always_inline)) inline VolumeLanes<L> Group(std::size_t first) const {
+  OSTREL_ALWAYS_INLINE VolumeLanes<L> Group(std::size_t first) const {
     VolumeLanes<L> v;
     v.cx = L::Load(a.centerX + first);
     v.cy = L::Load(a.centerY + first);
@@ -309,7 +299,7 @@ struct ArraySource {
     return v;
   }
   // The tail copied into whole groups, its last box repeated.
-  __attribute__((always_inline)) inline VolumeLanes<L> Tail(std::size_t first, std::size_t count) const {
+  OSTREL_ALWAYS_INLINE VolumeLanes<L> Tail(std::size_t first, std::size_t count) const {
     float cx[L::kLanes], cy[L::kLanes], cz[L::kLanes], ex[L::kLanes], ey[L::kLanes], ez[L::kLanes];
     for (std::size_t j = 0; j < L::kLanes; ++j) {
       const std::size_t i = first + (j < count ? j : count - 1);
@@ -323,7 +313,7 @@ struct ArraySource {
 
 // The planes of `frustum` prepared and broadcast: once per call.
 template <typename L>
-__attribute__((always_inline)) inline void PrepareBroadcast(const vFrustum& frustum, BroadcastPlanes<L>& b) {
+OSTREL_ALWAYS_INLINE void PrepareBroadcast(const vFrustum& frustum, BroadcastPlanes<L>& b) {
   PreparedPlanes prepared;
   Prepare(frustum, prepared);
   Broadcast(prepared, b);
@@ -331,8 +321,7 @@ __attribute__((always_inline)) inline void PrepareBroadcast(const vFrustum& frus
 
 // out[i] = the containment of volume i, one byte each.
 template <typename L, bool Sphere, typename Source>
-__attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, const Source& source, std::size_t n,
-                                                       std::uint8_t* out) {
+OSTREL_ALWAYS_INLINE void ClassifyAll(const vFrustum& frustum, const Source& source, std::size_t n, std::uint8_t* out) {
   if (n == 0) return;
   BroadcastPlanes<L> b;
   PrepareBroadcast(frustum, b);
@@ -350,8 +339,8 @@ __attribute__((always_inline)) inline void ClassifyAll(const vFrustum& frustum, 
 // Appends the indices first + j of the lanes j < lanes whose bit in `keep`
 // is set. Branch-free: every lane writes at the current count and only the
 // kept ones advance it, so no write reaches past index first + j.
-__attribute__((always_inline)) inline std::size_t Compact(unsigned keep, std::size_t first, std::size_t lanes,
-                                                          std::uint32_t* indices, std::size_t count) {
+OSTREL_ALWAYS_INLINE std::size_t Compact(unsigned keep, std::size_t first, std::size_t lanes, std::uint32_t* indices,
+                                         std::size_t count) {
   for (std::size_t j = 0; j < lanes; ++j) {
     indices[count] = static_cast<std::uint32_t>(first + j);
     count += (keep >> j) & 1u;
@@ -361,8 +350,8 @@ __attribute__((always_inline)) inline std::size_t Compact(unsigned keep, std::si
 
 // The indices of the boxes not outside, in order; returns how many.
 template <typename L, typename Source>
-__attribute__((always_inline)) inline std::size_t CollectVisible(const vFrustum& frustum, const Source& source,
-                                                                 std::size_t n, std::uint32_t* indices) {
+OSTREL_ALWAYS_INLINE std::size_t CollectVisible(const vFrustum& frustum, const Source& source, std::size_t n,
+                                                std::uint32_t* indices) {
   if (n == 0) return 0;
   BroadcastPlanes<L> b;
   PrepareBroadcast(frustum, b);
@@ -382,24 +371,22 @@ __attribute__((always_inline)) inline std::size_t CollectVisible(const vFrustum&
 // The kernels of one lane width, each one line.
 template <typename L>
 struct Kernels {
-  __attribute__((always_inline)) static inline void Boxes(const vFrustum& f, const vBoxVolume* v, std::size_t n,
-                                                          std::uint8_t* out) {
+  OSTREL_ALWAYS_INLINE static void Boxes(const vFrustum& f, const vBoxVolume* v, std::size_t n, std::uint8_t* out) {
     ClassifyAll<L, false>(f, ObjectSource<L, false, vBoxVolume>{v}, n, out);
   }
-  __attribute__((always_inline)) static inline void Spheres(const vFrustum& f, const vTSphere<float>* v, std::size_t n,
-                                                            std::uint8_t* out) {
+  OSTREL_ALWAYS_INLINE static void Spheres(const vFrustum& f, const vTSphere<float>* v, std::size_t n,
+                                           std::uint8_t* out) {
     ClassifyAll<L, true>(f, ObjectSource<L, true, vTSphere<float> >{v}, n, out);
   }
-  __attribute__((always_inline)) static inline std::size_t Visible(const vFrustum& f, const vBoxVolume* v,
-                                                                   std::size_t n, std::uint32_t* indices) {
+  OSTREL_ALWAYS_INLINE static std::size_t Visible(const vFrustum& f, const vBoxVolume* v, std::size_t n,
+                                                  std::uint32_t* indices) {
     return CollectVisible<L>(f, ObjectSource<L, false, vBoxVolume>{v}, n, indices);
   }
-  __attribute__((always_inline)) static inline void BoxArrays(const vFrustum& f, const vBoxArrays& a, std::size_t n,
-                                                              std::uint8_t* out) {
+  OSTREL_ALWAYS_INLINE static void BoxArrays(const vFrustum& f, const vBoxArrays& a, std::size_t n, std::uint8_t* out) {
     ClassifyAll<L, false>(f, ArraySource<L>{a}, n, out);
   }
-  __attribute__((always_inline)) static inline std::size_t VisibleArrays(const vFrustum& f, const vBoxArrays& a,
-                                                                         std::size_t n, std::uint32_t* indices) {
+  OSTREL_ALWAYS_INLINE static std::size_t VisibleArrays(const vFrustum& f, const vBoxArrays& a, std::size_t n,
+                                                        std::uint32_t* indices) {
     return CollectVisible<L>(f, ArraySource<L>{a}, n, indices);
   }
 };

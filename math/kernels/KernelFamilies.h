@@ -55,5 +55,8 @@
   MATRIX(normalMatricesFA,   vMatrix44fA, _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
   MATRIX(normalMatricesD,    vMatrix44d,  _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
   MATRIX(normalMatricesDA,   vMatrix44dA, _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
-  CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX)
+  CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX) \
+  CLASS(closestBox,          vRayKernels, _ClosestBox,                        _ClosestBoxDefault,                    _ClosestBoxAVX)                             \
+  CLASS(intersectBoxes,      vRayKernels, _IntersectBoxes,                    _IntersectBoxesDefault,                _IntersectBoxesAVX)                         \
+  CLASS(closestTriangle,     vRayKernels, _ClosestTriangle,                   _ClosestTriangleDefault,               _ClosestTriangleAVX)
 // clang-format on

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/AlwaysInline.h"
+
 namespace QTR {
 namespace streaming {
 namespace {
@@ -39,7 +41,7 @@ constexpr std::size_t kChunkBytes = 1024;
 // Copies `bytes` (a multiple of 4) from the 16-byte aligned `from` to the
 // 16-byte aligned `to` with non-temporal stores: 16 bytes at a time, the last
 // few 4 at a time. Intrinsics only, so that no copy loop becomes a call.
-__attribute__((always_inline)) inline void StreamCopy(unsigned char* to, const unsigned char* from, std::size_t bytes) {
+OSTREL_ALWAYS_INLINE void StreamCopy(unsigned char* to, const unsigned char* from, std::size_t bytes) {
   std::size_t i = 0;
   for (; i + 64 <= bytes; i += 64) {
     const __m128 a = _mm_load_ps(reinterpret_cast<const float*>(from + i));
@@ -59,7 +61,7 @@ __attribute__((always_inline)) inline void StreamCopy(unsigned char* to, const u
 }
 
 /// True when an output of n elements of `elementBytes` at `out` is streamed.
-__attribute__((always_inline)) inline bool Streams(const void* out, std::size_t n, std::size_t elementBytes) {
+OSTREL_ALWAYS_INLINE bool Streams(const void* out, std::size_t n, std::size_t elementBytes) {
   return n >= kThresholdBytes / elementBytes && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
 }
 
@@ -73,7 +75,7 @@ __attribute__((always_inline)) inline bool Streams(const void* out, std::size_t 
 /// paths run one copy of its code (which NaN comes out of two may differ
 /// between copies of the same arithmetic).
 template <typename S, std::size_t Scalars, typename Body>
-__attribute__((always_inline)) inline void Write(S* out, std::size_t n, Body body) {
+OSTREL_ALWAYS_INLINE void Write(S* out, std::size_t n, Body body) {
   constexpr std::size_t elementBytes = Scalars * sizeof(S);
   // Whole elements, and a multiple of 16 bytes, per chunk.
   constexpr std::size_t chunk = (kChunkBytes / elementBytes) / 4 * 4;
