@@ -35,7 +35,7 @@ constexpr std::uint8_t kCanary = 0xA5;
 class BatchKernels : public ::testing::TestWithParam<const KernelSet*> {
  protected:
   void SetUp() override {
-    if (GetParam()->requiredFeatures != 0 && !ostrel_test::ProcessorRuns(QTR::kernels::kAVXSet))
+    if (GetParam()->requiredFeatures != 0 && !ostrel_test::ProcessorRuns(QTR::kernels::kStreamedSet))
       GTEST_SKIP() << "the processor cannot run the " << GetParam()->name << " kernels";
   }
   const KernelSet& Set() const { return *GetParam(); }

@@ -15,6 +15,8 @@
 #include "reference/MatrixReference.h"
 #include "support/MatrixTestTypes.h"
 
+// The AVX kernels exist on x86-64 only.
+#if defined(__x86_64__)
 namespace ostrel_test {
 namespace {
 
@@ -193,3 +195,4 @@ TYPED_TEST(AVXInverseTransposeBounds, BottomRowOfM) {
 
 }  // namespace
 }  // namespace ostrel_test
+#endif

@@ -249,6 +249,8 @@ TYPED_TEST(DefaultInverseTranspose, BottomRowRaisesNoException) {
   EXPECT_EQ(out(3, 2), T(4));
 }
 
+// The AVX kernels exist on x86-64 only.
+#if defined(__x86_64__)
 template <typename M>
 class AVXInverseTranspose : public RequiresAVX {};
 TYPED_TEST_SUITE(AVXInverseTranspose, DoubleMatrixTypes, MatrixTypeNames);
@@ -270,6 +272,7 @@ TYPED_TEST(AVXInverseTranspose, DiffersFromDefaultInTheLastPlace) {
       EXPECT_EQ(byAVX(r, c), expectedAVX[r][c]) << "AVX (" << r << ", " << c << ")";
     }
 }
+#endif
 
 }  // namespace
 }  // namespace ostrel_test

@@ -21,9 +21,9 @@ namespace {
 
 using QTR::vStreamedActivation;
 using QTR::kernels::CurrentBindings;
-using QTR::kernels::kAVXSet;
 using QTR::kernels::kDefaultSet;
 using QTR::kernels::KernelSet;
+using QTR::kernels::kStreamedSet;
 using QTR::KernelTestSeam::ClearForcedCpuFeatures;
 using QTR::KernelTestSeam::ForceCpuFeatures;
 
@@ -85,7 +85,7 @@ TEST_F(KernelTable, EnableLooksOnlyAtBitFive) {
     vStreamedActivation::DisableStreamedVersion();
     ForceCpuFeatures(c.firstByte);
     vStreamedActivation::EnableStreamedVersion();
-    EXPECT_TRUE(SameBindings(CurrentBindings(), c.switches ? kAVXSet : kDefaultSet))
+    EXPECT_TRUE(SameBindings(CurrentBindings(), c.switches ? kStreamedSet : kDefaultSet))
         << "first byte " << std::to_string(c.firstByte);
   }
 }
@@ -95,7 +95,7 @@ TEST_F(KernelTable, EnableWithoutTheBitKeepsAnEarlierSwitch) {
   vStreamedActivation::EnableStreamedVersion();
   ForceCpuFeatures(0xDF);
   vStreamedActivation::EnableStreamedVersion();
-  EXPECT_TRUE(SameBindings(CurrentBindings(), kAVXSet)) << "enable with bit 5, then without";
+  EXPECT_TRUE(SameBindings(CurrentBindings(), kStreamedSet)) << "enable with bit 5, then without";
 }
 
 TEST_F(KernelTable, DisableRestoresTheBindingsAtLoad) {
@@ -119,10 +119,10 @@ TEST_F(KernelTable, DisableRestoresTheBindingsAtLoad) {
 // With the real processor's answer: AVX where it runs, the default kernels
 // everywhere else (this is what the no-AVX emulated run checks).
 TEST_F(KernelTable, EnableFollowsTheProcessor) {
-  const bool avx = ProcessorRuns(kAVXSet);
+  const bool avx = ProcessorRuns(kStreamedSet);
   vStreamedActivation::DisableStreamedVersion();
   vStreamedActivation::EnableStreamedVersion();
-  const KernelSet& expected = avx ? kAVXSet : kDefaultSet;
+  const KernelSet& expected = avx ? kStreamedSet : kDefaultSet;
   EXPECT_TRUE(SameBindings(CurrentBindings(), expected)) << (avx ? "processor with AVX" : "processor without AVX");
   ExpectTableComputesAs(expected);
 }

@@ -321,17 +321,17 @@ TEST(ModuleHooks, EveryHookReturnsZero) {
 // called, so this holds on a processor without AVX too.
 TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProducts) {
   using QTR::kernels::CurrentBindings;
-  using QTR::kernels::kAVXSet;
   using QTR::kernels::kDefaultSet;
+  using QTR::kernels::kStreamedSet;
   HookProbe probe;
   {
     const ScopedKernelSet bound(kDefaultSet);
     EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
     EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "from the default kernels";
   }
-  const ScopedKernelSet bound(kAVXSet);
+  const ScopedKernelSet bound(kStreamedSet);
   EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-  QTR::kernels::KernelSet expected = kAVXSet;
+  QTR::kernels::KernelSet expected = kStreamedSet;
   expected.name = "the AVX set with the default unaligned products";
   expected.productF = kDefaultSet.productF;
   expected.productD = kDefaultSet.productD;

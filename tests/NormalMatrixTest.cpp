@@ -40,10 +40,12 @@ struct NormalKernel {
 template <typename M>
 std::vector<NormalKernel<M>> Kernels() {
   std::vector<NormalKernel<M>> kernels = {{"_ComputeNormalMatrixDefault", &M::_ComputeNormalMatrixDefault}};
+#if defined(__x86_64__)
   if constexpr (std::is_same<typename M::value_type, double>::value) {
     if (ProcessorRuns(QTR::kernels::kAVXSet))
       kernels.push_back({"_ComputeNormalMatrixAVX", &M::_ComputeNormalMatrixAVX});
   }
+#endif
   return kernels;
 }
 
@@ -184,6 +186,8 @@ TYPED_TEST(NormalMatrix, OutMayBeM) {
 
 // The default and the AVX kernel of a double type give the same bits
 // directly, not only each through the reference.
+// The AVX kernels exist on x86-64 only.
+#if defined(__x86_64__)
 template <typename M>
 class NormalMatrixAVX : public RequiresAVX {};
 TYPED_TEST_SUITE(NormalMatrixAVX, DoubleMatrixTypes, MatrixTypeNames);
@@ -201,6 +205,7 @@ TYPED_TEST(NormalMatrixAVX, DefaultAndAVXGiveTheSameBits) {
                          << byAVX.m[index];
   }
 }
+#endif
 
 // ---- stated results and refusals ----------------------------------------------------
 
@@ -347,7 +352,7 @@ void CheckAccuracy(const AccuracyCase& c) {
   for (int i = 0; i < c.count; ++i) {
     M in, out;
     operands.TRS(in.m, c.maxScale, c.maxShear);
-    __float128 exact[16];
+    Quad exact[16];
     if (!ExactNormalMatrix(in.m, exact) || !M::_ComputeNormalMatrixDefault(out, in)) continue;
     double normL = 0, normInverse = 0, largest = 0, translation = 0;
     for (int r = 0; r < 3; ++r) {
@@ -365,7 +370,7 @@ void CheckAccuracy(const AccuracyCase& c) {
     largestKappa = std::max(largestKappa, kappa);
     for (int col = 0; col < 3; ++col) {
       for (int r = 0; r < 4; ++r) {
-        const double error = std::fabs(static_cast<double>(static_cast<__float128>(out(r, col)) - exact[4 * col + r]));
+        const double error = std::fabs(static_cast<double>(static_cast<Quad>(out(r, col)) - exact[4 * col + r]));
         if (r < 3) {
           const double ratio = error / (eps * largest);
           worstBlock = std::max(worstBlock, ratio / (kBlockBase + kBlockPerKappa * kappa));

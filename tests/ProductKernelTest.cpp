@@ -187,6 +187,8 @@ TEST_P(ProductKernel, AgreesWithEigen) {
 // _MultiplyABAVX is exported beside the table's entry: callers may use it
 // directly, so it is held to the same checks.
 
+// The AVX kernels exist on x86-64 only.
+#if defined(__x86_64__)
 template <typename M>
 NamedProduct<M> ArgumentOrderAVXProduct() {
   return {"_MultiplyABAVX", [](M& out, const M& A, const M& B) { M::_MultiplyABAVX(A, B, out); }};
@@ -203,6 +205,7 @@ TYPED_TEST(AVXProductInItsOwnOrder, GroupingIdentityAndInfinity) {
   CheckEdgeCases(ArgumentOrderAVXProduct<TypeParam>());
 }
 TYPED_TEST(AVXProductInItsOwnOrder, OutMayBeAOrB) { CheckAliasing(ArgumentOrderAVXProduct<TypeParam>()); }
+#endif
 
 }  // namespace
 }  // namespace ostrel_test

@@ -320,7 +320,8 @@ using FloatMatrixTypes = ::testing::Types<QTR::vTMatrix44<float, false>, QTR::vT
 TYPED_TEST_SUITE(PointBatchKernels, FloatMatrixTypes, ostrel_test::MatrixTypeNames);
 
 // Which kernel each set puts behind _TransformPoints is checked with every
-// other pointer in KernelTableTest.cpp.
+// other pointer in KernelTableTest.cpp. The AVX kernels exist on x86-64 only.
+#if defined(__x86_64__)
 TYPED_TEST(PointBatchKernels, AVXGivesTheDefaultBitsForEveryCountInPlaceToo) {
   using M = TypeParam;
   if (!ostrel_test::ProcessorRuns(QTR::kernels::kAVXSet)) GTEST_SKIP() << "the processor has no AVX";
@@ -345,6 +346,7 @@ TYPED_TEST(PointBatchKernels, AVXGivesTheDefaultBitsForEveryCountInPlaceToo) {
       for (unsigned k = 0; k < 3; ++k) ASSERT_TRUE(SameValue(inPlace[i][k], byDefault[i][k])) << "in place, n " << n;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace ostrel_test

@@ -62,9 +62,14 @@ struct KernelSet {
   vMatrix44dA::NormalMatricesFunction normalMatricesDA;
 };
 
-/// SSE2 only: the bindings at load.
+/// The bindings at load: SSE2 only on x86-64; on AArch64 the same bodies
+/// compiled for NEON, the only set there.
 inline constexpr KernelSet kDefaultSet = {
+#if defined(__x86_64__)
     "default",
+#else
+    "NEON",
+#endif
     0,
     &vMatrix44f::_MultiplyABDefault,
     &vMatrix44f::_ComputeInverseTransposeTransformDefault,
@@ -95,6 +100,7 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44dA::_ComputeNormalMatricesDefault,
 };
 
+#if defined(__x86_64__)
 /// What EnableStreamedVersion binds on a processor with AVX. The float
 /// product, inverse transpose and normal matrix have no AVX kernel: they
 /// stay default. The batch kernels (normal matrices included) and the float
@@ -133,6 +139,23 @@ inline constexpr KernelSet kAVXSet = {
 
 /// Every set, default first.
 inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
+/// What EnableStreamedVersion binds where the processor runs it.
+inline constexpr const KernelSet& kStreamedSet = kAVXSet;
+#else
+/// AArch64: no AVX set to switch to.
+inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet};
+/// EnableStreamedVersion keeps the NEON set.
+inline constexpr const KernelSet& kStreamedSet = kDefaultSet;
+#endif
+
+/// True when some set binds another kernel than the default set to `field`:
+/// the pointers the switches write.
+template <typename Field>
+constexpr bool Switched(Field field) {
+  for (const KernelSet* set : kKernelSets)
+    if (set->*field != kDefaultSet.*field) return true;
+  return false;
+}
 
 namespace detail {
 // The inverse-transpose and normal-matrix pointers are protected; a derived
@@ -219,7 +242,7 @@ enum class Install {
 /// nobody may call through the affected pointers meanwhile.
 inline void InstallSet(const KernelSet& set, Install which = Install::kSwitched) {
   ForEachBinding([&](const char*, const char*, auto field, auto& pointer) {
-    if (which == Install::kEvery || kDefaultSet.*field != kAVXSet.*field) pointer = set.*field;
+    if (which == Install::kEvery || Switched(field)) pointer = set.*field;
   });
 }
 

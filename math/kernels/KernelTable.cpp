@@ -10,7 +10,6 @@
 
 namespace QTR {
 
-using kernels::kAVXSet;
 using kernels::kDefaultSet;
 
 // The default set is a constant expression, so the pointers are
@@ -73,6 +72,9 @@ vMatrix44d::MultiplyArrayFunction vMatrix44d::_MultiplyArray = kDefaultSet.produ
 template <>
 vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray = kDefaultSet.productArrayDA;
 
+#if defined(__x86_64__)
+using kernels::kAVXSet;
+
 template <>
 void vMatrix44d::EnableAVXImplementation() {
   MultiplyAB = kAVXSet.productD;
@@ -89,6 +91,15 @@ void vStreamedActivation::EnableStreamedVersion() {
   GetCPUInfos(infos);
   if (kernels::Runs(kAVXSet, infos)) kernels::InstallSet(kAVXSet);
 }
+#else
+// AArch64: no AVX to bind; the NEON kernels bound at load stay.
+template <>
+void vMatrix44d::EnableAVXImplementation() {}
+template <>
+void vMatrix44dA::EnableAVXImplementation() {}
+
+void vStreamedActivation::EnableStreamedVersion() {}
+#endif
 
 void vStreamedActivation::DisableStreamedVersion() { kernels::InstallSet(kDefaultSet); }
 

@@ -67,6 +67,7 @@ M Affine(const std::vector<typename M::value_type>& rowMajor3x4) {
   return m;
 }
 
+#if defined(__x86_64__)
 // Typed tests of a fixture built on this call the AVX kernels by name: they
 // skip on a processor that cannot run the AVX set.
 class RequiresAVX : public ::testing::Test {
@@ -75,5 +76,6 @@ class RequiresAVX : public ::testing::Test {
     if (!ProcessorRuns(QTR::kernels::kAVXSet)) GTEST_SKIP() << "the processor cannot run the AVX kernels";
   }
 };
+#endif
 
 }  // namespace ostrel_test
