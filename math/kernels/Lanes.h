@@ -35,16 +35,8 @@ namespace QTR {
 namespace lanes {
 namespace {
 
-/// The order argument of Shuffle and ShuffleInts: result lane k takes source
-/// lane lk (shufps/pshufd's immediate; written high lane first).
-constexpr int Order(int l3, int l2, int l1, int l0) { return (l3 << 6) | (l2 << 4) | (l1 << 2) | l0; }
-
-/// Lane k of v in all four lanes. pshufd writes a fresh register, so v
-/// needs no copy first (shufps would overwrite its first operand).
-template <int k>
-__attribute__((always_inline)) inline Float4 Broadcast(Float4 v) {
-  return AsFloats(ShuffleInts<Order(k, k, k, k)>(AsInts(v)));
-}
+// Order and Broadcast<k> (lane k of v in every lane) are in the two files
+// above, beside the operations that use them.
 
 }  // namespace
 }  // namespace lanes

@@ -92,6 +92,10 @@ OSTREL_LANE Int4 PackSaturated16(Int4 a, Int4 b) { return _mm_packs_epi32(a, b);
 /// Sixteen bytes: a's eight 16-bit words then b's, saturated to 0..255.
 OSTREL_LANE Int4 PackSaturatedUnsigned8(Int4 a, Int4 b) { return _mm_packus_epi16(a, b); }
 
+/// The order argument of Shuffle and ShuffleInts: result lane k takes source
+/// lane lk (shufps/pshufd's immediate; written high lane first).
+constexpr int Order(int l3, int l2, int l1, int l0) { return (l3 << 6) | (l2 << 4) | (l1 << 2) | l0; }
+
 // Rearrangements.
 /// (a[o0], a[o1], b[o2], b[o3]) for order = Order(o3, o2, o1, o0).
 template <int order>
@@ -111,6 +115,17 @@ OSTREL_LANE Double2 InterleaveHigh(Double2 a, Double2 b) { return _mm_unpackhi_p
 /// (a0, a1, b0, b1) (movlhps) and (b2, b3, a2, a3) (movhlps).
 OSTREL_LANE Float4 MoveLowToHigh(Float4 a, Float4 b) { return _mm_movelh_ps(a, b); }
 OSTREL_LANE Float4 MoveHighToLow(Float4 a, Float4 b) { return _mm_movehl_ps(a, b); }
+/// Lane k of v in every lane. pshufd writes a fresh register, so v needs
+/// no copy first (shufps or unpcklpd would overwrite their first operand),
+/// and each use of a broadcast gets its own: mulps/mulpd overwrite theirs.
+template <int k>
+OSTREL_LANE Float4 Broadcast(Float4 v) {
+  return AsFloats(ShuffleInts<Order(k, k, k, k)>(AsInts(v)));
+}
+template <int k>
+OSTREL_LANE Double2 Broadcast(Double2 v) {
+  return AsDoubles(ShuffleInts < k == 0 ? Order(1, 0, 1, 0) : Order(3, 2, 3, 2) > (AsInts(v)));
+}
 /// Rows r0..r3 become the columns.
 OSTREL_LANE void Transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) { _MM_TRANSPOSE4_PS(r0, r1, r2, r3); }
 

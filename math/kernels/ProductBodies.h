@@ -59,14 +59,6 @@ inline lanes::Double2 ProductHalf(lanes::Double2 a0, lanes::Double2 a1, lanes::D
                     lanes::Mul(a3, b3));
 }
 
-// Element 0 or 1 of a pair in both lanes. pshufd writes a fresh register, so
-// the pair needs no copy first (unpcklpd would overwrite it), and each use of
-// a broadcast gets its own: mulpd overwrites its first operand.
-template <int k>
-inline lanes::Double2 BroadcastPair(lanes::Double2 pair) {
-  return lanes::AsDoubles(lanes::ShuffleInts < k == 0 ? 0x44 : 0xEE > (lanes::AsInts(pair)));
-}
-
 struct DoubleColumns {
   lanes::Double2 a0l, a0h, a1l, a1h, a2l, a2h, a3l, a3h;
 };
@@ -76,10 +68,10 @@ struct DoubleColumns {
 // four shuffles and four copies).
 inline void ProductColumn(const DoubleColumns& a, const double* b, lanes::Double2& lo, lanes::Double2& hi) {
   const lanes::Double2 b01 = lanes::Load(b), b23 = lanes::Load(b + 2);
-  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
-                   BroadcastPair<1>(b23));
-  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, BroadcastPair<0>(b01), BroadcastPair<1>(b01), BroadcastPair<0>(b23),
-                   BroadcastPair<1>(b23));
+  lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, lanes::Broadcast<0>(b01), lanes::Broadcast<1>(b01),
+                   lanes::Broadcast<0>(b23), lanes::Broadcast<1>(b23));
+  hi = ProductHalf(a.a0h, a.a1h, a.a2h, a.a3h, lanes::Broadcast<0>(b01), lanes::Broadcast<1>(b01),
+                   lanes::Broadcast<0>(b23), lanes::Broadcast<1>(b23));
 }
 
 inline DoubleColumns LoadColumns(const double* A) {

@@ -118,6 +118,10 @@ OSTREL_LANE Int4 PackSaturatedUnsigned8(Int4 a, Int4 b) {
       vcombine_u8(vqmovun_s16(vreinterpretq_s16_s32(a)), vqmovun_s16(vreinterpretq_s16_s32(b))));
 }
 
+/// The order argument of Shuffle and ShuffleInts: result lane k takes source
+/// lane lk (shufps/pshufd's immediate; written high lane first).
+constexpr int Order(int l3, int l2, int l1, int l0) { return (l3 << 6) | (l2 << 4) | (l1 << 2) | l0; }
+
 // Rearrangements.
 template <int order>
 OSTREL_LANE Float4 Shuffle(Float4 a, Float4 b) {
@@ -133,6 +137,16 @@ OSTREL_LANE Double2 InterleaveLow(Double2 a, Double2 b) { return vzip1q_f64(a, b
 OSTREL_LANE Double2 InterleaveHigh(Double2 a, Double2 b) { return vzip2q_f64(a, b); }
 OSTREL_LANE Float4 MoveLowToHigh(Float4 a, Float4 b) { return vcombine_f32(vget_low_f32(a), vget_low_f32(b)); }
 OSTREL_LANE Float4 MoveHighToLow(Float4 a, Float4 b) { return vcombine_f32(vget_high_f32(b), vget_high_f32(a)); }
+// dup by lane, which GCC folds into a multiply's by-element form (fmul v, v,
+// v.s[k]): no broadcast register at all.
+template <int k>
+OSTREL_LANE Float4 Broadcast(Float4 v) {
+  return vdupq_laneq_f32(v, k);
+}
+template <int k>
+OSTREL_LANE Double2 Broadcast(Double2 v) {
+  return vdupq_laneq_f64(v, k);
+}
 OSTREL_LANE void Transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
   const Float4 t0 = vzip1q_f32(r0, r2), t1 = vzip1q_f32(r1, r3);
   const Float4 t2 = vzip2q_f32(r0, r2), t3 = vzip2q_f32(r1, r3);
