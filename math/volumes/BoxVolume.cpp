@@ -1,8 +1,8 @@
 // The box volume: centre and half extents behind the bounding-volume
 // interface.
 //
-// The hot operations run in SSE registers, one axis per lane (x, y, z in
-// lanes 0 to 2). Each lane performs exactly the scalar steps of the header,
+// The hot operations run in 128-bit lanes (kernels/Lanes.h: SSE or NEON
+// registers), one axis per lane (x, y, z in lanes 0 to 2). Each lane performs exactly the scalar steps of the header,
 // so the bits are those of plain scalar code. The spare lane 3 of every
 // operand holds a copy of lane 2 (z), so it repeats the z axis's steps and
 // raises no floating-point exception that the z axis does not raise: never a
