@@ -21,6 +21,7 @@
 #include "OstrelMath/StreamedActivation.h"
 #include "kernels/KernelSets.h"
 #include "support/KernelSetTest.h"
+#include "support/ProcessorFeatures.h"
 #include "support/ScopedKernelSet.h"
 #include "support/VtableSlot.h"
 
@@ -322,16 +323,15 @@ TEST(ModuleHooks, EveryHookReturnsZero) {
 TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProducts) {
   using QTR::kernels::CurrentBindings;
   using QTR::kernels::kDefaultSet;
-  using QTR::kernels::kStreamedSet;
   HookProbe probe;
   {
     const ScopedKernelSet bound(kDefaultSet);
     EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
     EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "from the default kernels";
   }
-  const ScopedKernelSet bound(kStreamedSet);
+  const ScopedKernelSet bound(SetBoundWithAVX());
   EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-  QTR::kernels::KernelSet expected = kStreamedSet;
+  QTR::kernels::KernelSet expected = SetBoundWithAVX();
   expected.name = "the AVX set with the default unaligned products";
   expected.productF = kDefaultSet.productF;
   expected.productD = kDefaultSet.productD;

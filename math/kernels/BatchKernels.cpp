@@ -15,8 +15,8 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/Lanes.h"
+#include "kernels/PreparedPlanes.h"
 #include "kernels/ProductBodies.h"
-#include "volumes/PreparedPlanes.h"
 
 namespace QTR {
 namespace {

@@ -1,8 +1,8 @@
 // The product bodies of the baseline code: the 4x4 product (the single and
 // the array product) and a matrix applied to a box (the box's operator*= and
 // the box array kernels), so that each pair computes with the same
-// instructions. Over the baseline lanes (SSE2 or NEON); never included by an
-// AVX unit.
+// instructions. Over the baseline lanes (SSE2 or NEON); never included by a
+// unit in avx/.
 #pragma once
 
 #include "kernels/Lanes.h"

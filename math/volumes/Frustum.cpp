@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "kernels/Lanes.h"
-#include "volumes/PreparedPlanes.h"
+#include "kernels/PreparedPlanes.h"
 
 namespace QTR {
 
