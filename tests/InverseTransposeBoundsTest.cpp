@@ -19,8 +19,6 @@
 #include "support/MatrixTestTypes.h"
 #include "support/SameResults.h"
 
-// The AVX kernels exist on x86-64 only.
-#if defined(__x86_64__)
 namespace ostrel_test {
 namespace {
 
@@ -238,4 +236,3 @@ TEST_P(InverseTransposeBounds, BottomRowOfM) {
 
 }  // namespace
 }  // namespace ostrel_test
-#endif
