@@ -13,12 +13,18 @@ EmptyInverseTransposeFunction emptyInverseTranspose = &EmptyInverseTransposeBody
 
 void* EmptyUpdate(void* self, const void*) { return self; }
 float EmptyClassify(const void*, const void*) { return 0.0f; }
+// GCC warns that c may be used uninitialised; Clang has no such warning
+// (and -Werror rejects an unknown one).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 Corners EmptyCorners(const void*) {
   Corners c;
   return c;
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace ostrel_bench_floor
