@@ -11,6 +11,8 @@
 //   SignMask(v)            bit k = sign of lane k (there is no movemask)
 //   TruncateToInts(v)      0x80000000 for NaN and out-of-range lanes
 //   Shuffle<order>(a, b)   lanes 0, 1 from a and 2, 3 from b, as shufps
+//   Broadcast<k>(v)        lane k in every lane (pshufd on x86; on NEON a dup
+//                          by lane, which a multiply takes as its operand)
 // NaN sign and payload of a freshly made NaN are the architecture's (x86's
 // default NaN is negative, ARM's positive); where NaNs appear is the same.
 // Nothing here touches the floating-point environment.
@@ -30,14 +32,3 @@
 #else
 #error "OstrelMath's kernels need x86-64 (SSE2) or AArch64 (NEON)"
 #endif
-
-namespace QTR {
-namespace lanes {
-namespace {
-
-// Order and Broadcast<k> (lane k of v in every lane) are in the two files
-// above, beside the operations that use them.
-
-}  // namespace
-}  // namespace lanes
-}  // namespace QTR
