@@ -197,6 +197,25 @@ TEST(Lanes, DoubleLowLaneOperationsKeepTheHighLane) {
   EXPECT_EQ(lanes::LowInt64(lanes::AsInts(a)), static_cast<long long>(Bits(3.0)));
 }
 
+// cvtpd2ps: each double rounded to nearest float (ties to even, overflow to
+// infinity, underflow to subnormals and zero), zeros above.
+TEST(Lanes, NarrowingRoundsEachDoubleToFloat) {
+  const double values[][2] = {{1.0 + 0x1p-24, 1.0 + 0x1.8p-24},
+                              {-(1.0 + 0x1p-23 + 0x1p-24), 0x1.fffffffp127},
+                              {0x1p-149, 0x1p-150},
+                              {0x1.8p-150, -0.0},
+                              {std::numeric_limits<double>::infinity(), 3.0e38}};
+  for (const auto& pair : values) {
+    const Floats got = Lanes(lanes::NarrowToFloats(lanes::Load(pair)));
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(Bits(got.v[k]), Bits(static_cast<float>(pair[k]))) << std::hexfloat << pair[k];
+    EXPECT_EQ(Bits(got.v[2]), 0u);
+    EXPECT_EQ(Bits(got.v[3]), 0u);
+  }
+  const double nan[2] = {std::numeric_limits<double>::quiet_NaN(), 1};
+  EXPECT_TRUE(std::isnan(Lanes(lanes::NarrowToFloats(lanes::Load(nan))).v[0]));
+}
+
 // The pair loads and stores touch their two floats and nothing beside them.
 TEST(Lanes, PairLoadsAndStoresTouchTwoFloats) {
   const float pair[2] = {5, 6};

@@ -52,5 +52,6 @@
   MATRIX(normalMatricesF,    vMatrix44f,  _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
   MATRIX(normalMatricesFA,   vMatrix44fA, _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
   MATRIX(normalMatricesD,    vMatrix44d,  _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
-  MATRIX(normalMatricesDA,   vMatrix44dA, _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)
+  MATRIX(normalMatricesDA,   vMatrix44dA, _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
+  CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX)
 // clang-format on

@@ -85,6 +85,10 @@ OSTREL_LANE float LowFloat(Float4 v) { return _mm_cvtss_f32(v); }
 OSTREL_LANE int LowInt(Int4 v) { return _mm_cvtsi128_si32(v); }
 OSTREL_LANE long long LowInt64(Int4 v) { return _mm_cvtsi128_si64(v); }
 
+/// Lanes 0, 1: the two doubles rounded to float (as the control register
+/// rounds); lanes 2, 3: zero.
+OSTREL_LANE Float4 NarrowToFloats(Double2 v) { return _mm_cvtpd_ps(v); }
+
 // Conversions and narrowing with saturation.
 OSTREL_LANE Int4 TruncateToInts(Float4 v) { return _mm_cvttps_epi32(v); }
 /// Eight 16-bit words: a's four ints then b's, saturated.

@@ -104,6 +104,9 @@ OSTREL_LANE float LowFloat(Float4 v) { return vgetq_lane_f32(v, 0); }
 OSTREL_LANE int LowInt(Int4 v) { return vgetq_lane_s32(v, 0); }
 OSTREL_LANE long long LowInt64(Int4 v) { return vgetq_lane_s64(vreinterpretq_s64_s32(v), 0); }
 
+// fcvtn rounds as the control register says, as cvtpd2ps does.
+OSTREL_LANE Float4 NarrowToFloats(Double2 v) { return vcombine_f32(vcvt_f32_f64(v), vdup_n_f32(0.0f)); }
+
 // fcvtzs saturates and gives 0 for NaN; cvttps2dq gives 0x80000000 for both.
 OSTREL_LANE Int4 TruncateToInts(Float4 v) {
   const uint32x4_t inRange =
