@@ -5,6 +5,7 @@
 // inlined, so the units in avx/ may compile it too (see NormalMatrixBody.h).
 #pragma once
 
+#include "kernels/AlwaysInline.h"
 #include "kernels/Lanes.h"
 
 namespace QTR {
@@ -15,8 +16,8 @@ namespace {
 /// q_j1*t_1) + q_j2*t_2, where q_j holds column j of the 3x3 block in lanes
 /// 0-2 and 0 in lane 3, and t the translation with 0 in lane 3. The minus
 /// flips the sign bit, so +0 gives -0. e = (0, 0, 0, 1).
-__attribute__((always_inline)) inline void StoreWithBottomRow(float* out, lanes::Float4 q0, lanes::Float4 q1,
-                                                              lanes::Float4 q2, lanes::Float4 t) {
+OSTREL_ALWAYS_INLINE void StoreWithBottomRow(float* out, lanes::Float4 q0, lanes::Float4 q1, lanes::Float4 q2,
+                                             lanes::Float4 t) {
   // Lane r of p_j: q_jr*t_r; lane 3 is 0. Transposed, the three sums
   // d_j = (p_j0 + p_j1) + p_j2 become lane-wise additions.
   const lanes::Float4 p0 = lanes::Mul(q0, t), p1 = lanes::Mul(q1, t), p2 = lanes::Mul(q2, t);
@@ -41,9 +42,9 @@ __attribute__((always_inline)) inline void StoreWithBottomRow(float* out, lanes:
 /// The same for double, rows 0-1 of a column in one vector and row 2 on its
 /// own: q_j = (out(0,j), out(1,j)), r2 = (out(2,0), out(2,1)), r22 =
 /// (out(2,2), -), t01 = (t_0, t_1), t2 = (t_2, -). Writes the whole of out.
-__attribute__((always_inline)) inline void StoreWithBottomRow(double* out, lanes::Double2 q0, lanes::Double2 q1,
-                                                              lanes::Double2 q2, lanes::Double2 r2, lanes::Double2 r22,
-                                                              lanes::Double2 t01, lanes::Double2 t2) {
+OSTREL_ALWAYS_INLINE void StoreWithBottomRow(double* out, lanes::Double2 q0, lanes::Double2 q1, lanes::Double2 q2,
+                                             lanes::Double2 r2, lanes::Double2 r22, lanes::Double2 t01,
+                                             lanes::Double2 t2) {
   // (d_0, d_1) lane-wise from the rows of out, d_2 on its own; each is
   // (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2. Broadcasts by pshufd, which
   // writes a fresh register.

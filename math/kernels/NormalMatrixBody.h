@@ -13,6 +13,7 @@
 #pragma once
 
 #include "kernels/AffineInverseBodies.h"
+#include "kernels/AlwaysInline.h"
 #include "kernels/Lanes.h"
 
 namespace QTR {
@@ -23,53 +24,47 @@ namespace {
 // the magnitude's bits lie in [smallest normal, largest finite]. A subnormal
 // det has lost bits, and every element is divided by it. Integer compare,
 // so a NaN raises nothing.
-__attribute__((always_inline)) inline bool UsableDeterminant(lanes::Float4 det) {
+OSTREL_ALWAYS_INLINE bool UsableDeterminant(lanes::Float4 det) {
   const unsigned magnitude = static_cast<unsigned>(lanes::LowInt(lanes::AsInts(det))) & 0x7FFFFFFFu;
   return magnitude - 0x00800000u < 0x7F000000u;
 }
-__attribute__((always_inline)) inline bool UsableDeterminant(lanes::Double2 det) {
+OSTREL_ALWAYS_INLINE bool UsableDeterminant(lanes::Double2 det) {
   const unsigned long long magnitude =
       static_cast<unsigned long long>(lanes::LowInt64(lanes::AsInts(det))) & 0x7FFFFFFFFFFFFFFFull;
   return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
 }
 
-// Delivers one batch answer: into invertible[i] when the caller asked for
-// the answers, otherwise a refused element's out becomes sixteen quiet NaN,
-// so that the refusal still shows (a NaN in any element is the sign).
-template <typename T>
-__attribute__((always_inline)) inline void Deliver(bool ok, T* out, bool* invertible, __SIZE_TYPE__ i) {
-  if (invertible) {
-    invertible[i] = ok;
-  } else if (!ok) {
-    for (int k = 0; k < 16; ++k) out[k] = __builtin_nan("");
-  }
+// A bit per lane whose det is normal and finite: the magnitude's bits in
+// [smallest normal, largest finite], as UsableDeterminant. Integer
+// compares, so a NaN raises nothing.
+OSTREL_ALWAYS_INLINE int UsableDeterminants(lanes::Float4 det) {
+  const lanes::Int4 magnitude = lanes::And(lanes::AsInts(det), lanes::SplatInt(0x7FFFFFFF));
+  const lanes::Int4 usable = lanes::And(lanes::Greater(magnitude, lanes::SplatInt(0x007FFFFF)),
+                                        lanes::Less(magnitude, lanes::SplatInt(0x7F800000)));
+  return lanes::SignMask(lanes::AsFloats(usable));
 }
 
 // Lanes of one vector rearranged by pshufd, which writes a fresh register:
 // no copy first, as shufps or unpck of a vector with itself would need.
 template <int order>
-__attribute__((always_inline)) inline lanes::Float4 Lanes(lanes::Float4 x) {
+OSTREL_ALWAYS_INLINE lanes::Float4 Lanes(lanes::Float4 x) {
   return lanes::AsFloats(lanes::ShuffleInts<order>(lanes::AsInts(x)));
 }
 template <int order>
-__attribute__((always_inline)) inline lanes::Double2 Lanes(lanes::Double2 x) {
+OSTREL_ALWAYS_INLINE lanes::Double2 Lanes(lanes::Double2 x) {
   return lanes::AsDoubles(lanes::ShuffleInts<order>(lanes::AsInts(x)));
 }
 constexpr int kLowDouble = lanes::Order(1, 0, 1, 0), kHighDouble = lanes::Order(3, 2, 3, 2);
 
 // (x1, x2, x0, x3) and (x2, x0, x1, x3) of x = (x0, x1, x2, x3).
-__attribute__((always_inline)) inline lanes::Float4 RotateYZX(lanes::Float4 x) {
-  return Lanes<lanes::Order(3, 0, 2, 1)>(x);
-}
-__attribute__((always_inline)) inline lanes::Float4 RotateZXY(lanes::Float4 x) {
-  return Lanes<lanes::Order(3, 1, 0, 2)>(x);
-}
+OSTREL_ALWAYS_INLINE lanes::Float4 RotateYZX(lanes::Float4 x) { return Lanes<lanes::Order(3, 0, 2, 1)>(x); }
+OSTREL_ALWAYS_INLINE lanes::Float4 RotateZXY(lanes::Float4 x) { return Lanes<lanes::Order(3, 1, 0, 2)>(x); }
 
 // The float kernel body, one column per vector, lane r = row r. Lane 3 (M's
 // bottom row) is cleared on load, so that it raises nothing and reaches no
 // result: it stays 0 through the cofactors and the products. Reused by the
 // batch kernels: returns false before any store.
-__attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const float* M) {
+OSTREL_ALWAYS_INLINE bool NormalMatrixBody(float* out, const float* M) {
   const lanes::Float4 rows012 = lanes::AsFloats(lanes::SetInts(0, -1, -1, -1));
   const lanes::Float4 a = lanes::And(lanes::Load(M), rows012);
   const lanes::Float4 b = lanes::And(lanes::Load(M + 4), rows012);
@@ -104,7 +99,7 @@ __attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const fl
 // C(2, j) = x0*y1 - x1*y0, with x(1,2) = (x1, x2) and x(2,0) = (x2, x0).
 // M's bottom row is never loaded. Reused by the batch kernels: returns
 // false before any store.
-__attribute__((always_inline)) inline bool NormalMatrixBody(double* out, const double* M) {
+OSTREL_ALWAYS_INLINE bool NormalMatrixBody(double* out, const double* M) {
   const lanes::Double2 a01 = lanes::Load(M), b01 = lanes::Load(M + 4), c01 = lanes::Load(M + 8);
   const lanes::Double2 a2 = lanes::LoadLow(M + 2), b2 = lanes::LoadLow(M + 6), c2 = lanes::LoadLow(M + 10);
   const lanes::Double2 a12 = lanes::Load(M + 1), b12 = lanes::Load(M + 5), c12 = lanes::Load(M + 9);
@@ -135,6 +130,18 @@ __attribute__((always_inline)) inline bool NormalMatrixBody(double* out, const d
 
   affine::StoreWithBottomRow(out, q0, q1, q2, r2, r22, t01, t2);
   return true;
+}
+
+// Delivers one batch answer: into invertible[i] when the caller asked for
+// the answers, otherwise a refused element's out becomes sixteen quiet NaN,
+// so that the refusal still shows (a NaN in any element is the sign).
+template <typename T>
+OSTREL_ALWAYS_INLINE void Deliver(bool ok, T* out, bool* invertible, __SIZE_TYPE__ i) {
+  if (invertible) {
+    invertible[i] = ok;
+  } else if (!ok) {
+    for (int k = 0; k < 16; ++k) out[k] = __builtin_nan("");
+  }
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // The float point batch of the baseline code: a matrix applied to an array
 // of points (with the translation) or of vectors (without it), four at a
-// time in 128-bit lanes (kernels/Lanes.h), each lane computing exactly the
-// scalar sums, so the bits are those of the single forms. The default
-// TransformPoints kernel (PointKernels.cpp) and the vector array forms
-// (types/VectorTransforms.cpp) compile it. Internal linkage; baseline lanes
-// only (SSE2 or NEON), never included by a unit in avx/.
+// time in SSE registers, each lane computing exactly the scalar sums, so the
+// bits are those of the single forms. The default TransformPoints kernel
+// (PointKernels.cpp) and the vector array forms (types/VectorTransforms.cpp)
+// compile it, and the AVX kernel its scalar tail (Row). Internal linkage and
+// always inlined (AlwaysInline.h); SSE and SSE2 only.
 #pragma once
 
 #include <cstddef>
 
+#include "kernels/AlwaysInline.h"
 #include "kernels/Lanes.h"
 
 namespace QTR {
@@ -18,7 +19,7 @@ namespace {
 // Row r of M applied to (x, y, z, 1) or, without the translation, to
 // (x, y, z, 0): ((m(r,0)*x + m(r,1)*y) + m(r,2)*z) [+ m(r,3)].
 template <bool Translate, typename T>
-inline T Row(const T* m, int r, T x, T y, T z) {
+OSTREL_ALWAYS_INLINE T Row(const T* m, int r, T x, T y, T z) {
   const T s = (m[r] * x + m[4 + r] * y) + m[8 + r] * z;
   return Translate ? s + m[12 + r] : s;
 }
@@ -36,13 +37,13 @@ struct BlockMatrix {
 };
 
 // A column's rows in the orders of the three blocks: 0 1 2 0, 1 2 0 1, 2 0 1 2.
-inline void Spread(lanes::Float4 column, lanes::Float4 (&out)[3]) {
+OSTREL_ALWAYS_INLINE void Spread(lanes::Float4 column, lanes::Float4 (&out)[3]) {
   out[0] = lanes::Shuffle<lanes::Order(0, 2, 1, 0)>(column, column);
   out[1] = lanes::Shuffle<lanes::Order(1, 0, 2, 1)>(column, column);
   out[2] = lanes::Shuffle<lanes::Order(2, 1, 0, 2)>(column, column);
 }
 
-inline BlockMatrix LayOut(const float* m, bool translate) {
+OSTREL_ALWAYS_INLINE BlockMatrix LayOut(const float* m, bool translate) {
   BlockMatrix b;
   lanes::Float4 spread[3];
   for (int c = 0; c < 3; ++c) {
@@ -54,13 +55,17 @@ inline BlockMatrix LayOut(const float* m, bool translate) {
 }
 
 template <bool Translate>
-inline lanes::Float4 Block(const BlockMatrix& b, int k, lanes::Float4 x, lanes::Float4 y, lanes::Float4 z) {
+OSTREL_ALWAYS_INLINE lanes::Float4 Block(const BlockMatrix& b, int k, lanes::Float4 x, lanes::Float4 y,
+                                         lanes::Float4 z) {
   lanes::Float4 s = lanes::Add(lanes::Mul(b.column[k][0], x), lanes::Mul(b.column[k][1], y));
   s = lanes::Add(s, lanes::Mul(b.column[k][2], z));
   if (Translate) s = lanes::Add(s, b.translation[k]);
   return s;
 }
 
+// Left to the compiler, which keeps it one local function for the kernel
+// and the vector forms: forced into each, the main loop takes an
+// instruction more.
 template <bool Translate, typename In, typename Out>
 inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) {
   const BlockMatrix b = LayOut(m, Translate);  // copied first: out may overlap M

@@ -1,17 +1,20 @@
 // The product bodies of the baseline code: the 4x4 product (the single and
 // the array product) and a matrix applied to a box (the box's operator*= and
 // the box array kernels), so that each pair computes with the same
-// instructions. Over the baseline lanes (SSE2 or NEON); never included by a
-// unit in avx/.
+// instructions. Baseline lanes (SSE2 or NEON). Internal linkage and always inlined
+// (AlwaysInline.h), so a unit in avx/ may compile these bodies too, with VEX
+// encodings and the same bits: its box-transform tail does.
 #pragma once
 
+#include "kernels/AlwaysInline.h"
 #include "kernels/Lanes.h"
 
 namespace QTR {
 namespace product {
+namespace {
 
 template <bool Aligned>
-inline void StoreColumn(float* p, lanes::Float4 v) {
+OSTREL_ALWAYS_INLINE void StoreColumn(float* p, lanes::Float4 v) {
   if (Aligned)
     lanes::StoreAligned(p, v);
   else
@@ -19,7 +22,7 @@ inline void StoreColumn(float* p, lanes::Float4 v) {
 }
 
 template <bool Aligned>
-inline void StoreHalfColumn(double* p, lanes::Double2 v) {
+OSTREL_ALWAYS_INLINE void StoreHalfColumn(double* p, lanes::Double2 v) {
   if (Aligned)
     lanes::StoreAligned(p, v);
   else
@@ -30,8 +33,8 @@ inline void StoreHalfColumn(double* p, lanes::Double2 v) {
 // row r and b_k element k of B's column, broadcast from the column loaded
 // whole (one load and four register shuffles instead of four loads and four
 // shuffles: the product is bound by the vector pipes, not by the loads).
-inline lanes::Float4 ProductColumn(lanes::Float4 a0, lanes::Float4 a1, lanes::Float4 a2, lanes::Float4 a3,
-                                   lanes::Float4 b) {
+OSTREL_ALWAYS_INLINE lanes::Float4 ProductColumn(lanes::Float4 a0, lanes::Float4 a1, lanes::Float4 a2, lanes::Float4 a3,
+                                                 lanes::Float4 b) {
   const lanes::Float4 s01 = lanes::Add(lanes::Mul(a0, lanes::Broadcast<0>(b)), lanes::Mul(a1, lanes::Broadcast<1>(b)));
   return lanes::Add(lanes::Add(s01, lanes::Mul(a2, lanes::Broadcast<2>(b))), lanes::Mul(a3, lanes::Broadcast<3>(b)));
 }
@@ -39,7 +42,7 @@ inline lanes::Float4 ProductColumn(lanes::Float4 a0, lanes::Float4 a1, lanes::Fl
 /// out = A*B in float; every read of A and B comes before the first write,
 /// so out may be A or B.
 template <bool Aligned>
-inline void Product(float* out, const float* A, const float* B) {
+OSTREL_ALWAYS_INLINE void Product(float* out, const float* A, const float* B) {
   const lanes::Float4 a0 = lanes::Load(A), a1 = lanes::Load(A + 4), a2 = lanes::Load(A + 8), a3 = lanes::Load(A + 12);
   const lanes::Float4 b0 = lanes::Load(B), b1 = lanes::Load(B + 4), b2 = lanes::Load(B + 8), b3 = lanes::Load(B + 12);
   const lanes::Float4 c0 = ProductColumn(a0, a1, a2, a3, b0);
@@ -54,8 +57,9 @@ inline void Product(float* out, const float* A, const float* B) {
 
 // Half a column of A*B in double (rows 0-1 or rows 2-3), from the matching
 // halves of A's columns and the four broadcast elements of B's column.
-inline lanes::Double2 ProductHalf(lanes::Double2 a0, lanes::Double2 a1, lanes::Double2 a2, lanes::Double2 a3,
-                                  lanes::Double2 b0, lanes::Double2 b1, lanes::Double2 b2, lanes::Double2 b3) {
+OSTREL_ALWAYS_INLINE lanes::Double2 ProductHalf(lanes::Double2 a0, lanes::Double2 a1, lanes::Double2 a2,
+                                                lanes::Double2 a3, lanes::Double2 b0, lanes::Double2 b1,
+                                                lanes::Double2 b2, lanes::Double2 b3) {
   return lanes::Add(lanes::Add(lanes::Add(lanes::Mul(a0, b0), lanes::Mul(a1, b1)), lanes::Mul(a2, b2)),
                     lanes::Mul(a3, b3));
 }
@@ -67,7 +71,8 @@ struct DoubleColumns {
 // Column c of A*B: B's column as two 16-byte pair loads, each element
 // broadcast by a shuffle (two loads and eight shuffles instead of four loads,
 // four shuffles and four copies).
-inline void ProductColumn(const DoubleColumns& a, const double* b, lanes::Double2& lo, lanes::Double2& hi) {
+OSTREL_ALWAYS_INLINE void ProductColumn(const DoubleColumns& a, const double* b, lanes::Double2& lo,
+                                        lanes::Double2& hi) {
   const lanes::Double2 b01 = lanes::Load(b), b23 = lanes::Load(b + 2);
   lo = ProductHalf(a.a0l, a.a1l, a.a2l, a.a3l, lanes::Broadcast<0>(b01), lanes::Broadcast<1>(b01),
                    lanes::Broadcast<0>(b23), lanes::Broadcast<1>(b23));
@@ -75,7 +80,7 @@ inline void ProductColumn(const DoubleColumns& a, const double* b, lanes::Double
                    lanes::Broadcast<0>(b23), lanes::Broadcast<1>(b23));
 }
 
-inline DoubleColumns LoadColumns(const double* A) {
+OSTREL_ALWAYS_INLINE DoubleColumns LoadColumns(const double* A) {
   return {lanes::Load(A),     lanes::Load(A + 2),  lanes::Load(A + 4),  lanes::Load(A + 6),
           lanes::Load(A + 8), lanes::Load(A + 10), lanes::Load(A + 12), lanes::Load(A + 14)};
 }
@@ -83,7 +88,7 @@ inline DoubleColumns LoadColumns(const double* A) {
 /// out = A*B in double; every read of A and B comes before the first write,
 /// so out may be A or B.
 template <bool Aligned>
-inline void Product(double* out, const double* A, const double* B) {
+OSTREL_ALWAYS_INLINE void Product(double* out, const double* A, const double* B) {
   const DoubleColumns a = LoadColumns(A);
   lanes::Double2 c0l, c0h, c1l, c1h, c2l, c2h, c3l, c3h;
   ProductColumn(a, B, c0l, c0h);
@@ -102,7 +107,7 @@ inline void Product(double* out, const double* A, const double* B) {
 
 // Column c of A*B computed and stored at once.
 template <bool Aligned>
-inline void StoreProductColumn(double* out, const DoubleColumns& a, const double* b) {
+OSTREL_ALWAYS_INLINE void StoreProductColumn(double* out, const DoubleColumns& a, const double* b) {
   lanes::Double2 lo, hi;
   ProductColumn(a, b, lo, hi);
   StoreHalfColumn<Aligned>(out, lo);
@@ -116,7 +121,7 @@ inline void StoreProductColumn(double* out, const DoubleColumns& a, const double
 /// overwrite only column c of out, which (when out is B) is B's column c,
 /// read completely before them.
 template <bool Aligned>
-inline void ProductStoringEachColumn(double* out, const double* A, const double* B) {
+OSTREL_ALWAYS_INLINE void ProductStoringEachColumn(double* out, const double* A, const double* B) {
   const DoubleColumns a = LoadColumns(A);
   StoreProductColumn<Aligned>(out, a, B);
   StoreProductColumn<Aligned>(out + 4, a, B + 4);
@@ -131,8 +136,8 @@ inline void ProductStoringEachColumn(double* out, const double* A, const double*
 // in the same two widths; lane 3 is never stored, so its contents are the
 // caller's choice. Both blocks are read before either is written: to may be
 // from.
-inline void TransformBox(float* to, const float* from, lanes::Float4 col0, lanes::Float4 col1, lanes::Float4 col2,
-                         lanes::Float4 col3) {
+OSTREL_ALWAYS_INLINE void TransformBox(float* to, const float* from, lanes::Float4 col0, lanes::Float4 col1,
+                                       lanes::Float4 col2, lanes::Float4 col3) {
   const lanes::Float4 abs = lanes::AsFloats(lanes::SplatInt(0x7fffffff));
   const lanes::Float4 xy = lanes::LoadLowPair(lanes::ZeroFloats(), from);  // cx cy
   const lanes::Float4 rest = lanes::Load(from + 2);                        // cz hx hy hz
@@ -149,5 +154,6 @@ inline void TransformBox(float* to, const float* from, lanes::Float4 col0, lanes
   lanes::Store(to + 2, out);
 }
 
+}  // namespace
 }  // namespace product
 }  // namespace QTR
