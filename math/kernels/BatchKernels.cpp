@@ -7,8 +7,6 @@
 // transposed so that a register holds one coordinate of four volumes. A tail
 // of fewer than four repeats its last volume in the spare lanes and stores
 // only its own results; no load or store reaches outside the arrays.
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +14,7 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/FrustumBody.h"
+#include "kernels/Lanes.h"
 #include "kernels/ProductBodies.h"
 #include "kernels/StreamedOutput.h"
 
@@ -66,8 +65,8 @@ std::size_t vFrustum::_CollectVisibleArraysDefault(const vFrustum& frustum, cons
 
 void vBoxVolume::_TransformArrayDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                         const vTMatrix44<float, false>& M) {
-  const __m128 col0 = _mm_loadu_ps(M.m), col1 = _mm_loadu_ps(M.m + 4), col2 = _mm_loadu_ps(M.m + 8),
-               col3 = _mm_loadu_ps(M.m + 12);
+  const lanes::Float4 col0 = lanes::Load(M.m), col1 = lanes::Load(M.m + 4), col2 = lanes::Load(M.m + 8),
+                      col3 = lanes::Load(M.m + 12);
   for (std::size_t i = 0; i < n; ++i) product::TransformBox(&out[i].center.x, &in[i].center.x, col0, col1, col2, col3);
 }
 
@@ -75,8 +74,8 @@ void vBoxVolume::_TransformArrayEachDefault(vBoxVolume* out, const vBoxVolume* i
                                             const vTMatrix44<float, false>* M) {
   for (std::size_t i = 0; i < n; ++i) {
     const float* m = M[i].m;
-    product::TransformBox(&out[i].center.x, &in[i].center.x, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
-                          _mm_loadu_ps(m + 12));
+    product::TransformBox(&out[i].center.x, &in[i].center.x, lanes::Load(m), lanes::Load(m + 4), lanes::Load(m + 8),
+                          lanes::Load(m + 12));
   }
 }
 

@@ -16,7 +16,6 @@
 // its last volume in the spare lanes) after it.
 #pragma once
 
-#include <emmintrin.h>
 #if defined(__AVX__)
 #include <immintrin.h>
 #endif
@@ -27,6 +26,7 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "kernels/AlwaysInline.h"
+#include "kernels/Lanes.h"
 #include "kernels/PreparedPlanes.h"
 
 namespace QTR {
@@ -35,42 +35,44 @@ namespace {
 
 // ---- lane-width traits ------------------------------------------------------------
 
-// Four lanes in an SSE register.
+// Four lanes of the 128-bit lane layer (kernels/Lanes.h: SSE2 on x86-64,
+// NEON with the x86 semantics on AArch64).
 struct Width4 {
-  typedef __m128 V;
+  typedef lanes::Float4 V;
   enum { kLanes = 4 };
-  OSTREL_ALWAYS_INLINE static V Set1(float x) { return _mm_set1_ps(x); }
-  OSTREL_ALWAYS_INLINE static V Broadcast(const float* x) { return _mm_set1_ps(*x); }
-  OSTREL_ALWAYS_INLINE static V Zero() { return _mm_setzero_ps(); }
-  OSTREL_ALWAYS_INLINE static V AllOnes() { return _mm_castsi128_ps(_mm_set1_epi32(-1)); }
-  OSTREL_ALWAYS_INLINE static V Add(V a, V b) { return _mm_add_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V And(V a, V b) { return _mm_and_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V Or(V a, V b) { return _mm_or_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V AndNot(V a, V b) { return _mm_andnot_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V Xor(V a, V b) { return _mm_xor_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V Less(V a, V b) { return _mm_cmplt_ps(a, b); }
-  // maxps: the second operand where either is NaN.
-  OSTREL_ALWAYS_INLINE static V Max(V a, V b) { return _mm_max_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static unsigned Signs(V mask) { return static_cast<unsigned>(_mm_movemask_ps(mask)); }
-  OSTREL_ALWAYS_INLINE static V Load(const float* p) { return _mm_loadu_ps(p); }
+  OSTREL_ALWAYS_INLINE static V Set1(float x) { return lanes::SplatFloat(x); }
+  OSTREL_ALWAYS_INLINE static V Broadcast(const float* x) { return lanes::SplatFloat(*x); }
+  OSTREL_ALWAYS_INLINE static V Zero() { return lanes::ZeroFloats(); }
+  OSTREL_ALWAYS_INLINE static V AllOnes() { return lanes::AsFloats(lanes::SplatInt(-1)); }
+  OSTREL_ALWAYS_INLINE static V Add(V a, V b) { return lanes::Add(a, b); }
+  OSTREL_ALWAYS_INLINE static V Mul(V a, V b) { return lanes::Mul(a, b); }
+  OSTREL_ALWAYS_INLINE static V And(V a, V b) { return lanes::And(a, b); }
+  OSTREL_ALWAYS_INLINE static V Or(V a, V b) { return lanes::Or(a, b); }
+  OSTREL_ALWAYS_INLINE static V AndNot(V a, V b) { return lanes::AndNot(a, b); }
+  OSTREL_ALWAYS_INLINE static V Xor(V a, V b) { return lanes::Xor(a, b); }
+  OSTREL_ALWAYS_INLINE static V Less(V a, V b) { return lanes::Less(a, b); }
+  // The second operand where either is NaN (the lane layer's contract).
+  OSTREL_ALWAYS_INLINE static V Max(V a, V b) { return lanes::Max(a, b); }
+  OSTREL_ALWAYS_INLINE static unsigned Signs(V mask) { return static_cast<unsigned>(lanes::SignMask(mask)); }
+  OSTREL_ALWAYS_INLINE static V Load(const float* p) { return lanes::Load(p); }
   // The 16 bytes at p[k] + offset.
-  OSTREL_ALWAYS_INLINE static V Row(const float* const* p, int k, int offset) { return _mm_loadu_ps(p[k] + offset); }
-  OSTREL_ALWAYS_INLINE static V UnpackLo(V a, V b) { return _mm_unpacklo_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V UnpackHi(V a, V b) { return _mm_unpackhi_ps(a, b); }
+  OSTREL_ALWAYS_INLINE static V Row(const float* const* p, int k, int offset) { return lanes::Load(p[k] + offset); }
+  OSTREL_ALWAYS_INLINE static V UnpackLo(V a, V b) { return lanes::InterleaveLow(a, b); }
+  OSTREL_ALWAYS_INLINE static V UnpackHi(V a, V b) { return lanes::InterleaveHigh(a, b); }
   // [a0 a1 b0 b1] and [a2 a3 b2 b3].
-  OSTREL_ALWAYS_INLINE static V LowPairs(V a, V b) { return _mm_movelh_ps(a, b); }
-  OSTREL_ALWAYS_INLINE static V HighPairs(V a, V b) { return _mm_movehl_ps(b, a); }
+  OSTREL_ALWAYS_INLINE static V LowPairs(V a, V b) { return lanes::MoveLowToHigh(a, b); }
+  OSTREL_ALWAYS_INLINE static V HighPairs(V a, V b) { return lanes::MoveHighToLow(b, a); }
   // Lane values 0, 1 or 2 as bytes 0-3.
-  OSTREL_ALWAYS_INLINE static __m128i Bytes(V value) {
-    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(value), _mm_setzero_si128());
-    return _mm_packus_epi16(words, words);
+  OSTREL_ALWAYS_INLINE static lanes::Int4 Bytes(V value) {
+    const lanes::Int4 words = lanes::PackSaturated16(lanes::TruncateToInts(value), lanes::ZeroInts());
+    return lanes::PackSaturatedUnsigned8(words, words);
   }
-  OSTREL_ALWAYS_INLINE static void StoreGroup(std::uint8_t* out, __m128i bytes) {
-    _mm_storeu_si32(out, bytes);  // any alignment
+  OSTREL_ALWAYS_INLINE static void StoreGroup(std::uint8_t* out, lanes::Int4 bytes) {
+    const unsigned four = static_cast<unsigned>(lanes::LowInt(bytes));
+    __builtin_memcpy(out, &four, 4);  // any alignment; a plain store, no call
   }
-  OSTREL_ALWAYS_INLINE static unsigned long long Low64(__m128i bytes) {
-    return static_cast<unsigned long long>(static_cast<unsigned>(_mm_cvtsi128_si32(bytes)));
+  OSTREL_ALWAYS_INLINE static unsigned long long Low64(lanes::Int4 bytes) {
+    return static_cast<unsigned long long>(static_cast<unsigned>(lanes::LowInt(bytes)));
   }
 };
 

@@ -15,8 +15,10 @@
 // standard-library call (the fixed-width integer types only).
 #pragma once
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,7 @@ constexpr std::size_t kThresholdBytes = std::size_t(16) << 20;
 /// measured faster than 512 bytes and than 4 or 16 KiB).
 constexpr std::size_t kChunkBytes = 1024;
 
+#if defined(__SSE2__)
 // Copies `bytes` (a multiple of 4) from the 16-byte aligned `from` to the
 // 16-byte aligned `to` with non-temporal stores: 16 bytes at a time, the last
 // few 4 at a time. Intrinsics only, so that no copy loop becomes a call.
@@ -60,9 +63,16 @@ OSTREL_ALWAYS_INLINE void StreamCopy(unsigned char* to, const unsigned char* fro
                     _mm_cvtsi128_si32(_mm_castps_si128(_mm_load_ss(reinterpret_cast<const float*>(from + i)))));
 }
 
+#endif
+
 /// True when an output of n elements of `elementBytes` at `out` is streamed.
 OSTREL_ALWAYS_INLINE bool Streams(const void* out, std::size_t n, std::size_t elementBytes) {
+#if defined(__SSE2__)
   return n >= kThresholdBytes / elementBytes && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
+#else
+  // No streaming stores here yet (AArch64): every output takes the cached path.
+  return (void)out, (void)n, (void)elementBytes, false;
+#endif
 }
 
 /// Runs body(to, first, count), which writes elements first .. first +
@@ -86,11 +96,15 @@ OSTREL_ALWAYS_INLINE void Write(S* out, std::size_t n, Body body) {
   for (std::size_t first = 0; first < n; first += step) {
     const std::size_t count = n - first < step ? n - first : step;
     body(stream ? staged : out + first * Scalars, first, count);
+#if defined(__SSE2__)
     if (stream)
       StreamCopy(reinterpret_cast<unsigned char*>(out + first * Scalars),
                  reinterpret_cast<const unsigned char*>(staged), count * elementBytes);
+#endif
   }
+#if defined(__SSE2__)
   if (stream) _mm_sfence();
+#endif
 }
 
 }  // namespace

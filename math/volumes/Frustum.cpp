@@ -6,14 +6,13 @@
 // the same order, so their answers are the kernels' lane for lane.
 #include "OstrelMath/Frustum.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "kernels/FrustumBody.h"
+#include "kernels/Lanes.h"
 #include "kernels/PreparedPlanes.h"
 
 namespace QTR {
@@ -190,18 +189,17 @@ EContainment Decide(const vFrustum& f, const frustum::VolumeLanes<frustum::Width
   using frustum::Width4;
   frustum::PreparedPlanes p;
   frustum::Prepare(f, p);
-  const __m128 tb = frustum::MarginBase<Width4, Sphere>(v, _mm_set1_ps(p.marginScale));
+  const lanes::Float4 tb = frustum::MarginBase<Width4, Sphere>(v, lanes::SplatFloat(p.marginScale));
   frustum::Masks<Width4> m = {Width4::Zero(), Width4::AllOnes()};
-  const frustum::PlaneLanes<Width4> first = {_mm_loadu_ps(p.nx), _mm_loadu_ps(p.ny),     _mm_loadu_ps(p.nz),
-                                             _mm_loadu_ps(p.d),  _mm_loadu_ps(p.ax),     _mm_loadu_ps(p.ay),
-                                             _mm_loadu_ps(p.az), _mm_loadu_ps(p.marginD)};
-  frustum::AgainstPlane<Width4, Sphere, true>(v, first, tb, m);
-  const frustum::PlaneLanes<Width4> second = {
-      _mm_loadu_ps(p.nx + 4), _mm_loadu_ps(p.ny + 4), _mm_loadu_ps(p.nz + 4), _mm_loadu_ps(p.d + 4),
-      _mm_loadu_ps(p.ax + 4), _mm_loadu_ps(p.ay + 4), _mm_loadu_ps(p.az + 4), _mm_loadu_ps(p.marginD + 4)};
-  frustum::AgainstPlane<Width4, Sphere, true>(v, second, tb, m);
-  if (_mm_movemask_ps(m.outside) != 0) return eOutside;
-  return _mm_movemask_ps(m.inside) == 0xF ? eInside : eIntersecting;
+  for (int group = 0; group < 2; ++group) {
+    const int k = 4 * group;
+    const frustum::PlaneLanes<Width4> planes = {lanes::Load(p.nx + k), lanes::Load(p.ny + k),     lanes::Load(p.nz + k),
+                                                lanes::Load(p.d + k),  lanes::Load(p.ax + k),     lanes::Load(p.ay + k),
+                                                lanes::Load(p.az + k), lanes::Load(p.marginD + k)};
+    frustum::AgainstPlane<Width4, Sphere, true>(v, planes, tb, m);
+  }
+  if (lanes::SignMask(m.outside) != 0) return eOutside;
+  return lanes::SignMask(m.inside) == 0xF ? eInside : eIntersecting;
 }
 
 }  // namespace
@@ -248,22 +246,22 @@ bool vFrustum::FromViewProjection(vFrustum& out, const vTMatrix44<double, false>
 }
 
 EContainment vFrustum::Classify(const vBoxVolume& box) const {
-  const frustum::VolumeLanes<frustum::Width4> v = {_mm_set1_ps(box.center.x),
-                                                   _mm_set1_ps(box.center.y),
-                                                   _mm_set1_ps(box.center.z),
-                                                   _mm_set1_ps(std::fabs(box.dimensions.x)),
-                                                   _mm_set1_ps(std::fabs(box.dimensions.y)),
-                                                   _mm_set1_ps(std::fabs(box.dimensions.z))};
+  const frustum::VolumeLanes<frustum::Width4> v = {lanes::SplatFloat(box.center.x),
+                                                   lanes::SplatFloat(box.center.y),
+                                                   lanes::SplatFloat(box.center.z),
+                                                   lanes::SplatFloat(std::fabs(box.dimensions.x)),
+                                                   lanes::SplatFloat(std::fabs(box.dimensions.y)),
+                                                   lanes::SplatFloat(std::fabs(box.dimensions.z))};
   return Decide<false>(*this, v);
 }
 
 EContainment vFrustum::Classify(const vTSphere<float>& sphere) const {
-  const frustum::VolumeLanes<frustum::Width4> v = {_mm_set1_ps(sphere.center.x),
-                                                   _mm_set1_ps(sphere.center.y),
-                                                   _mm_set1_ps(sphere.center.z),
-                                                   _mm_set1_ps(std::fabs(sphere.radius)),
-                                                   _mm_setzero_ps(),
-                                                   _mm_setzero_ps()};
+  const frustum::VolumeLanes<frustum::Width4> v = {lanes::SplatFloat(sphere.center.x),
+                                                   lanes::SplatFloat(sphere.center.y),
+                                                   lanes::SplatFloat(sphere.center.z),
+                                                   lanes::SplatFloat(std::fabs(sphere.radius)),
+                                                   lanes::ZeroFloats(),
+                                                   lanes::ZeroFloats()};
   return Decide<true>(*this, v);
 }
 
