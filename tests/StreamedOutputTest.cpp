@@ -50,7 +50,11 @@ template <typename M>
 void CheckProducts(typename M::MultiplyArrayFunction multiply) {
   const std::size_t n = LargeCount<M>();
   const std::vector<M> A = RandomMatrices<M>(n, 1), B = RandomMatrices<M>(n, 2);
+#if defined(__SSE2__)
   ASSERT_TRUE(QTR::streaming::Streams(A.data(), n, sizeof(M)));  // the path under test
+#else
+  ASSERT_FALSE(QTR::streaming::Streams(A.data(), n, sizeof(M)));  // no streamed path here: both are the cached one
+#endif
   std::vector<M> streamed(n), cached(n);
   multiply(streamed.data(), A.data(), B.data(), n);
   for (std::size_t i = 0; i < n; i += kPiece)
