@@ -69,6 +69,40 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
   return text;
 }
 
+// The hit box is a few pixels across on the map: the same from above,
+// magnified, in a square below the note, with a leader to the ring.
+void CloseUp(std::FILE* file, const PickResult& pick, double left, double top) {
+  constexpr double kSide = 190.0;
+  const QTR::vRayf& r = pick.ray;
+  const QTR::vTPoint3<float> c = pick.hitBoxVolume.getCenter(), h = pick.hitBoxVolume.getDimensions();
+  const double span = std::fmax(3.0 * std::fmax(h.x, h.y), 8.0);  // world units across the square
+  const double scale = kSide / span, midX = left + kSide / 2.0, midY = top + kSide / 2.0;
+  auto x = [&](double wx) { return midX + (wx - c.x) * scale; };
+  auto y = [&](double wy) { return midY - (wy - c.y) * scale; };
+  std::fprintf(
+      file, "<clipPath id=\"pick-close-up\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
+      left, top, kSide, kSide);
+  std::fprintf(file, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\" stroke=\"%s\"/>\n",
+               left, top, kSide, kSide, kPickColour);
+  std::fprintf(file, "<g clip-path=\"url(#pick-close-up)\">\n");
+  std::fprintf(file,
+               "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#2e9d4a\" fill-opacity=\"0.35\" "
+               "stroke=\"#111\" stroke-width=\"1.5\"/>\n",
+               x(c.x - h.x), y(c.y + h.y), 2.0 * h.x * scale, 2.0 * h.y * scale);
+  const QTR::vTPoint3<float> o = r.At(pick.box.t - static_cast<float>(span)), p = r.At(pick.triangle.t),
+                             beyond = r.At(pick.box.t + static_cast<float>(span));
+  std::fprintf(file, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"2.5\"/>\n",
+               x(o.x), y(o.y), x(p.x), y(p.y), kPickColour);
+  std::fprintf(file,
+               "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"1.5\" "
+               "stroke-dasharray=\"5 4\" stroke-opacity=\"0.7\"/>\n",
+               x(p.x), y(p.y), x(beyond.x), y(beyond.y), kPickColour);
+  std::fprintf(file, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#111\" stroke=\"white\"/>\n", x(p.x), y(p.y));
+  std::fprintf(file, "</g>\n");
+  SvgLabel(file, left + 6.0, top + kSide - 8.0, Format("close-up, %.0f units across", span), "start",
+           "fill=\"#c4233a\"");
+}
+
 }  // namespace
 
 void BuildBoxMesh(const QTR::vBoxVolume& box, std::vector<QTR::vTPoint3<float>>& vertices,
@@ -232,6 +266,7 @@ void DrawPickOnMap(std::FILE* file, const PickResult& pick, double (*toX)(double
   }
   std::fprintf(file, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"42\" fill=\"white\" fill-opacity=\"0.9\"/>\n",
                noteX, noteY, noteWidth);
+  if (pick.hitBox) CloseUp(file, pick, noteX, noteY + 50.0);
   SvgLabel(file, noteX + 8.0, noteY + 16.0, note[0], "start", "fill=\"#c4233a\"");
   SvgLabel(file, noteX + 8.0, noteY + 34.0, note[1], "start", "fill=\"#c4233a\"");
 }
