@@ -183,7 +183,18 @@ PickResult Pick(const Frustum& frustum, const std::vector<QTR::vBoxVolume>& worl
   return pick;
 }
 
-void PrintPick(const PickResult& pick) {
+bool SamePick(const PickResult& a, const PickResult& b) {
+  const auto sameRay = [](const QTR::vRayf& p, const QTR::vRayf& q) {
+    return SameBits(p.origin.x, q.origin.x) && SameBits(p.origin.y, q.origin.y) && SameBits(p.origin.z, q.origin.z) &&
+           SameBits(p.direction.x, q.direction.x) && SameBits(p.direction.y, q.direction.y) &&
+           SameBits(p.direction.z, q.direction.z);
+  };
+  return a.haveRay == b.haveRay && a.hitBox == b.hitBox && a.hitTriangle == b.hitTriangle &&
+         (!a.haveRay || sameRay(a.ray, b.ray)) && (!a.hitBox || SameHit(a.box, b.box)) &&
+         (!a.hitTriangle || SameHit(a.triangle, b.triangle));
+}
+
+void PrintPick(const PickResult& pick, const char* kernelsInUse) {
   std::printf("\nPicking: what is under pixel (%g, %g) of the %gx%g view\n", pick.x, pick.y, kViewWidth, kViewHeight);
   if (!pick.haveRay) {
     std::printf("  PickRay refused the view-projection (singular or not finite): nothing to pick.\n");
@@ -215,9 +226,9 @@ void PrintPick(const PickResult& pick) {
           "  should never let a ray through.\n");
   }
   std::printf(
-      "  Time per call (fastest of the repetitions): PickRay %.0f ns, ClosestBox over all %zu boxes %.1f us\n"
-      "  (%.2f ns a box)",
-      pick.pickRaySeconds * 1e9, pick.boxCount, pick.closestBoxSeconds * 1e6,
+      "  Time per call (%s kernels, fastest of the repetitions): PickRay %.0f ns, ClosestBox over all\n"
+      "  %zu boxes %.1f us (%.2f ns a box)",
+      kernelsInUse, pick.pickRaySeconds * 1e9, pick.boxCount, pick.closestBoxSeconds * 1e6,
       pick.closestBoxSeconds * 1e9 / static_cast<double>(pick.boxCount ? pick.boxCount : 1));
   if (pick.hitBox)
     std::printf(", ClosestTriangle over the mesh %.0f ns.\n", pick.closestTriangleSeconds * 1e9);

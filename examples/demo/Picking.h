@@ -53,8 +53,12 @@ PickResult Pick(const Frustum& frustum, const std::vector<QTR::vBoxVolume>& worl
 void BuildBoxMesh(const QTR::vBoxVolume& box, std::vector<QTR::vTPoint3<float>>& vertices,
                   std::vector<std::uint32_t>& indices);
 
-/// The report's paragraph on the pick.
-void PrintPick(const PickResult& pick);
+/// Whether two picks found the same ray, box and triangle, to the bit (the
+/// same pixel through different kernel sets).
+bool SamePick(const PickResult& a, const PickResult& b);
+
+/// The report's paragraph on the pick, timed with the `kernelsInUse` kernels.
+void PrintPick(const PickResult& pick, const char* kernelsInUse);
 
 /// Marks the pick on the map seen from above: the ray up to the hit (then
 /// dashed to the far plane), the hit box outlined and ringed, the hit point;

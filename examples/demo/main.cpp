@@ -104,15 +104,22 @@ int main(int argc, char** argv) {
   PrintWhyTheBatchPathWins(options.boxes, runs);
   // Picked among the batch path's world boxes, with the kernels in use.
   const PickResult pick = Pick(frustum, used.batch->worldBox, options.pickX, options.pickY, kRepetitions);
-  PrintPick(pick);
+  PrintPick(pick, used.kernels);
 
   std::printf("\nChecks: every path and kernel set must give the same answers\n");
   bool agree = true;
   for (const PathRun& run : runs) agree = PrintPathAgreement(run) && agree;
   agree = pick.agrees && agree;
-  if (avx)
+  if (avx) {
     agree = PrintKernelAgreement(defaultRun, avxRun) && agree;
-  else
+    QTR::vStreamedActivation::DisableStreamedVersion();
+    const PickResult byDefaultKernels = Pick(frustum, used.batch->worldBox, options.pickX, options.pickY, 1);
+    QTR::vStreamedActivation::EnableStreamedVersion();
+    const bool samePick = SamePick(pick, byDefaultKernels);
+    std::printf("The pick with the default kernels gives the AVX kernels' ray, box and triangle: %s\n",
+                samePick ? "yes" : "NO");
+    agree = samePick && agree;
+  } else
     std::printf("\nNo AVX on this processor: the pointers stay on the default kernels.\n");
 
   // The picture shows what the batch path found.
@@ -125,7 +132,8 @@ int main(int argc, char** argv) {
         "\nPicture: %s\n"
         "  Left, the frame's culling seen from above, the boxes coloured by their class; right, one box\n"
         "  under a non-uniform scale with the normals of both functions, and the near plane close up.\n"
-        "  On the map, the red line is the pick ray seen from above, the ringed box the one it hits.\n\n",
+        "  On the map, the red line is the pick ray seen from above, the ringed box the one it hits,\n"
+        "  magnified in the close-up under the pick's note.\n\n",
         options.svgPath.c_str());
   else
     std::fprintf(stderr, "\nostrel-demo: %s\n\n", problem.c_str());
