@@ -13,23 +13,38 @@
 #  - a unit in avx/ adds to .init_array/.ctors, defines a data symbol or a weak
 #    (shared inline or template) function that the linker could pick over a
 #    baseline copy.
+# With --arch aarch64 it reads the AArch64 disassembly (aarch64-linux-gnu-
+# objdump) and fails on any fused multiply-add (fmadd, fmsub, fnmadd, fnmsub,
+# fmla, fmls: a product must round before its sum) and any write to FPCR,
+# besides the PLT and set_fast_math findings; there are no AVX objects.
 # CMake runs it as the test checks.instruction_audit with the objects of the
 # target OstrelMathAVX: the units in math/kernels/avx/, whatever files it holds.
 #
-#   checks/audit-instructions.sh [--kernel libOstrelKernel.so] libOstrelMath.so AVX_OBJECT...
+#   checks/audit-instructions.sh [--arch x86_64|aarch64] [--kernel libOstrelKernel.so] libOstrelMath.so AVX_OBJECT...
 set -euo pipefail
 
 usage() {
-  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
+arch=x86_64
+if [ "${1:-}" = "--arch" ]; then
+  arch=${2:?--arch needs x86_64 or aarch64}
+  shift 2
+fi
 kernel=""
 if [ "${1:-}" = "--kernel" ]; then
   kernel=${2:?--kernel needs a library}
   shift 2
 fi
-[ $# -ge 2 ] || usage
+case "$arch" in
+  x86_64) tools="" ; [ $# -ge 2 ] || usage ;;
+  aarch64) tools="aarch64-linux-gnu-" ; [ $# -ge 1 ] || usage ;;
+  *) usage ;;
+esac
+objdump() { command "${tools}objdump" "$@"; }
+nm() { command "${tools}nm" "$@"; }
 lib=$1
 shift
 avx_objects=("$@")
@@ -60,13 +75,13 @@ for object in "${avx_objects[@]}"; do
     fi
   done
 done
-if [ ! -s "$work/avx-functions" ] && [ "$failures" -eq 0 ]; then
+if [ "$arch" = x86_64 ] && [ ! -s "$work/avx-functions" ] && [ "$failures" -eq 0 ]; then
   fail "the units in avx/ define no function: ${avx_objects[*]}"
 fi
 nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWwi]$/ { sub(/@.*/, "", $3); print $3 }' | sort -u >"$work/own-functions"
 
 # ---- the library's code ---------------------------------------------------------
-objdump -d --no-show-raw-insn "$lib" | awk -v avx_list="$work/avx-functions" -v own_list="$work/own-functions" '
+objdump -d --no-show-raw-insn "$lib" | awk -v arch="$arch" -v avx_list="$work/avx-functions" -v own_list="$work/own-functions" '
   BEGIN {
     while ((getline line < avx_list) > 0) avx_function[line] = 1
     while ((getline line < own_list) > 0) own_function[line] = 1
@@ -96,6 +111,15 @@ objdump -d --no-show-raw-insn "$lib" | awk -v avx_list="$work/avx-functions" -v 
     m = mnemonic_of(text)
     if (m == "") next
     operands = substr(text, index(text, m) + length(m))
+    if (arch == "aarch64") {
+      if (m ~ /^(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)/) print "FUSED\t" name "\t" m
+      if (m == "msr" && operands ~ /^[ \t]*fpcr,/) print "FPCR\t" name "\t" m
+      if (m ~ /^(b|bl)$/ && match(operands, /<[^>]+@plt>/)) {
+        target = substr(operands, RSTART + 1, RLENGTH - 6)
+        if (target in own_function) print "PLT\t" name "\t" target
+      }
+      next
+    }
     vmx = (m ~ /^(verr|verw|vmcall|vmlaunch|vmresume|vmxoff|vmxon|vmread|vmwrite|vmptrld|vmptrst|vmclear|vmfunc)$/)
     vex = (!vmx && m ~ /^v/) || operands ~ /%ymm/
     if (m ~ /^vf(n)?m(add|sub)/)
@@ -136,6 +160,8 @@ while IFS=$'\t' read -r kind function found; do
     FMA) fail "FMA instructions in $function: $found" ;;
     AVX2) fail "AVX2 instructions in $function: $found" ;;
     MXCSR) fail "$function writes the floating-point control register: $found" ;;
+    FUSED) fail "fused multiply-add instructions in $function: $found" ;;
+    FPCR) fail "$function writes the floating-point control register FPCR: $found" ;;
     PLT) fail "$function calls the library's own $(printf '%s' "$found" | tr ' ' '\n' | demangle | paste -sd';' - | sed 's/;/; /g') through the PLT" ;;
   esac
 done <"$work/findings"
@@ -169,6 +195,11 @@ done
 if [ "$failures" -ne 0 ]; then
   echo "audit: FAILED ($failures finding(s)) in $lib" >&2
   exit 1
+fi
+if [ "$arch" = aarch64 ]; then
+  echo "instruction audit passed (AArch64): $checked functions checked; no fused multiply-add, no FPCR write or" \
+    "set_fast_math; no call through the PLT to the library's own functions"
+  exit 0
 fi
 echo "instruction audit passed: $checked functions checked; VEX/ymm only in the $avx_count functions of the units in avx/ (${with_avx:-none});" \
   "no FMA or AVX2; no MXCSR write or set_fast_math; no call through the PLT to the library's own functions;" \

@@ -11,10 +11,10 @@
 # (include/OstrelMath, and the base class of the module in
 # kernel/include/OstrelKernel) count: abidw reads them with --headers-dir.
 # A change that is meant goes into the same commit as the updated baseline.
+# An AArch64 library has its own baseline, abi/aarch64/libOstrelMath.abi.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-baseline=abi/libOstrelMath.abi
 
 update=0
 if [ "${1:-}" = "--update" ]; then
@@ -28,6 +28,10 @@ for tool in abidw abidiff; do
 done
 
 [ -f "$library" ] || { echo "check-abi: no library at $library (cmake --preset ci && cmake --build --preset ci)" >&2; exit 2; }
+case "$(readelf -h "$library" | sed -n 's/^ *Machine: *//p')" in
+  AArch64) baseline=abi/aarch64/libOstrelMath.abi ;;
+  *) baseline=abi/libOstrelMath.abi ;;
+esac
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,7 +44,7 @@ abidw --headers-dir include/OstrelMath --headers-dir kernel/include/OstrelKernel
 sed -e "s|path='$root/|path='|g" "$work/raw.abi" >"$work/current.abi"
 
 if [ "$update" -eq 1 ]; then
-  mkdir -p abi
+  mkdir -p "$(dirname "$baseline")"
   cp "$work/current.abi" "$baseline"
   echo "check-abi: baseline $baseline rewritten from $library; commit it together with the change."
   exit 0

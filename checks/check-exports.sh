@@ -6,6 +6,9 @@
 #   checks/check-exports.sh [LIBRARY]            check (default: build/ci/libOstrelMath.so)
 #   checks/check-exports.sh --update [LIBRARY]   rewrite the list on purpose
 #
+# The list of an AArch64 library is abi/aarch64/exported-symbols.txt: the
+# AVX kernels are x86-64's only.
+#
 # The list is `nm -D --defined-only -C` of the library without addresses,
 # one "TYPE NAME" per line, sorted bytewise (vtables and typeinfo as V
 # whichever compiler built the library). Duplicates stay: a constructor
@@ -28,12 +31,16 @@ esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 library=${1:-$root/build/ci/libOstrelMath.so}
-list=$root/abi/exported-symbols.txt
 
 if [ ! -f "$library" ]; then
   echo "check-exports: no library at $library (build it first)" >&2
   exit 2
 fi
+case "$(readelf -h "$library" | sed -n 's/^ *Machine: *//p')" in
+  AArch64) name=abi/aarch64/exported-symbols.txt ;;
+  *) name=abi/exported-symbols.txt ;;
+esac
+list=$root/$name
 
 current=$(mktemp)
 trap 'rm -f "$current"' EXIT
@@ -50,17 +57,17 @@ fi
 if [ "$update" -eq 1 ]; then
   mkdir -p "$(dirname "$list")"
   cp "$current" "$list"
-  echo "check-exports: wrote $(wc -l <"$list") symbols to abi/exported-symbols.txt"
+  echo "check-exports: wrote $(wc -l <"$list") symbols to $name"
   exit 0
 fi
 
 if [ ! -f "$list" ]; then
-  echo "check-exports: abi/exported-symbols.txt is missing; create it with --update" >&2
+  echo "check-exports: $name is missing; create it with --update" >&2
   exit 1
 fi
 
-if diff -u --label abi/exported-symbols.txt --label "$(basename "$library")" "$list" "$current"; then
-  echo "check-exports: the $(wc -l <"$list") exported symbols match abi/exported-symbols.txt"
+if diff -u --label "$name" --label "$(basename "$library")" "$list" "$current"; then
+  echo "check-exports: the $(wc -l <"$list") exported symbols match $name"
   exit 0
 fi
 

@@ -13,3 +13,17 @@ quietly() {
     exit 1
   fi
 }
+
+# Cross-built (preset aarch64), CMake hands the checks the toolchain file
+# (OSTREL_TOOLCHAIN_FILE), the emulator that runs the target's programs
+# (OSTREL_EMULATOR) and the target's flags for "every instruction of the
+# processor" (OSTREL_NATIVE_FLAGS); natively these are empty and
+# -march=native. cross_args go on every configure step, run_target starts a
+# program built for the target.
+cross_args=()
+if [ -n "${OSTREL_TOOLCHAIN_FILE:-}" ]; then
+  cross_args=(-DCMAKE_TOOLCHAIN_FILE="$OSTREL_TOOLCHAIN_FILE")
+fi
+read -r -a emulator <<<"${OSTREL_EMULATOR:-}"
+native_flags=${OSTREL_NATIVE_FLAGS:--march=native}
+run_target() { "${emulator[@]}" "$@"; }

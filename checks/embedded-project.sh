@@ -21,12 +21,12 @@ check_name=embedded-project
 # shellcheck source=checks/common.sh
 source "$(dirname "$0")/common.sh"
 
-quietly cmake -S "$source_dir/checks/embedding" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+quietly cmake -S "$source_dir/checks/embedding" -B "$work/build" -G Ninja "${cross_args[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
   -DOSTREL_SOURCE_DIR="$source_dir"
 quietly cmake --build "$work/build"
 units=$(find "$work/build" -name '*.o' | wc -l)
 echo "embedded build: $units compiled units (the libraries and the parent's program)"
-quietly "$work/build/parent_app"
+quietly run_target "$work/build/parent_app"
 cat "$work/step.log"
 quietly cmake --build "$work/build" --target docs
 grep -q "the parent project documentation" "$work/step.log" || { cat "$work/step.log"; echo "embedded-project: the parent's docs target did not run" >&2; exit 1; }
@@ -42,7 +42,7 @@ for file in include/OstrelMath/OstrelMath.h lib/cmake/OstrelMath/OstrelMathConfi
 done
 # With the library's docs asked for, both docs targets exist side by side
 # (before ostrel_docs had its own name this did not configure).
-quietly cmake -S "$source_dir/checks/embedding" -B "$work/with-docs" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+quietly cmake -S "$source_dir/checks/embedding" -B "$work/with-docs" -G Ninja "${cross_args[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
   -DOSTREL_SOURCE_DIR="$source_dir" -DOSTREL_BUILD_DOCS=ON -DOSTREL_EXPECT_DOCS=ON
 quietly cmake --build "$work/with-docs" --target docs
 grep -q "the parent project documentation" "$work/step.log" || { cat "$work/step.log"; echo "embedded-project: with the library's docs, the parent's docs target did not run" >&2; exit 1; }

@@ -25,33 +25,45 @@ cxx=$4
 # CMAKE_CXX_FLAGS, and there a later -O2 would cancel it (and with it the
 # crtfastmath.o that the link would otherwise bring in). -ffast-math in
 # CMAKE_CXX_FLAGS reaches the link line whatever follows it.
-flags="-ffast-math -march=native -mavx2 -mfma"
 build_type_flags="-Ofast -g -DNDEBUG"
 
 check_name=hostile-user-flags
 # shellcheck source=checks/common.sh
 source "$(dirname "$0")/common.sh"
+# Cross-built for AArch64 (common.sh): the target's richest flags instead;
+# there the audit looks for fused multiply-add and FPCR writes.
+if [ -n "${OSTREL_TOOLCHAIN_FILE:-}" ]; then
+  flags="-ffast-math $native_flags"
+  audit_arch=aarch64
+else
+  flags="-ffast-math -march=native -mavx2 -mfma"
+  audit_arch=x86_64
+fi
 
-quietly cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+quietly cmake -S "$source_dir" -B "$work/build" -G Ninja "${cross_args[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$build_type_flags" -DOSTREL_BUILD_TESTS=OFF \
   -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF -DOSTREL_BUILD_DOCS=OFF
 quietly cmake --build "$work/build"
 echo "libraries built with \"$flags $build_type_flags\""
 
 status=0
-mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name '*.o' | sort)
-"$source_dir/checks/audit-instructions.sh" --kernel "$work/build/libOstrelKernel.so" "$work/build/libOstrelMath.so" \
+avx_objects=()
+[ ! -d "$work/build/CMakeFiles/OstrelMathAVX.dir" ] ||
+  mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name '*.o' | sort)
+"$source_dir/checks/audit-instructions.sh" --arch "$audit_arch" --kernel "$work/build/libOstrelKernel.so" "$work/build/libOstrelMath.so" \
   "${avx_objects[@]}" || status=1
-"$float_environment" "$work/build/libOstrelMath.so" || status=1
+run_target "$float_environment" "$work/build/libOstrelMath.so" || status=1
 
 # The consumer, built plainly, against each build of the libraries.
 for variant in hostile:"$work/build" project:"$build_dir"; do
   name=${variant%%:*}
   quietly cmake --install "${variant#*:}" --prefix "$work/$name"
-  quietly cmake -S "$source_dir/examples/consumer" -B "$work/$name-consumer" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/$name"
+  quietly cmake -S "$source_dir/examples/consumer" -B "$work/$name-consumer" -G Ninja "${cross_args[@]}" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/$name" \
+    ${OSTREL_TOOLCHAIN_FILE:+-DCMAKE_FIND_ROOT_PATH="$work/$name"}
   quietly cmake --build "$work/$name-consumer"
-  quietly "$work/$name-consumer/ostrel-consumer"
+  quietly run_target "$work/$name-consumer/ostrel-consumer"
   sed -n 's/^ostrel-consumer: results //p' "$work/step.log" >"$work/$name.digest"
 done
 echo "consumer against the libraries built with \"$flags $build_type_flags\": $(cat "$work/hostile.digest")"

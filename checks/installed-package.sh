@@ -9,7 +9,7 @@
 # examples/consumer with find_package, plainly and with
 # -O3 -march=native -ffp-contract=fast, and with a compiler call and
 # pkg-config; runs each without LD_LIBRARY_PATH (an rpath finds the
-# libraries) and compares the digest of their results, which must be the
+# libraries; cross-built, under the emulator, common.sh) and compares the digest of their results, which must be the
 # same bits every time.
 # With --static it builds the libraries anew from SOURCE_DIR as static
 # Debug libraries (BUILD_SHARED_LIBS=OFF, postfix d), installs them, and
@@ -42,7 +42,7 @@ fail() {
 digest() {
   local name=$1 program=$2 output
   [ -x "$program" ] || { echo "installed-package: the $name consumer was not built" >&2; exit 1; }
-  if ! output=$(env -u LD_LIBRARY_PATH "$program" 2>&1); then
+  if ! output=$(env -u LD_LIBRARY_PATH "${emulator[@]}" "$program" 2>&1); then
     printf '%s\n' "$output" >&2
     echo "installed-package: the $name consumer failed" >&2
     exit 1
@@ -62,8 +62,9 @@ same_bits() {
 # cmake_consumer NAME PREFIX [CXX_FLAGS]: the find_package consumer.
 cmake_consumer() {
   local name=$1 prefix=$2 flags=${3:-}
-  quietly cmake -S "$consumer" -B "$work/$name" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags"
+  quietly cmake -S "$consumer" -B "$work/$name" -G Ninja "${cross_args[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" ${OSTREL_TOOLCHAIN_FILE:+-DCMAKE_FIND_ROOT_PATH="$prefix"} \
+    -DCMAKE_CXX_FLAGS="$flags"
   quietly cmake --build "$work/$name"
   echo "$work/$name/ostrel-consumer"
 }
@@ -106,9 +107,9 @@ plain=$(digest "find_package" "$(cmake_consumer plain "$shared")") || exit 1
 echo "find_package consumer (shared): $plain"
 
 if [ "$static" -eq 0 ]; then
-  same_bits "find_package, -O3 -march=native -ffp-contract=fast" \
-    "built with -O3 -march=native -ffp-contract=fast the consumer" \
-    "$(cmake_consumer fast "$shared" "-O3 -march=native -ffp-contract=fast")"
+  same_bits "find_package, -O3 $native_flags -ffp-contract=fast" \
+    "built with -O3 $native_flags -ffp-contract=fast the consumer" \
+    "$(cmake_consumer fast "$shared" "-O3 $native_flags -ffp-contract=fast")"
   same_bits "pkg-config" "the pkg-config consumer" "$(pkg_config_consumer pkg-config "$shared" OstrelMath -O2)"
   # A position-dependent program takes the kernels' addresses through its own
   # PLT; the table must still compare equal to them (the consumer checks).
@@ -120,7 +121,7 @@ if [ "$static" -eq 0 ]; then
 fi
 
 # ---- static Debug libraries from the sources --------------------------------------
-quietly cmake -S "$source_dir" -B "$work/static-build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
+quietly cmake -S "$source_dir" -B "$work/static-build" -G Ninja "${cross_args[@]}" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
   -DBUILD_SHARED_LIBS=OFF -DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCHMARKS=OFF -DOSTREL_BUILD_EXAMPLES=OFF \
   -DOSTREL_BUILD_DOCS=OFF
 quietly cmake --build "$work/static-build"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building, testing, checking and benchmarking need on a fresh
-# Debian machine (x86-64), from Debian's archive. Does nothing when nothing is
-# missing: no apt-get, no sudo.
+# Debian machine (x86-64), from Debian's archive, the AArch64 cross toolchain
+# and GoogleTest's sources (built for AArch64 by the aarch64 preset)
+# included. Does nothing when nothing is missing: no apt-get, no sudo.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev binutils python3 pkg-config git
   libgtest-dev libbenchmark-dev libeigen3-dev libglm-dev libcglm-dev
   qemu-user valgrind abigail-tools doxygen clang-format librsvg2-bin zlib1g-dev util-linux
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu libc6-dev-arm64-cross googletest
 )
 
 missing=()

@@ -17,6 +17,7 @@ steps=(
   "asan   |          |the test suites under AddressSanitizer and UndefinedBehaviorSanitizer"
   "tsan   |          |the concurrency suite under ThreadSanitizer"
   "fuzz   |-L fuzz   |the differential fuzzers, for a bounded time"
+  "aarch64|          |cross-built for AArch64: the test suites and the checks under qemu-aarch64"
 )
 
 scripts/setup.sh

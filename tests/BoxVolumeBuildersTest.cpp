@@ -1,6 +1,6 @@
 // The box from two corners and from points, and the enclosing sphere: every
 // corner inside, both the exact box's and the rounded ones GetCorners gives,
-// by exact arithmetic (__float128 holds the squared distances exactly for
+// by exact arithmetic (Quad holds the squared distances exactly for
 // the operands used), and the radius tight.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "reference/Quad.h"
 
 namespace ostrel_test {
 namespace {
@@ -28,11 +29,11 @@ bool SameBox(const vBoxVolume& a, const vBoxVolume& b) {
 
 // Squared distance from the centre to a corner, exact: coordinates whose
 // exponents lie within 2^24 of each other give differences of at most 48
-// bits, squares of 96 and a sum of 98, inside __float128's 113.
-__float128 SquaredDistance(const vTPoint3<float>& a, const vTPoint3<float>& b) {
-  __float128 sum = 0;
+// bits, squares of 96 and a sum of 98, inside Quad's 113.
+Quad SquaredDistance(const vTPoint3<float>& a, const vTPoint3<float>& b) {
+  Quad sum = 0;
   for (unsigned k = 0; k < 3; ++k) {
-    const __float128 d = static_cast<__float128>(a[k]) - static_cast<__float128>(b[k]);
+    const Quad d = static_cast<Quad>(a[k]) - static_cast<Quad>(b[k]);
     sum += d * d;
   }
   return sum;
@@ -42,23 +43,23 @@ void ExpectEnclosesEveryCornerTightly(const vBoxVolume& box) {
   vTSphere<float> sphere;
   box.ComputeEnclosingSphere(sphere);
   ASSERT_EQ(std::memcmp(&sphere.center, &box.center, sizeof sphere.center), 0);
-  const __float128 r2 = static_cast<__float128>(sphere.radius) * sphere.radius;
-  __float128 farthest = 0;
+  const Quad r2 = static_cast<Quad>(sphere.radius) * sphere.radius;
+  Quad farthest = 0;
   for (const vTPoint3<float>& corner : box.GetCorners()) {
-    const __float128 d2 = SquaredDistance(corner, box.center);
+    const Quad d2 = SquaredDistance(corner, box.center);
     ASSERT_TRUE(d2 <= r2) << "corner outside: c = (" << box.center.x << ", " << box.center.y << ", " << box.center.z
                           << "), h = (" << box.dimensions.x << ", " << box.dimensions.y << ", " << box.dimensions.z
                           << ")";
     if (d2 > farthest) farthest = d2;
   }
   // The exact box's corners, c +- h unrounded, are inside too.
-  __float128 halfDiagonal = 0;
-  for (unsigned k = 0; k < 3; ++k) halfDiagonal += static_cast<__float128>(box.dimensions[k]) * box.dimensions[k];
+  Quad halfDiagonal = 0;
+  for (unsigned k = 0; k < 3; ++k) halfDiagonal += static_cast<Quad>(box.dimensions[k]) * box.dimensions[k];
   ASSERT_TRUE(halfDiagonal <= r2) << "exact corner outside";
   if (halfDiagonal > farthest) farthest = halfDiagonal;
   // Tight: at most 2 ulp above the distance to the farthest corner.
   const float below = QTR::bits::FromBits(Bits(sphere.radius) - 2);
-  EXPECT_TRUE(static_cast<__float128>(below) * below < farthest || sphere.radius == 0 || Bits(sphere.radius) < 3)
+  EXPECT_TRUE(static_cast<Quad>(below) * below < farthest || sphere.radius == 0 || Bits(sphere.radius) < 3)
       << "radius " << sphere.radius << " not tight";
 }
 
@@ -114,9 +115,9 @@ TEST(BoxVolumeBuilders, EnclosingSphereEdgeCases) {
 }
 
 // lo and hi inside [c - h, c + h] by exact arithmetic (the differences of
-// floats this close are exact in __float128).
+// floats this close are exact in Quad).
 bool Holds(float c, float h, float lo, float hi) {
-  const __float128 c128 = c, h128 = h;
+  const Quad c128 = c, h128 = h;
   return c128 - h128 <= lo && hi <= c128 + h128;
 }
 

@@ -17,6 +17,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/VectorAlgebra.h"
 #include "reference/MatrixReference.h"
+#include "reference/Quad.h"
 #include "reference/RandomOperands.h"
 #include "support/KernelSetTest.h"
 #include "support/ScopedKernelSet.h"
@@ -129,8 +130,6 @@ TEST_P(EyeRelative, SpecialElementsRoundAsTheReference) {
 OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(EyeRelative);
 
 // ---- accuracy far from the origin ------------------------------------------------------
-
-using Quad = __float128;
 
 Quad QuadAbs(Quad x) { return x < 0 ? -x : x; }
 

@@ -2,7 +2,6 @@
 // the per-object classification against its stated steps, and the
 // conservative rule against exact arithmetic.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "OstrelMath/Frustum.h"
 #include "reference/FrustumReference.h"
 #include "support/CameraMatrices.h"
+#include "support/FloatControl.h"
 #include "support/FrustumCases.h"
 #include "support/VolumeTestFloats.h"
 
@@ -219,10 +219,10 @@ TEST(FrustumClassify, StaysConservativeWhenSubnormalsReadAsZero) {
   for (auto& p : f.planes) p = vTPlane<float>(QTR::vTVector3<float>(0, 0, 0), 1.0f);
   f.planes[0] = vTPlane<float>(QTR::vTVector3<float>(0x1p-130f, 0, 0), -0x1p-10f);
   const vBoxVolume box(vTPoint3<float>(0x1p125f, 0, 0), vTPoint3<float>(0, 0, 0));
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(saved | 0x8040u);  // flush-to-zero, denormals-are-zero
+  const ostrel_test::FloatControl saved = ostrel_test::ReadFloatControl();
+  ostrel_test::WriteFloatControl(saved | ostrel_test::kFlushSubnormals);
   const QTR::EContainment got = f.Classify(box);
-  _mm_setcsr(saved);
+  ostrel_test::WriteFloatControl(saved);
   EXPECT_NE(got, QTR::eOutside);
   EXPECT_EQ(f.Classify(box), QTR::eIntersecting);
 }

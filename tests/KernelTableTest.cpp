@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -24,7 +25,6 @@ namespace {
 
 using QTR::vStreamedActivation;
 using QTR::kernels::CurrentBindings;
-using QTR::kernels::kAVXSet;
 using QTR::kernels::kDefaultSet;
 using QTR::kernels::KernelSet;
 using QTR::KernelTestSeam::ClearForcedCpuFeatures;
@@ -107,7 +107,7 @@ TEST_F(KernelTable, EnableLooksOnlyAtBitFive) {
     vStreamedActivation::DisableStreamedVersion();
     ForceCpuFeatures(c.firstByte);
     vStreamedActivation::EnableStreamedVersion();
-    EXPECT_TRUE(SameBindings(CurrentBindings(), c.switches ? kAVXSet : kDefaultSet))
+    EXPECT_TRUE(SameBindings(CurrentBindings(), c.switches ? SetBoundWithAVX() : kDefaultSet))
         << "first byte " << std::to_string(c.firstByte);
   }
 }
@@ -117,7 +117,7 @@ TEST_F(KernelTable, EnableWithoutTheBitKeepsAnEarlierSwitch) {
   vStreamedActivation::EnableStreamedVersion();
   ForceCpuFeatures(0xDF);
   vStreamedActivation::EnableStreamedVersion();
-  EXPECT_TRUE(SameBindings(CurrentBindings(), kAVXSet)) << "enable with bit 5, then without";
+  EXPECT_TRUE(SameBindings(CurrentBindings(), SetBoundWithAVX())) << "enable with bit 5, then without";
 }
 
 TEST_F(KernelTable, DisableRestoresTheBindingsAtLoad) {
@@ -168,7 +168,9 @@ TEST_F(KernelTable, SwitchesStoreOnlyThePointersWhoseKernelDiffers) {
       if (differs) ++switched;
       emptied.*field = nullptr;
     });
-    EXPECT_GT(switched, 0u) << "no pointer tells the sets apart";
+    // More than one set (x86-64): some pointer tells them apart; one set
+    // alone (AArch64): a switch stores nothing.
+    EXPECT_EQ(switched > 0, std::size(QTR::kernels::kKernelSets) > 1) << switched << " pointers tell the sets apart";
     {
       const ScopedKernelSet scope(emptied);
       QTR::kernels::InstallSet(*set);

@@ -21,6 +21,7 @@
 #include "OstrelMath/StreamedActivation.h"
 #include "kernels/KernelSets.h"
 #include "support/KernelSetTest.h"
+#include "support/ProcessorFeatures.h"
 #include "support/ScopedKernelSet.h"
 #include "support/VtableSlot.h"
 
@@ -321,7 +322,6 @@ TEST(ModuleHooks, EveryHookReturnsZero) {
 // called, so this holds on a processor without AVX too.
 TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProducts) {
   using QTR::kernels::CurrentBindings;
-  using QTR::kernels::kAVXSet;
   using QTR::kernels::kDefaultSet;
   HookProbe probe;
   {
@@ -329,9 +329,9 @@ TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProduct
     EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
     EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "from the default kernels";
   }
-  const ScopedKernelSet bound(kAVXSet);
+  const ScopedKernelSet bound(SetBoundWithAVX());
   EXPECT_EQ(probe._EnableStreamedImplementation(), 0);
-  QTR::kernels::KernelSet expected = kAVXSet;
+  QTR::kernels::KernelSet expected = SetBoundWithAVX();
   expected.name = "the AVX set with the default unaligned products";
   expected.productF = kDefaultSet.productF;
   expected.productD = kDefaultSet.productD;
@@ -349,8 +349,8 @@ TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProduct
 // the process-wide record, so the sequence runs in a child process.
 [[noreturn]] void SwitchBeforeInitializeAndExit() {
   using QTR::kernels::CurrentBindings;
-  using QTR::kernels::kAVXSet;
   using QTR::kernels::kDefaultSet;
+  const QTR::kernels::KernelSet& withAVX = SetBoundWithAVX();
   int failures = 0;
   auto expect = [&failures](const ::testing::AssertionResult& same, const char* when) {
     if (!same) {
@@ -360,15 +360,15 @@ TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProduct
   };
   seam::ForceCpuFeatures(QTR::kCPUFeatureAVX);
   QTR::vStreamedActivation::EnableStreamedVersion();
-  expect(SameBindings(CurrentBindings(), kAVXSet), "EnableStreamedVersion before Initialize");
+  expect(SameBindings(CurrentBindings(), withAVX), "EnableStreamedVersion before Initialize");
   if (vMathModule::Initialize(kContext) != 0) ++failures;
-  QTR::kernels::KernelSet expected = kAVXSet;
+  QTR::kernels::KernelSet expected = withAVX;
   expected.name = "the AVX set with the default unaligned products";
   expected.productF = kDefaultSet.productF;
   expected.productD = kDefaultSet.productD;
   expect(SameBindings(CurrentBindings(), expected), "after Initialize");
   QTR::vStreamedActivation::EnableStreamedVersion();
-  expect(SameBindings(CurrentBindings(), kAVXSet), "EnableStreamedVersion after Initialize");
+  expect(SameBindings(CurrentBindings(), withAVX), "EnableStreamedVersion after Initialize");
   std::fflush(stderr);
   std::_Exit(failures == 0 ? 0 : 1);
 }

@@ -356,7 +356,7 @@ void CheckAccuracy(const NormalKernel<M>& kernel, const AccuracyCase& c) {
   for (int i = 0; i < c.count; ++i) {
     M in, out;
     operands.TRS(in.m, c.maxScale, c.maxShear);
-    __float128 exact[16];
+    Quad exact[16];
     if (!ExactNormalMatrix(in.m, exact) || !kernel.run(out, in)) continue;
     double normL = 0, normInverse = 0, largest = 0, translation = 0;
     for (int r = 0; r < 3; ++r) {
@@ -374,7 +374,7 @@ void CheckAccuracy(const NormalKernel<M>& kernel, const AccuracyCase& c) {
     largestKappa = std::max(largestKappa, kappa);
     for (int col = 0; col < 3; ++col) {
       for (int r = 0; r < 4; ++r) {
-        const double error = std::fabs(static_cast<double>(static_cast<__float128>(out(r, col)) - exact[4 * col + r]));
+        const double error = std::fabs(static_cast<double>(static_cast<Quad>(out(r, col)) - exact[4 * col + r]));
         if (r < 3) {
           const double ratio = error / (eps * largest);
           worstBlock = std::max(worstBlock, ratio / (kBlockBase + kBlockPerKappa * kappa));

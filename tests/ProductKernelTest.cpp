@@ -183,6 +183,8 @@ TEST_P(ProductKernel, AgreesWithEigen) {
 }
 #endif
 
+// The AVX kernels exist on x86-64 only.
+#if defined(__x86_64__)
 // ---- the AVX product in its own argument order (A, B, out) -------------------
 // _MultiplyABAVX is exported beside the table's entry: callers may use it
 // directly, so it is held to the same checks.
@@ -224,6 +226,7 @@ TEST_P(AVXProductInItsOwnOrder, GroupingIdentityAndInfinity) {
 TEST_P(AVXProductInItsOwnOrder, OutMayBeAOrB) {
   ForEachDoubleType([](const auto& product) { CheckAliasing(product); });
 }
+#endif
 
 }  // namespace
 }  // namespace ostrel_test

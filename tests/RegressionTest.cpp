@@ -3,7 +3,6 @@
 // length underflows, zero normals, infinite extents, and volume operands at
 // every float offset. Findings of the fuzzers (fuzz/) become cases here.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <array>
 #include <limits>
@@ -16,6 +15,7 @@
 #include "reference/MatrixReference.h"
 #include "reference/RandomOperands.h"
 #include "reference/VolumeReference.h"
+#include "support/FloatControl.h"
 #include "support/KernelSetTest.h"
 #include "support/ScopedKernelSet.h"
 #include "support/VolumeAssertions.h"
@@ -34,10 +34,8 @@ using QTR::kernels::KernelSet;
 using Point = QTR::vTPoint3<float>;
 using Points = std::array<Point, 8>;
 
-// MXCSR: rounding (bits 13-14), flush to zero (15), denormals are zero (6).
-constexpr unsigned kFlushToZero = 0x8000u, kDenormalsAreZero = 0x0040u;
-constexpr unsigned kControlBits = 0x6000u | kFlushToZero | kDenormalsAreZero;
-const unsigned kDefaultCsr = _mm_getcsr();
+// MXCSR on x86-64, FPCR on AArch64 (support/FloatControl.h).
+const FloatControl kDefaultControl = ReadFloatControl();
 
 // A matrix result against its reference, naming the first element that differs.
 template <typename T>
@@ -135,27 +133,27 @@ TEST_P(BadInputKernels, UnderflowedRowLengthGivesSignedInfinities) {
 // of its reference computed under the same environment, and leaves the
 // control bits as it found them.
 template <typename Matrix>
-void CheckUnderEnvironment(const KernelSet& set, unsigned csr) {
-  RandomOperands<typename Matrix::value_type> random(csr);
+void CheckUnderEnvironment(const KernelSet& set, FloatControl control) {
+  RandomOperands<typename Matrix::value_type> random(static_cast<unsigned>(control ^ control >> 20));
   for (int i = 0; i < 200; ++i) {
     Matrix A, B, out, expected;
     random.Matrix(A.m);
     random.Matrix(B.m);
-    _mm_setcsr(csr);
+    WriteFloatControl(control);
     ReferenceProduct(A.m, B.m, expected.m);
     Matrix::MultiplyAB(out, A, B);
-    const unsigned afterProduct = _mm_getcsr();
-    _mm_setcsr(kDefaultCsr);
-    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " product, MXCSR " << std::hex << csr;
-    EXPECT_EQ(afterProduct & kControlBits, csr & kControlBits) << set.name << " product changed MXCSR";
+    const FloatControl afterProduct = ReadFloatControl();
+    WriteFloatControl(kDefaultControl);
+    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " product, control " << std::hex << control;
+    EXPECT_EQ(afterProduct & kControlBits, control & kControlBits) << set.name << " product changed the control";
 
-    _mm_setcsr(csr);
+    WriteFloatControl(control);
     ExpectedInverseTranspose(set, B, expected);
     Matrix::ComputeInverseTransposeTransform(out, B);
-    const unsigned afterInverse = _mm_getcsr();
-    _mm_setcsr(kDefaultCsr);
-    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " inverse transpose, MXCSR " << std::hex << csr;
-    EXPECT_EQ(afterInverse & kControlBits, csr & kControlBits) << set.name << " inverse changed MXCSR";
+    const FloatControl afterInverse = ReadFloatControl();
+    WriteFloatControl(kDefaultControl);
+    EXPECT_TRUE(SameElements(out.m, expected.m)) << set.name << " inverse transpose, control " << std::hex << control;
+    EXPECT_EQ(afterInverse & kControlBits, control & kControlBits) << set.name << " inverse changed the control";
     if (::testing::Test::HasFailure()) return;
   }
 }
@@ -163,14 +161,12 @@ void CheckUnderEnvironment(const KernelSet& set, unsigned csr) {
 TEST_P(BadInputKernels, KernelsFollowTheCallersFloatEnvironment) {
   const ScopedKernelSet installed(Set());
   for (unsigned rounding = 0; rounding < 4; ++rounding) {
-    for (unsigned flush : {0u, kFlushToZero}) {
-      for (unsigned daz : {0u, kDenormalsAreZero}) {
-        const unsigned csr = (kDefaultCsr & ~kControlBits) | (rounding << 13) | flush | daz;
-        CheckUnderEnvironment<vTMatrix44<float, false>>(Set(), csr);
-        CheckUnderEnvironment<vTMatrix44<float, true>>(Set(), csr);
-        CheckUnderEnvironment<vTMatrix44<double, false>>(Set(), csr);
-        CheckUnderEnvironment<vTMatrix44<double, true>>(Set(), csr);
-      }
+    for (FloatControl flush : FlushSettings()) {
+      const FloatControl control = WithControl(kDefaultControl, rounding, flush);
+      CheckUnderEnvironment<vTMatrix44<float, false>>(Set(), control);
+      CheckUnderEnvironment<vTMatrix44<float, true>>(Set(), control);
+      CheckUnderEnvironment<vTMatrix44<double, false>>(Set(), control);
+      CheckUnderEnvironment<vTMatrix44<double, true>>(Set(), control);
     }
   }
 }

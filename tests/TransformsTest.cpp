@@ -190,6 +190,7 @@ TYPED_TEST(MatrixBuilders, ProjectionsMapNearAndFarToTheirDepths) {
   }
 }
 
+#if defined(OSTREL_HAVE_EIGEN)
 // Condition number in the infinity norm and max-norm of a long double matrix
 // and its inverse, column-major.
 long double MaxNorm(const long double* a) {
@@ -207,7 +208,6 @@ long double InfinityNorm(const long double* a) {
   return m;
 }
 
-#if defined(OSTREL_HAVE_EIGEN)
 TYPED_TEST(MatrixBuilders, InverseAgainstEigenInLongDoubleWithinTheConditionBound) {
   using M = TypeParam;
   using T = typename M::value_type;

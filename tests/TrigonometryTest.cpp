@@ -1,9 +1,12 @@
-// The library's sine and cosine against quad precision (libquadmath): within
-// 1 ulp over every float binade and over |x| <= 2^20 in double, with the
-// arguments nearest to multiples of pi/2, where the reduction cancels most.
+// The library's sine and cosine against quad precision (binary128, see
+// reference/Quad.h): within 1 ulp over every float binade and over
+// |x| <= 2^20 in double, with the arguments nearest to multiples of pi/2,
+// where the reduction cancels most.
 // OSTREL_EXHAUSTIVE_TRIG=1 in the environment checks every float instead.
 #include <gtest/gtest.h>
+#if defined(__x86_64__)
 #include <quadmath.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +24,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "reference/Quad.h"
 
 namespace ostrel_test {
 namespace {
@@ -29,12 +33,30 @@ using QTR::bits::Bits;
 using QTR::bits::DoubleFromBits;
 using QTR::bits::FromBits;
 
+// The binary128 functions: libquadmath's on x86-64, libm's long double ones
+// where long double is binary128 (AArch64 Linux).
+#if defined(__x86_64__)
+Quad QuadSin(Quad x) { return sinq(x); }
+Quad QuadCos(Quad x) { return cosq(x); }
+Quad QuadAbs(Quad x) { return fabsq(x); }
+Quad QuadScale(Quad x, int e) { return ldexpq(x, e); }
+int QuadExponent(Quad x) { return ilogbq(x); }
+Quad QuadFromString(const char* text) { return strtoflt128(text, nullptr); }
+#else
+Quad QuadSin(Quad x) { return std::sin(x); }
+Quad QuadCos(Quad x) { return std::cos(x); }
+Quad QuadAbs(Quad x) { return std::fabs(x); }
+Quad QuadScale(Quad x, int e) { return std::ldexp(x, e); }
+int QuadExponent(Quad x) { return std::ilogb(x); }
+Quad QuadFromString(const char* text) { return std::strtold(text, nullptr); }
+#endif
+
 // |result - exact| in units of the last place of the exact value, in the
 // result's format (digits of precision, smallest exponent).
-double UlpError(__float128 result, __float128 exact, int digits, int minExponent) {
+double UlpError(Quad result, Quad exact, int digits, int minExponent) {
   if (exact == 0) return result == 0 ? 0.0 : std::numeric_limits<double>::infinity();
-  const int exponent = std::max(ilogbq(exact), minExponent);
-  return static_cast<double>(fabsq(result - exact) / ldexpq(static_cast<__float128>(1), exponent - digits + 1));
+  const int exponent = std::max(QuadExponent(exact), minExponent);
+  return static_cast<double>(QuadAbs(result - exact) / QuadScale(static_cast<Quad>(1), exponent - digits + 1));
 }
 
 template <typename T>
@@ -81,9 +103,9 @@ WorstCase CheckArguments(std::uint64_t n, const std::function<T(std::uint64_t)>&
             w.sinCosDiffers = true;
             w.sinCosDiffersAt = x;
           }
-          const __float128 q = x;
-          const double es = UlpError(s, sinq(q), Format<T>::kDigits, Format<T>::kMinExponent);
-          const double ec = UlpError(c, cosq(q), Format<T>::kDigits, Format<T>::kMinExponent);
+          const Quad q = x;
+          const double es = UlpError(s, QuadSin(q), Format<T>::kDigits, Format<T>::kMinExponent);
+          const double ec = UlpError(c, QuadCos(q), Format<T>::kDigits, Format<T>::kMinExponent);
           if (!(es <= w.sine)) w.sine = es, w.sineAt = x;
           if (!(ec <= w.cosine)) w.cosine = ec, w.cosineAt = x;
           ++w.count;
@@ -112,7 +134,7 @@ void ExpectWithinOneUlp(const WorstCase& w, const char* what) {
               static_cast<unsigned long long>(w.count), w.sine, w.sineAt, w.cosine, w.cosineAt);
 }
 
-const __float128 kPiOn2 = strtoflt128("1.57079632679489661923132169163975144209858469968755", nullptr);
+const Quad kPiOn2 = QuadFromString("1.57079632679489661923132169163975144209858469968755");
 
 // The float nearest to k*pi/2 and its neighbours, over k = 1 .. kMax: the
 // arguments whose reduced value is smallest.
@@ -240,12 +262,12 @@ TEST(Trigonometry, MeasuredWorstArgumentsKeepTheQuotedErrors) {
   struct Case {
     const char* function;
     double (*library)(double);
-    __float128 (*exact)(__float128);
+    Quad (*exact)(Quad);
     double x, quotedUlps;
   };
   const Case cases[] = {
-      {"Sin", [](double x) { return QTR::Sin(x); }, sinq, 0x1.4d10dp+47, 0.793},
-      {"Cos", [](double x) { return QTR::Cos(x); }, cosq, 0x1.21d582p+93, 0.791},
+      {"Sin", [](double x) { return QTR::Sin(x); }, QuadSin, 0x1.4d10dp+47, 0.793},
+      {"Cos", [](double x) { return QTR::Cos(x); }, QuadCos, 0x1.21d582p+93, 0.791},
   };
   for (const Case& c : cases) {
     const double error = UlpError(c.library(c.x), c.exact(c.x), Format<double>::kDigits, Format<double>::kMinExponent);

@@ -153,11 +153,15 @@ int main() {
   DigestKernels<double, false>();
   DigestKernels<double, true>();
   DigestVolumes();
+#if defined(__x86_64__)
   const bool avx = vTMatrix44<double, false>::MultiplyAB == &vTMatrix44<double, false>::_MultiplyABAVXEntry;
+  const char* kernels = avx ? "AVX" : "default";
+#else
+  const char* kernels = "NEON";  // the only set on AArch64
+#endif
 
   Expect(vMathModule::Terminate() == S_OK, "Terminate failed");
   if (failures == 0) std::printf("ostrel-consumer: the installed OstrelMath works\n");
-  std::printf("ostrel-consumer: results %016llx, %s kernels\n", static_cast<unsigned long long>(digest),
-              avx ? "AVX" : "default");
+  std::printf("ostrel-consumer: results %016llx, %s kernels\n", static_cast<unsigned long long>(digest), kernels);
   return failures == 0 ? 0 : 1;
 }

@@ -54,10 +54,16 @@ std::string DescribeProcessor() {
   char vendor[sizeof infos.szVendor + 1] = {};
   for (std::size_t i = 0; i < sizeof infos.szVendor && infos.szVendor[i] != '\0'; ++i) vendor[i] = infos.szVendor[i];
   return std::string(vendor[0] ? vendor : "unknown vendor") + "; features: " + (features.empty() ? "none" : features) +
-         "; AVX usable: " + (QTR::kernels::Runs(QTR::kernels::kAVXSet, infos) ? "yes" : "no");
+         "; AVX usable: " + (ProcessorHasAVX() ? "yes" : "no");
 }
 
-bool ProcessorHasAVX() { return QTR::kernels::Runs(QTR::kernels::kAVXSet, ProcessorInfos()); }
+bool ProcessorHasAVX() {
+#if defined(__x86_64__)
+  return QTR::kernels::Runs(QTR::kernels::kAVXSet, ProcessorInfos());
+#else
+  return false;  // AArch64: no AVX set, NEON only
+#endif
+}
 
 std::vector<KernelBinding> ReadKernelTable() {
   std::vector<KernelBinding> rows;

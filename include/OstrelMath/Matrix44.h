@@ -95,6 +95,12 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// and _ComputeNormalMatrixAVX (double types); the kernels behind
 /// _TransformPoints (float types). The array kernels exist for all four.
 /// Using one on another type fails to compile.
+///
+/// On AArch64 the pointers hold the NEON kernels, the only set, with the
+/// x86 default kernels' bits (a NaN's sign and payload are the
+/// architecture's). There is no AVX: EnableAVXImplementation keeps the NEON
+/// kernels, and the AVX-named kernels are declared but not built (a call
+/// does not link).
 template <typename T, bool Aligned>
 class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value, "vTMatrix44 holds float or double");

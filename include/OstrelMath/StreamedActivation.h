@@ -57,6 +57,10 @@ class OSTREL_MATH_API vStreamedActivation {
   static void EnableStreamedVersion();
   /// Binds the default kernels behind every pointer listed above again (the
   /// bindings at load). Asks nothing of the processor.
+  ///
+  /// On AArch64 the NEON kernels, bound at load, are the only set (the same
+  /// bits as the x86 default kernels): EnableStreamedVersion changes nothing
+  /// and DisableStreamedVersion binds the NEON kernels again.
   static void DisableStreamedVersion();
 };
 

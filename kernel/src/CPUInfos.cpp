@@ -1,8 +1,12 @@
-// GetCPUInfos: asks the processor with CPUID and the operating system with
-// XGETBV, so that the AVX flag is set only where AVX instructions can run.
+// GetCPUInfos: on x86-64 asks the processor with CPUID and the operating
+// system with XGETBV, so that the AVX flag is set only where AVX instructions
+// can run. On AArch64 there is no CPUID and none of the record's x86 feature
+// bits applies: no feature, no leaf, no vendor (NEON is always there).
 #include "OstrelKernel/CPUInfos.h"
 
+#if defined(__x86_64__)
 #include <cpuid.h>
+#endif
 
 #include <cstring>
 
@@ -10,6 +14,8 @@
 
 namespace QTR {
 namespace {
+
+#if defined(__x86_64__)
 
 // XCR0 bits 1 (SSE state) and 2 (AVX state): the OS saves the YMM registers.
 constexpr unsigned kYmmStateSaved = 0x6;
@@ -44,18 +50,26 @@ std::uint8_t ProcessorFeatures(unsigned maxLeaf) {
   return features;
 }
 
-}  // namespace
-
-void GetCPUInfos(vCPUInfos& infos) {
-  std::memset(&infos, 0, sizeof infos);
+void AskProcessor(vCPUInfos& infos) {
   unsigned maxLeaf = 0, ebx = 0, ecx = 0, edx = 0;
   __cpuid(0, maxLeaf, ebx, ecx, edx);
   infos.uMaxLeaf = maxLeaf;
   std::memcpy(infos.szVendor + 0, &ebx, 4);
   std::memcpy(infos.szVendor + 4, &edx, 4);
   std::memcpy(infos.szVendor + 8, &ecx, 4);
+  infos.uFeatures = ProcessorFeatures(maxLeaf);
+}
+#else
+void AskProcessor(vCPUInfos&) {}
+#endif
+
+}  // namespace
+
+void GetCPUInfos(vCPUInfos& infos) {
+  std::memset(&infos, 0, sizeof infos);
+  AskProcessor(infos);
   const int forced = kernel_state::g_ForcedCpuFeatures.load(std::memory_order_relaxed);
-  infos.uFeatures = forced >= 0 ? static_cast<std::uint8_t>(forced) : ProcessorFeatures(maxLeaf);
+  if (forced >= 0) infos.uFeatures = static_cast<std::uint8_t>(forced);
 }
 
 }  // namespace QTR

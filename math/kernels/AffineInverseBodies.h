@@ -5,10 +5,8 @@
 // inlined, so the units in avx/ may compile it too (see NormalMatrixBody.h).
 #pragma once
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 #include "kernels/AlwaysInline.h"
+#include "kernels/Lanes.h"
 
 namespace QTR {
 namespace affine {
@@ -18,54 +16,57 @@ namespace {
 /// q_j1*t_1) + q_j2*t_2, where q_j holds column j of the 3x3 block in lanes
 /// 0-2 and 0 in lane 3, and t the translation with 0 in lane 3. The minus
 /// flips the sign bit, so +0 gives -0. e = (0, 0, 0, 1).
-OSTREL_ALWAYS_INLINE void StoreWithBottomRow(float* out, __m128 q0, __m128 q1, __m128 q2, __m128 t) {
+OSTREL_ALWAYS_INLINE void StoreWithBottomRow(float* out, lanes::Float4 q0, lanes::Float4 q1, lanes::Float4 q2,
+                                             lanes::Float4 t) {
   // Lane r of p_j: q_jr*t_r; lane 3 is 0. Transposed, the three sums
   // d_j = (p_j0 + p_j1) + p_j2 become lane-wise additions.
-  const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 lo01 = _mm_unpacklo_ps(p0, p1), hi01 = _mm_unpackhi_ps(p0, p1);
-  const __m128 lo2 = _mm_unpacklo_ps(p2, zero), hi2 = _mm_unpackhi_ps(p2, zero);
-  const __m128 row0 = _mm_movelh_ps(lo01, lo2), row1 = _mm_movehl_ps(lo2, lo01), row2 = _mm_movelh_ps(hi01, hi2);
-  const __m128 d = _mm_add_ps(_mm_add_ps(row0, row1), row2);
-  const __m128 negd = _mm_xor_ps(d, _mm_set1_ps(-0.0f));
+  const lanes::Float4 p0 = lanes::Mul(q0, t), p1 = lanes::Mul(q1, t), p2 = lanes::Mul(q2, t);
+  const lanes::Float4 zero = lanes::ZeroFloats();
+  const lanes::Float4 lo01 = lanes::InterleaveLow(p0, p1), hi01 = lanes::InterleaveHigh(p0, p1);
+  const lanes::Float4 lo2 = lanes::InterleaveLow(p2, zero), hi2 = lanes::InterleaveHigh(p2, zero);
+  const lanes::Float4 row0 = lanes::MoveLowToHigh(lo01, lo2), row1 = lanes::MoveHighToLow(lo2, lo01),
+                      row2 = lanes::MoveLowToHigh(hi01, hi2);
+  const lanes::Float4 d = lanes::Add(lanes::Add(row0, row1), row2);
+  const lanes::Float4 negd = lanes::Xor(d, lanes::SplatFloat(-0.0f));
 
   // Column j = (q_j0, q_j1, q_j2, -d_j).
-  const __m128 x0 = _mm_shuffle_ps(q0, negd, _MM_SHUFFLE(0, 0, 2, 2));
-  const __m128 x1 = _mm_shuffle_ps(q1, negd, _MM_SHUFFLE(1, 1, 2, 2));
-  const __m128 x2 = _mm_shuffle_ps(q2, negd, _MM_SHUFFLE(2, 2, 2, 2));
-  _mm_storeu_ps(out, _mm_shuffle_ps(q0, x0, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 4, _mm_shuffle_ps(q1, x1, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 8, _mm_shuffle_ps(q2, x2, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 12, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+  const lanes::Float4 x0 = lanes::Shuffle<lanes::Order(0, 0, 2, 2)>(q0, negd);
+  const lanes::Float4 x1 = lanes::Shuffle<lanes::Order(1, 1, 2, 2)>(q1, negd);
+  const lanes::Float4 x2 = lanes::Shuffle<lanes::Order(2, 2, 2, 2)>(q2, negd);
+  lanes::Store(out, lanes::Shuffle<lanes::Order(2, 0, 1, 0)>(q0, x0));
+  lanes::Store(out + 4, lanes::Shuffle<lanes::Order(2, 0, 1, 0)>(q1, x1));
+  lanes::Store(out + 8, lanes::Shuffle<lanes::Order(2, 0, 1, 0)>(q2, x2));
+  lanes::Store(out + 12, lanes::SetFloats(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 /// The same for double, rows 0-1 of a column in one vector and row 2 on its
 /// own: q_j = (out(0,j), out(1,j)), r2 = (out(2,0), out(2,1)), r22 =
 /// (out(2,2), -), t01 = (t_0, t_1), t2 = (t_2, -). Writes the whole of out.
-OSTREL_ALWAYS_INLINE void StoreWithBottomRow(double* out, __m128d q0, __m128d q1, __m128d q2, __m128d r2, __m128d r22,
-                                             __m128d t01, __m128d t2) {
+OSTREL_ALWAYS_INLINE void StoreWithBottomRow(double* out, lanes::Double2 q0, lanes::Double2 q1, lanes::Double2 q2,
+                                             lanes::Double2 r2, lanes::Double2 r22, lanes::Double2 t01,
+                                             lanes::Double2 t2) {
   // (d_0, d_1) lane-wise from the rows of out, d_2 on its own; each is
   // (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2. Broadcasts by pshufd, which
   // writes a fresh register.
-  const __m128d t0b = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(t01), _MM_SHUFFLE(1, 0, 1, 0)));
-  const __m128d t1b = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(t01), _MM_SHUFFLE(3, 2, 3, 2)));
-  const __m128d t2b = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(t2), _MM_SHUFFLE(1, 0, 1, 0)));
-  const __m128d row0 = _mm_unpacklo_pd(q0, q1), row1 = _mm_unpackhi_pd(q0, q1);
-  const __m128d d01 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(row0, t0b), _mm_mul_pd(row1, t1b)), _mm_mul_pd(r2, t2b));
-  const __m128d p2 = _mm_mul_pd(q2, t01);
-  const __m128d p2high = _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(p2), _MM_SHUFFLE(3, 2, 3, 2)));
-  const __m128d d2 = _mm_add_sd(_mm_add_sd(p2, p2high), _mm_mul_sd(r22, t2));
-  const __m128d sign = _mm_set1_pd(-0.0);  // sign flip, so +0 gives -0
-  const __m128d negd01 = _mm_xor_pd(d01, sign), negd2 = _mm_xor_pd(d2, sign);
+  const lanes::Double2 t0b = lanes::AsDoubles(lanes::ShuffleInts<lanes::Order(1, 0, 1, 0)>(lanes::AsInts(t01)));
+  const lanes::Double2 t1b = lanes::AsDoubles(lanes::ShuffleInts<lanes::Order(3, 2, 3, 2)>(lanes::AsInts(t01)));
+  const lanes::Double2 t2b = lanes::AsDoubles(lanes::ShuffleInts<lanes::Order(1, 0, 1, 0)>(lanes::AsInts(t2)));
+  const lanes::Double2 row0 = lanes::InterleaveLow(q0, q1), row1 = lanes::InterleaveHigh(q0, q1);
+  const lanes::Double2 d01 = lanes::Add(lanes::Add(lanes::Mul(row0, t0b), lanes::Mul(row1, t1b)), lanes::Mul(r2, t2b));
+  const lanes::Double2 p2 = lanes::Mul(q2, t01);
+  const lanes::Double2 p2high = lanes::AsDoubles(lanes::ShuffleInts<lanes::Order(3, 2, 3, 2)>(lanes::AsInts(p2)));
+  const lanes::Double2 d2 = lanes::AddLow(lanes::AddLow(p2, p2high), lanes::MulLow(r22, t2));
+  const lanes::Double2 sign = lanes::SplatDouble(-0.0);  // sign flip, so +0 gives -0
+  const lanes::Double2 negd01 = lanes::Xor(d01, sign), negd2 = lanes::Xor(d2, sign);
 
-  _mm_storeu_pd(out, q0);
-  _mm_storeu_pd(out + 2, _mm_unpacklo_pd(r2, negd01));
-  _mm_storeu_pd(out + 4, q1);
-  _mm_storeu_pd(out + 6, _mm_unpackhi_pd(r2, negd01));
-  _mm_storeu_pd(out + 8, q2);
-  _mm_storeu_pd(out + 10, _mm_unpacklo_pd(r22, negd2));
-  _mm_storeu_pd(out + 12, _mm_setzero_pd());
-  _mm_storeu_pd(out + 14, _mm_set_pd(1.0, 0.0));
+  lanes::Store(out, q0);
+  lanes::Store(out + 2, lanes::InterleaveLow(r2, negd01));
+  lanes::Store(out + 4, q1);
+  lanes::Store(out + 6, lanes::InterleaveHigh(r2, negd01));
+  lanes::Store(out + 8, q2);
+  lanes::Store(out + 10, lanes::InterleaveLow(r22, negd2));
+  lanes::Store(out + 12, lanes::ZeroDoubles());
+  lanes::Store(out + 14, lanes::SetDoubles(1.0, 0.0));
 }
 
 }  // namespace

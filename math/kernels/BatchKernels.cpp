@@ -7,8 +7,6 @@
 // holds one coordinate of four volumes. A tail of fewer than four repeats
 // its last volume in the spare lanes and stores only its own results; no
 // load or store reaches outside the arrays.
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,81 +14,89 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "kernels/Lanes.h"
 #include "kernels/PreparedPlanes.h"
 #include "kernels/ProductBodies.h"
 
 namespace QTR {
 namespace {
 
-inline __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+inline lanes::Float4 Abs(lanes::Float4 v) { return lanes::AndNot(lanes::SplatFloat(-0.0f), v); }
 
 // ---- frustum -----------------------------------------------------------------
 
 // One coordinate of four volumes per register.
 struct Lanes {
-  __m128 cx, cy, cz, ex, ey, ez;  // centre; |half extents| (a sphere: |r| in ex)
+  lanes::Float4 cx, cy, cz, ex, ey, ez;  // centre; |half extents| (a sphere: |r| in ex)
 };
 
 // Four boxes from their centres: [cx cy cz hx] at the centre and
 // [cz hx hy hz] 8 bytes further, both inside the object.
 inline Lanes LoadBoxes(const float* b0, const float* b1, const float* b2, const float* b3) {
-  const __m128 r0 = _mm_loadu_ps(b0), r1 = _mm_loadu_ps(b1), r2 = _mm_loadu_ps(b2), r3 = _mm_loadu_ps(b3);
-  const __m128 q0 = _mm_loadu_ps(b0 + 2), q1 = _mm_loadu_ps(b1 + 2), q2 = _mm_loadu_ps(b2 + 2),
-               q3 = _mm_loadu_ps(b3 + 2);
-  const __m128 t0 = _mm_unpacklo_ps(r0, r1), t1 = _mm_unpacklo_ps(r2, r3);  // cx cx cy cy
-  const __m128 u0 = _mm_unpacklo_ps(q0, q1), u1 = _mm_unpacklo_ps(q2, q3);  // cz cz hx hx
-  const __m128 u2 = _mm_unpackhi_ps(q0, q1), u3 = _mm_unpackhi_ps(q2, q3);  // hy hy hz hz
-  return {_mm_movelh_ps(t0, t1),      _mm_movehl_ps(t1, t0),      _mm_movelh_ps(u0, u1),
-          Abs(_mm_movehl_ps(u1, u0)), Abs(_mm_movelh_ps(u2, u3)), Abs(_mm_movehl_ps(u3, u2))};
+  const lanes::Float4 r0 = lanes::Load(b0), r1 = lanes::Load(b1), r2 = lanes::Load(b2), r3 = lanes::Load(b3);
+  const lanes::Float4 q0 = lanes::Load(b0 + 2), q1 = lanes::Load(b1 + 2), q2 = lanes::Load(b2 + 2),
+                      q3 = lanes::Load(b3 + 2);
+  const lanes::Float4 t0 = lanes::InterleaveLow(r0, r1), t1 = lanes::InterleaveLow(r2, r3);    // cx cx cy cy
+  const lanes::Float4 u0 = lanes::InterleaveLow(q0, q1), u1 = lanes::InterleaveLow(q2, q3);    // cz cz hx hx
+  const lanes::Float4 u2 = lanes::InterleaveHigh(q0, q1), u3 = lanes::InterleaveHigh(q2, q3);  // hy hy hz hz
+  return {lanes::MoveLowToHigh(t0, t1),      lanes::MoveHighToLow(t1, t0),      lanes::MoveLowToHigh(u0, u1),
+          Abs(lanes::MoveHighToLow(u1, u0)), Abs(lanes::MoveLowToHigh(u2, u3)), Abs(lanes::MoveHighToLow(u3, u2))};
 }
 
 // Four spheres [cx cy cz r].
 inline Lanes LoadSpheres(const float* s0, const float* s1, const float* s2, const float* s3) {
-  const __m128 q0 = _mm_loadu_ps(s0), q1 = _mm_loadu_ps(s1), q2 = _mm_loadu_ps(s2), q3 = _mm_loadu_ps(s3);
-  const __m128 u0 = _mm_unpacklo_ps(q0, q1), u1 = _mm_unpacklo_ps(q2, q3);  // cx cx cy cy
-  const __m128 u2 = _mm_unpackhi_ps(q0, q1), u3 = _mm_unpackhi_ps(q2, q3);  // cz cz r r
-  const __m128 zero = _mm_setzero_ps();
-  return {_mm_movelh_ps(u0, u1), _mm_movehl_ps(u1, u0), _mm_movelh_ps(u2, u3), Abs(_mm_movehl_ps(u3, u2)), zero, zero};
+  const lanes::Float4 q0 = lanes::Load(s0), q1 = lanes::Load(s1), q2 = lanes::Load(s2), q3 = lanes::Load(s3);
+  const lanes::Float4 u0 = lanes::InterleaveLow(q0, q1), u1 = lanes::InterleaveLow(q2, q3);    // cx cx cy cy
+  const lanes::Float4 u2 = lanes::InterleaveHigh(q0, q1), u3 = lanes::InterleaveHigh(q2, q3);  // cz cz r r
+  const lanes::Float4 zero = lanes::ZeroFloats();
+  return {lanes::MoveLowToHigh(u0, u1),
+          lanes::MoveHighToLow(u1, u0),
+          lanes::MoveLowToHigh(u2, u3),
+          Abs(lanes::MoveHighToLow(u3, u2)),
+          zero,
+          zero};
 }
 
 struct Masks {
-  __m128 outside, inside;
+  lanes::Float4 outside, inside;
 };
 
 // The planes broadcast once per call, so that the loop takes them as memory
 // operands.
 struct PlaneVectors {
-  __m128 nx, ny, nz, d, ax, ay, az, marginD;
+  lanes::Float4 nx, ny, nz, d, ax, ay, az, marginD;
 };
 
 inline void Broadcast(const frustum::PreparedPlanes& p, PlaneVectors* v) {
   for (int i = 0; i < 6; ++i)
-    v[i] = {_mm_set1_ps(p.nx[i]), _mm_set1_ps(p.ny[i]), _mm_set1_ps(p.nz[i]), _mm_set1_ps(p.d[i]),
-            _mm_set1_ps(p.ax[i]), _mm_set1_ps(p.ay[i]), _mm_set1_ps(p.az[i]), _mm_set1_ps(p.marginD[i])};
+    v[i] = {lanes::SplatFloat(p.nx[i]), lanes::SplatFloat(p.ny[i]),     lanes::SplatFloat(p.nz[i]),
+            lanes::SplatFloat(p.d[i]),  lanes::SplatFloat(p.ax[i]),     lanes::SplatFloat(p.ay[i]),
+            lanes::SplatFloat(p.az[i]), lanes::SplatFloat(p.marginD[i])};
 }
 
 // The header's steps, lane by lane. Sphere: e is |r| itself.
 template <bool Sphere, bool WantInside>
 inline Masks ClassifyLanes(const frustum::PreparedPlanes& p, const PlaneVectors* planes, const Lanes& v) {
-  __m128 a = _mm_add_ps(_mm_add_ps(Abs(v.cx), Abs(v.cy)), Abs(v.cz));
-  a = _mm_add_ps(a, v.ex);
-  if (!Sphere) a = _mm_add_ps(_mm_add_ps(a, v.ey), v.ez);
-  __m128 tb = _mm_mul_ps(_mm_set1_ps(p.marginScale), a);
+  lanes::Float4 a = lanes::Add(lanes::Add(Abs(v.cx), Abs(v.cy)), Abs(v.cz));
+  a = lanes::Add(a, v.ex);
+  if (!Sphere) a = lanes::Add(lanes::Add(a, v.ey), v.ez);
+  lanes::Float4 tb = lanes::Mul(lanes::SplatFloat(p.marginScale), a);
   // tb = a < 2^126 && tb < 2^100 ? tb : inf (past that a step could overflow).
-  const __m128 usable = _mm_and_ps(_mm_cmplt_ps(a, _mm_set1_ps(0x1p126f)), _mm_cmplt_ps(tb, _mm_set1_ps(0x1p100f)));
-  tb = _mm_or_ps(_mm_and_ps(usable, tb), _mm_andnot_ps(usable, _mm_set1_ps(__builtin_inff())));
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  __m128 outside = _mm_setzero_ps();
-  __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  const lanes::Float4 usable =
+      lanes::And(lanes::Less(a, lanes::SplatFloat(0x1p126f)), lanes::Less(tb, lanes::SplatFloat(0x1p100f)));
+  tb = lanes::Or(lanes::And(usable, tb), lanes::AndNot(usable, lanes::SplatFloat(__builtin_inff())));
+  const lanes::Float4 sign = lanes::SplatFloat(-0.0f);
+  lanes::Float4 outside = lanes::ZeroFloats();
+  lanes::Float4 inside = lanes::AsFloats(lanes::SplatInt(-1));
   for (int i = 0; i < 6; ++i) {
     const PlaneVectors& q = planes[i];
-    __m128 s = _mm_add_ps(_mm_mul_ps(v.cx, q.nx), _mm_mul_ps(v.cy, q.ny));
-    s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(v.cz, q.nz)), q.d);
-    __m128 e = v.ex;
-    if (!Sphere) e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.ex, q.ax), _mm_mul_ps(v.ey, q.ay)), _mm_mul_ps(v.ez, q.az));
-    const __m128 reach = _mm_add_ps(e, _mm_add_ps(tb, q.marginD));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(s, _mm_xor_ps(reach, sign)));
-    if (WantInside) inside = _mm_and_ps(inside, _mm_cmplt_ps(reach, s));
+    lanes::Float4 s = lanes::Add(lanes::Mul(v.cx, q.nx), lanes::Mul(v.cy, q.ny));
+    s = lanes::Add(lanes::Add(s, lanes::Mul(v.cz, q.nz)), q.d);
+    lanes::Float4 e = v.ex;
+    if (!Sphere) e = lanes::Add(lanes::Add(lanes::Mul(v.ex, q.ax), lanes::Mul(v.ey, q.ay)), lanes::Mul(v.ez, q.az));
+    const lanes::Float4 reach = lanes::Add(e, lanes::Add(tb, q.marginD));
+    outside = lanes::Or(outside, lanes::Less(s, lanes::Xor(reach, sign)));
+    if (WantInside) inside = lanes::And(inside, lanes::Less(reach, s));
   }
   return {outside, inside};
 }
@@ -98,10 +104,10 @@ inline Masks ClassifyLanes(const frustum::PreparedPlanes& p, const PlaneVectors*
 // The four containment values as bytes 0-3 of an int: 2 inside, 0 outside,
 // 1 otherwise.
 inline std::uint32_t ContainmentBytes(const Masks& m) {
-  const __m128 one = _mm_set1_ps(1.0f);
-  const __m128 value = _mm_andnot_ps(m.outside, _mm_add_ps(one, _mm_and_ps(m.inside, one)));
-  const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(value), _mm_setzero_si128());
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  const lanes::Float4 one = lanes::SplatFloat(1.0f);
+  const lanes::Float4 value = lanes::AndNot(m.outside, lanes::Add(one, lanes::And(m.inside, one)));
+  const lanes::Int4 words = lanes::PackSaturated16(lanes::TruncateToInts(value), lanes::ZeroInts());
+  return static_cast<std::uint32_t>(lanes::LowInt(lanes::PackSaturatedUnsigned8(words, words)));
 }
 
 inline void StoreBytes(std::uint8_t* out, std::uint32_t bytes, std::size_t count) {
@@ -186,7 +192,7 @@ std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBox
   std::size_t count = 0;
   ForEachClassified<false, false>(frustum, boxes, n, LoadBoxes, BoxData,
                                   [&](const Masks& m, std::size_t first, std::size_t lanes) {
-                                    const unsigned keep = ~static_cast<unsigned>(_mm_movemask_ps(m.outside));
+                                    const unsigned keep = ~static_cast<unsigned>(lanes::SignMask(m.outside));
                                     // Branch-free compaction: every lane writes at the current count, only
                                     // the kept ones advance it (so no write reaches past index first + j).
                                     for (std::size_t j = 0; j < lanes; ++j) {
@@ -199,8 +205,8 @@ std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBox
 
 void vBoxVolume::_TransformArrayDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                         const vTMatrix44<float, false>& M) {
-  const __m128 col0 = _mm_loadu_ps(M.m), col1 = _mm_loadu_ps(M.m + 4), col2 = _mm_loadu_ps(M.m + 8),
-               col3 = _mm_loadu_ps(M.m + 12);
+  const lanes::Float4 col0 = lanes::Load(M.m), col1 = lanes::Load(M.m + 4), col2 = lanes::Load(M.m + 8),
+                      col3 = lanes::Load(M.m + 12);
   for (std::size_t i = 0; i < n; ++i) product::TransformBox(&out[i].center.x, &in[i].center.x, col0, col1, col2, col3);
 }
 
@@ -208,8 +214,8 @@ void vBoxVolume::_TransformArrayEachDefault(vBoxVolume* out, const vBoxVolume* i
                                             const vTMatrix44<float, false>* M) {
   for (std::size_t i = 0; i < n; ++i) {
     const float* m = M[i].m;
-    product::TransformBox(&out[i].center.x, &in[i].center.x, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
-                          _mm_loadu_ps(m + 12));
+    product::TransformBox(&out[i].center.x, &in[i].center.x, lanes::Load(m), lanes::Load(m + 4), lanes::Load(m + 8),
+                          lanes::Load(m + 12));
   }
 }
 

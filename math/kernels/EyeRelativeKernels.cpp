@@ -1,12 +1,11 @@
-// The eye-relative model-view matrices, default kernel (SSE2) and the
-// one-matrix call: the double product of ProductBodies.h, view's columns
-// loaded once, each column of the result rounded to float by cvtpd2ps
-// (round to nearest, as the AVX kernel's vcvtpd2ps) and stored as soon as it
-// is done, half a column at a time.
-#include <emmintrin.h>
-
+// The eye-relative model-view matrices, default kernel (SSE2, or NEON on
+// AArch64) and the one-matrix call: the double product of ProductBodies.h,
+// view's columns loaded once, each column of the result rounded to float by
+// cvtpd2ps (fcvtn on NEON; round to nearest, as the AVX kernel's vcvtpd2ps)
+// and stored as soon as it is done, half a column at a time.
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/detail/Layout.h"
+#include "kernels/Lanes.h"
 #include "kernels/ProductBodies.h"
 
 namespace QTR {
@@ -14,12 +13,12 @@ namespace {
 
 // Column c of view * world (world's column at w), rounded and stored at out.
 inline void StoreRoundedColumn(float* out, const product::DoubleColumns& view, const double* w) {
-  __m128d lo, hi;
+  lanes::Double2 lo, hi;
   product::ProductColumn(view, w, lo, hi);
   // Two 8-byte stores instead of a shuffle and one store: the shuffle
   // would compete with the broadcasts for the same pipes.
-  _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_cvtpd_ps(lo));
-  _mm_storel_pi(reinterpret_cast<__m64*>(out + 2), _mm_cvtpd_ps(hi));
+  lanes::StoreLowPair(out, lanes::NarrowToFloats(lo));
+  lanes::StoreLowPair(out + 2, lanes::NarrowToFloats(hi));
 }
 
 inline void EyeRelativeOne(float* out, const product::DoubleColumns& view, const double* world) {

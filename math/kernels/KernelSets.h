@@ -65,7 +65,9 @@ static_assert(sizeof(KernelSet) == sizeof(detail::KernelSetIdentity) + kPointerC
 #define OSTREL_DEFAULT_COLUMN(field, Owner, pointer, defaultKernel, avxKernel) &Owner::defaultKernel,
 #define OSTREL_AVX_COLUMN(field, Owner, pointer, defaultKernel, avxKernel) &Owner::avxKernel,
 
-/// SSE2 only: the bindings at load.
+/// The bindings at load: SSE2 only on x86-64; on AArch64 the same bodies
+/// compiled for NEON (over kernels/Lanes.h).
+#if defined(__x86_64__)
 inline constexpr KernelSet kDefaultSet = {"default", 0,
                                           OSTREL_KERNEL_FAMILIES(OSTREL_DEFAULT_COLUMN, OSTREL_DEFAULT_COLUMN)};
 
@@ -75,12 +77,20 @@ inline constexpr KernelSet kDefaultSet = {"default", 0,
 inline constexpr KernelSet kAVXSet = {"AVX", kCPUFeatureAVX,
                                       OSTREL_KERNEL_FAMILIES(OSTREL_AVX_COLUMN, OSTREL_AVX_COLUMN)};
 
-#undef OSTREL_DEFAULT_COLUMN
-#undef OSTREL_AVX_COLUMN
-
 /// Every set, default first, then in the order of preference: the switch
 /// binds the last one the processor runs.
 inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
+#elif defined(__aarch64__)
+inline constexpr KernelSet kDefaultSet = {"NEON", 0,
+                                          OSTREL_KERNEL_FAMILIES(OSTREL_DEFAULT_COLUMN, OSTREL_DEFAULT_COLUMN)};
+
+/// The NEON set alone: there is no AVX column to read, and
+/// EnableStreamedVersion has nothing to bind.
+inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet};
+#endif
+
+#undef OSTREL_DEFAULT_COLUMN
+#undef OSTREL_AVX_COLUMN
 
 static_assert(kKernelSets[0] == &kDefaultSet && kDefaultSet.requiredFeatures == 0,
               "the first set is the load-time one, which every processor runs");

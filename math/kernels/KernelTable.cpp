@@ -25,6 +25,7 @@ OSTREL_KERNEL_FAMILIES(OSTREL_DEFINE_MATRIX_POINTER, OSTREL_DEFINE_CLASS_POINTER
 #undef OSTREL_DEFINE_MATRIX_POINTER
 #undef OSTREL_DEFINE_CLASS_POINTER
 
+#if defined(__x86_64__)
 // The AVX set's product and inverse transpose of one double type, through
 // the one install path; the processor is not asked.
 template <>
@@ -39,6 +40,13 @@ void vMatrix44dA::EnableAVXImplementation() {
     return pointer == &MultiplyAB || pointer == &_ComputeInverseTransposeTransform;
   });
 }
+#else
+// AArch64: no AVX to bind; the NEON kernels bound at load stay.
+template <>
+void vMatrix44d::EnableAVXImplementation() {}
+template <>
+void vMatrix44dA::EnableAVXImplementation() {}
+#endif
 
 void vStreamedActivation::EnableStreamedVersion() {
   vCPUInfos infos;  // filled by GetCPUInfos; the answer is not kept

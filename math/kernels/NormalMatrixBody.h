@@ -12,11 +12,9 @@
 // header.
 #pragma once
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 #include "kernels/AffineInverseBodies.h"
 #include "kernels/AlwaysInline.h"
+#include "kernels/Lanes.h"
 
 namespace QTR {
 namespace normal {
@@ -26,71 +24,71 @@ namespace {
 // the magnitude's bits lie in [smallest normal, largest finite]. A subnormal
 // det has lost bits, and every element is divided by it. Integer compare,
 // so a NaN raises nothing.
-OSTREL_ALWAYS_INLINE bool UsableDeterminant(__m128 det) {
-  const unsigned magnitude = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_castps_si128(det))) & 0x7FFFFFFFu;
+OSTREL_ALWAYS_INLINE bool UsableDeterminant(lanes::Float4 det) {
+  const unsigned magnitude = static_cast<unsigned>(lanes::LowInt(lanes::AsInts(det))) & 0x7FFFFFFFu;
   return magnitude - 0x00800000u < 0x7F000000u;
 }
-OSTREL_ALWAYS_INLINE bool UsableDeterminant(__m128d det) {
+OSTREL_ALWAYS_INLINE bool UsableDeterminant(lanes::Double2 det) {
   const unsigned long long magnitude =
-      static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_castpd_si128(det))) & 0x7FFFFFFFFFFFFFFFull;
+      static_cast<unsigned long long>(lanes::LowInt64(lanes::AsInts(det))) & 0x7FFFFFFFFFFFFFFFull;
   return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
 }
 
 // A bit per lane whose det is normal and finite: the magnitude's bits in
 // [smallest normal, largest finite], as UsableDeterminant. Integer
 // compares, so a NaN raises nothing.
-OSTREL_ALWAYS_INLINE int UsableDeterminants(__m128 det) {
-  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
-  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x007FFFFF)),
-                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
-  return _mm_movemask_ps(_mm_castsi128_ps(usable));
+OSTREL_ALWAYS_INLINE int UsableDeterminants(lanes::Float4 det) {
+  const lanes::Int4 magnitude = lanes::And(lanes::AsInts(det), lanes::SplatInt(0x7FFFFFFF));
+  const lanes::Int4 usable = lanes::And(lanes::Greater(magnitude, lanes::SplatInt(0x007FFFFF)),
+                                        lanes::Less(magnitude, lanes::SplatInt(0x7F800000)));
+  return lanes::SignMask(lanes::AsFloats(usable));
 }
 
 // Lanes of one vector rearranged by pshufd, which writes a fresh register:
 // no copy first, as shufps or unpck of a vector with itself would need.
 template <int order>
-OSTREL_ALWAYS_INLINE __m128 Lanes(__m128 x) {
-  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), order));
+OSTREL_ALWAYS_INLINE lanes::Float4 Lanes(lanes::Float4 x) {
+  return lanes::AsFloats(lanes::ShuffleInts<order>(lanes::AsInts(x)));
 }
 template <int order>
-OSTREL_ALWAYS_INLINE __m128d Lanes(__m128d x) {
-  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(x), order));
+OSTREL_ALWAYS_INLINE lanes::Double2 Lanes(lanes::Double2 x) {
+  return lanes::AsDoubles(lanes::ShuffleInts<order>(lanes::AsInts(x)));
 }
-constexpr int kLowDouble = _MM_SHUFFLE(1, 0, 1, 0), kHighDouble = _MM_SHUFFLE(3, 2, 3, 2);
+constexpr int kLowDouble = lanes::Order(1, 0, 1, 0), kHighDouble = lanes::Order(3, 2, 3, 2);
 
 // (x1, x2, x0, x3) and (x2, x0, x1, x3) of x = (x0, x1, x2, x3).
-OSTREL_ALWAYS_INLINE __m128 RotateYZX(__m128 x) { return Lanes<_MM_SHUFFLE(3, 0, 2, 1)>(x); }
-OSTREL_ALWAYS_INLINE __m128 RotateZXY(__m128 x) { return Lanes<_MM_SHUFFLE(3, 1, 0, 2)>(x); }
+OSTREL_ALWAYS_INLINE lanes::Float4 RotateYZX(lanes::Float4 x) { return Lanes<lanes::Order(3, 0, 2, 1)>(x); }
+OSTREL_ALWAYS_INLINE lanes::Float4 RotateZXY(lanes::Float4 x) { return Lanes<lanes::Order(3, 1, 0, 2)>(x); }
 
 // The float kernel body, one column per vector, lane r = row r. Lane 3 (M's
 // bottom row) is cleared on load, so that it raises nothing and reaches no
 // result: it stays 0 through the cofactors and the products. Reused by the
 // batch kernels: returns false before any store.
 OSTREL_ALWAYS_INLINE bool NormalMatrixBody(float* out, const float* M) {
-  const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  const __m128 a = _mm_and_ps(_mm_loadu_ps(M), rows012);
-  const __m128 b = _mm_and_ps(_mm_loadu_ps(M + 4), rows012);
-  const __m128 c = _mm_and_ps(_mm_loadu_ps(M + 8), rows012);
-  const __m128 t = _mm_and_ps(_mm_loadu_ps(M + 12), rows012);  // every read of M is here: out may be M
+  const lanes::Float4 rows012 = lanes::AsFloats(lanes::SetInts(0, -1, -1, -1));
+  const lanes::Float4 a = lanes::And(lanes::Load(M), rows012);
+  const lanes::Float4 b = lanes::And(lanes::Load(M + 4), rows012);
+  const lanes::Float4 c = lanes::And(lanes::Load(M + 8), rows012);
+  const lanes::Float4 t = lanes::And(lanes::Load(M + 12), rows012);  // every read of M is here: out may be M
 
   // Cofactor columns C_j = x_yzx*y_zxy - x_zxy*y_yzx for (x, y) = (b, c),
   // (c, a), (a, b): lane r is x_{r+1}y_{r+2} - x_{r+2}y_{r+1}.
-  const __m128 aYZX = RotateYZX(a), aZXY = RotateZXY(a);
-  const __m128 bYZX = RotateYZX(b), bZXY = RotateZXY(b);
-  const __m128 cYZX = RotateYZX(c), cZXY = RotateZXY(c);
-  const __m128 c0 = _mm_sub_ps(_mm_mul_ps(bYZX, cZXY), _mm_mul_ps(bZXY, cYZX));
-  const __m128 c1 = _mm_sub_ps(_mm_mul_ps(cYZX, aZXY), _mm_mul_ps(cZXY, aYZX));
-  const __m128 c2 = _mm_sub_ps(_mm_mul_ps(aYZX, bZXY), _mm_mul_ps(aZXY, bYZX));
+  const lanes::Float4 aYZX = RotateYZX(a), aZXY = RotateZXY(a);
+  const lanes::Float4 bYZX = RotateYZX(b), bZXY = RotateZXY(b);
+  const lanes::Float4 cYZX = RotateYZX(c), cZXY = RotateZXY(c);
+  const lanes::Float4 c0 = lanes::Sub(lanes::Mul(bYZX, cZXY), lanes::Mul(bZXY, cYZX));
+  const lanes::Float4 c1 = lanes::Sub(lanes::Mul(cYZX, aZXY), lanes::Mul(cZXY, aYZX));
+  const lanes::Float4 c2 = lanes::Sub(lanes::Mul(aYZX, bZXY), lanes::Mul(aZXY, bYZX));
 
   // det = (a0*C(0,0) + a1*C(1,0)) + a2*C(2,0), in every lane.
-  const __m128 p = _mm_mul_ps(a, c0);
-  const __m128 det = _mm_add_ps(
-      _mm_add_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)), _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))),
-      _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)));
+  const lanes::Float4 p = lanes::Mul(a, c0);
+  const lanes::Float4 det = lanes::Add(
+      lanes::Add(lanes::Shuffle<lanes::Order(0, 0, 0, 0)>(p, p), lanes::Shuffle<lanes::Order(1, 1, 1, 1)>(p, p)),
+      lanes::Shuffle<lanes::Order(2, 2, 2, 2)>(p, p));
   if (!UsableDeterminant(det)) return false;
 
   // Nine true divisions in three packed ones; lane 3 is 0/det.
-  const __m128 q0 = _mm_div_ps(c0, det), q1 = _mm_div_ps(c1, det), q2 = _mm_div_ps(c2, det);
+  const lanes::Float4 q0 = lanes::Div(c0, det), q1 = lanes::Div(c1, det), q2 = lanes::Div(c2, det);
 
   affine::StoreWithBottomRow(out, q0, q1, q2, t);
   return true;
@@ -102,32 +100,33 @@ OSTREL_ALWAYS_INLINE bool NormalMatrixBody(float* out, const float* M) {
 // M's bottom row is never loaded. Reused by the batch kernels: returns
 // false before any store.
 OSTREL_ALWAYS_INLINE bool NormalMatrixBody(double* out, const double* M) {
-  const __m128d a01 = _mm_loadu_pd(M), b01 = _mm_loadu_pd(M + 4), c01 = _mm_loadu_pd(M + 8);
-  const __m128d a2 = _mm_load_sd(M + 2), b2 = _mm_load_sd(M + 6), c2 = _mm_load_sd(M + 10);
-  const __m128d a12 = _mm_loadu_pd(M + 1), b12 = _mm_loadu_pd(M + 5), c12 = _mm_loadu_pd(M + 9);
-  const __m128d t01 = _mm_loadu_pd(M + 12), t2 = _mm_load_sd(M + 14);  // every read of M is here: out may be M
-  const __m128d a20 = _mm_unpacklo_pd(a2, a01), b20 = _mm_unpacklo_pd(b2, b01), c20 = _mm_unpacklo_pd(c2, c01);
-  const __m128d a1 = Lanes<kHighDouble>(a01), b1 = Lanes<kHighDouble>(b01), c1 = Lanes<kHighDouble>(c01);
+  const lanes::Double2 a01 = lanes::Load(M), b01 = lanes::Load(M + 4), c01 = lanes::Load(M + 8);
+  const lanes::Double2 a2 = lanes::LoadLow(M + 2), b2 = lanes::LoadLow(M + 6), c2 = lanes::LoadLow(M + 10);
+  const lanes::Double2 a12 = lanes::Load(M + 1), b12 = lanes::Load(M + 5), c12 = lanes::Load(M + 9);
+  const lanes::Double2 t01 = lanes::Load(M + 12), t2 = lanes::LoadLow(M + 14);  // every read of M is here: out may be M
+  const lanes::Double2 a20 = lanes::InterleaveLow(a2, a01), b20 = lanes::InterleaveLow(b2, b01),
+                       c20 = lanes::InterleaveLow(c2, c01);
+  const lanes::Double2 a1 = Lanes<kHighDouble>(a01), b1 = Lanes<kHighDouble>(b01), c1 = Lanes<kHighDouble>(c01);
 
   // (x, y) = (b, c), (c, a), (a, b).
-  const __m128d k0 = _mm_sub_pd(_mm_mul_pd(b12, c20), _mm_mul_pd(b20, c12));
-  const __m128d k1 = _mm_sub_pd(_mm_mul_pd(c12, a20), _mm_mul_pd(c20, a12));
-  const __m128d k2 = _mm_sub_pd(_mm_mul_pd(a12, b20), _mm_mul_pd(a20, b12));
-  const __m128d k02 = _mm_sub_sd(_mm_mul_sd(b01, c1), _mm_mul_sd(b1, c01));  // C(2,0)
-  const __m128d k12 = _mm_sub_sd(_mm_mul_sd(c01, a1), _mm_mul_sd(c1, a01));  // C(2,1)
-  const __m128d k22 = _mm_sub_sd(_mm_mul_sd(a01, b1), _mm_mul_sd(a1, b01));  // C(2,2)
+  const lanes::Double2 k0 = lanes::Sub(lanes::Mul(b12, c20), lanes::Mul(b20, c12));
+  const lanes::Double2 k1 = lanes::Sub(lanes::Mul(c12, a20), lanes::Mul(c20, a12));
+  const lanes::Double2 k2 = lanes::Sub(lanes::Mul(a12, b20), lanes::Mul(a20, b12));
+  const lanes::Double2 k02 = lanes::SubLow(lanes::MulLow(b01, c1), lanes::MulLow(b1, c01));  // C(2,0)
+  const lanes::Double2 k12 = lanes::SubLow(lanes::MulLow(c01, a1), lanes::MulLow(c1, a01));  // C(2,1)
+  const lanes::Double2 k22 = lanes::SubLow(lanes::MulLow(a01, b1), lanes::MulLow(a1, b01));  // C(2,2)
 
   // det = (a0*C(0,0) + a1*C(1,0)) + a2*C(2,0).
-  const __m128d p01 = _mm_mul_pd(a01, k0);
-  const __m128d det1 = _mm_add_sd(_mm_add_sd(p01, Lanes<kHighDouble>(p01)), _mm_mul_sd(a2, k02));
+  const lanes::Double2 p01 = lanes::Mul(a01, k0);
+  const lanes::Double2 det1 = lanes::AddLow(lanes::AddLow(p01, Lanes<kHighDouble>(p01)), lanes::MulLow(a2, k02));
   if (!UsableDeterminant(det1)) return false;
 
   // The nine true divisions: three packed for rows 0-1, one packed for
   // (C(2,0), C(2,1)), one scalar for C(2,2).
-  const __m128d det = Lanes<kLowDouble>(det1);
-  const __m128d q0 = _mm_div_pd(k0, det), q1 = _mm_div_pd(k1, det), q2 = _mm_div_pd(k2, det);
-  const __m128d r2 = _mm_div_pd(_mm_unpacklo_pd(k02, k12), det);  // (out(2,0), out(2,1))
-  const __m128d r22 = _mm_div_sd(k22, det);                       // out(2,2)
+  const lanes::Double2 det = Lanes<kLowDouble>(det1);
+  const lanes::Double2 q0 = lanes::Div(k0, det), q1 = lanes::Div(k1, det), q2 = lanes::Div(k2, det);
+  const lanes::Double2 r2 = lanes::Div(lanes::InterleaveLow(k02, k12), det);  // (out(2,0), out(2,1))
+  const lanes::Double2 r22 = lanes::DivLow(k22, det);                         // out(2,2)
 
   affine::StoreWithBottomRow(out, q0, q1, q2, r2, r22, t01, t2);
   return true;

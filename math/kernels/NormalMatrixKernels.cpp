@@ -4,14 +4,12 @@
 // The one-matrix bodies live in NormalMatrixBody.h and the lane-per-matrix
 // body in NormalMatrixLanes.h, which the AVX kernels compile too: the same
 // operations, so the same bits.
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 #include <cstdint>
 #include <type_traits>
 
 #include "OstrelMath/Matrix44.h"
 #include "kernels/AlwaysInline.h"
+#include "kernels/Lanes.h"
 #include "kernels/NormalMatrixBody.h"
 #include "kernels/NormalMatrixLanes.h"
 
@@ -31,35 +29,37 @@ using normal::UsableDeterminants;
 // are the two transposes only. The steps are NormalMatrixLanes.h, shared
 // with the AVX set's wider forms; this is its four-float lane-width trait.
 struct FourFloatLanes {
-  using Vector = __m128;
+  using Vector = lanes::Float4;
   using Element = float;
   static constexpr int kMatrices = 4;
 
   // Rows 0-2 of the column at `offset` of the four matrices at M, M + 16,
   // M + 32, M + 48: lane k of r_r is element r of matrix k's column. Row 3
   // (M's bottom row) is loaded but never used.
-  static OSTREL_ALWAYS_INLINE void LoadRows(const float* M, int offset, __m128& r0, __m128& r1, __m128& r2) {
-    const __m128 w = _mm_loadu_ps(M + offset), x = _mm_loadu_ps(M + 16 + offset);
-    const __m128 y = _mm_loadu_ps(M + 32 + offset), z = _mm_loadu_ps(M + 48 + offset);
-    const __m128 wx01 = _mm_unpacklo_ps(w, x), yz01 = _mm_unpacklo_ps(y, z);
-    r0 = _mm_movelh_ps(wx01, yz01);
-    r1 = _mm_movehl_ps(yz01, wx01);
-    r2 = _mm_movelh_ps(_mm_unpackhi_ps(w, x), _mm_unpackhi_ps(y, z));
+  static OSTREL_ALWAYS_INLINE void LoadRows(const float* M, int offset, lanes::Float4& r0, lanes::Float4& r1,
+                                            lanes::Float4& r2) {
+    const lanes::Float4 w = lanes::Load(M + offset), x = lanes::Load(M + 16 + offset);
+    const lanes::Float4 y = lanes::Load(M + 32 + offset), z = lanes::Load(M + 48 + offset);
+    const lanes::Float4 wx01 = lanes::InterleaveLow(w, x), yz01 = lanes::InterleaveLow(y, z);
+    r0 = lanes::MoveLowToHigh(wx01, yz01);
+    r1 = lanes::MoveHighToLow(yz01, wx01);
+    r2 = lanes::MoveLowToHigh(lanes::InterleaveHigh(w, x), lanes::InterleaveHigh(y, z));
   }
   // The column at `offset` of the four matrices from rows r0..r3.
-  static OSTREL_ALWAYS_INLINE void StoreColumns(float* out, int offset, __m128 r0, __m128 r1, __m128 r2, __m128 r3) {
-    const __m128 wx01 = _mm_unpacklo_ps(r0, r1), wx23 = _mm_unpacklo_ps(r2, r3);
-    const __m128 yz01 = _mm_unpackhi_ps(r0, r1), yz23 = _mm_unpackhi_ps(r2, r3);
-    _mm_storeu_ps(out + offset, _mm_movelh_ps(wx01, wx23));
-    _mm_storeu_ps(out + 16 + offset, _mm_movehl_ps(wx23, wx01));
-    _mm_storeu_ps(out + 32 + offset, _mm_movelh_ps(yz01, yz23));
-    _mm_storeu_ps(out + 48 + offset, _mm_movehl_ps(yz23, yz01));
+  static OSTREL_ALWAYS_INLINE void StoreColumns(float* out, int offset, lanes::Float4 r0, lanes::Float4 r1,
+                                                lanes::Float4 r2, lanes::Float4 r3) {
+    const lanes::Float4 wx01 = lanes::InterleaveLow(r0, r1), wx23 = lanes::InterleaveLow(r2, r3);
+    const lanes::Float4 yz01 = lanes::InterleaveHigh(r0, r1), yz23 = lanes::InterleaveHigh(r2, r3);
+    lanes::Store(out + offset, lanes::MoveLowToHigh(wx01, wx23));
+    lanes::Store(out + 16 + offset, lanes::MoveHighToLow(wx23, wx01));
+    lanes::Store(out + 32 + offset, lanes::MoveLowToHigh(yz01, yz23));
+    lanes::Store(out + 48 + offset, lanes::MoveHighToLow(yz23, yz01));
   }
   static OSTREL_ALWAYS_INLINE void StoreLastColumns(float* out) {
-    const __m128 last = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
-    for (int k = 0; k < kMatrices; ++k) _mm_storeu_ps(out + 16 * k + 12, last);
+    const lanes::Float4 last = lanes::SetFloats(1.0f, 0.0f, 0.0f, 0.0f);
+    for (int k = 0; k < kMatrices; ++k) lanes::Store(out + 16 * k + 12, last);
   }
-  static OSTREL_ALWAYS_INLINE bool AllUsable(__m128 det) { return UsableDeterminants(det) == 0xF; }
+  static OSTREL_ALWAYS_INLINE bool AllUsable(lanes::Float4 det) { return UsableDeterminants(det) == 0xF; }
 };
 
 }  // namespace

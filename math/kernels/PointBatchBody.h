@@ -7,12 +7,10 @@
 // always inlined (AlwaysInline.h); SSE and SSE2 only.
 #pragma once
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 #include <cstddef>
 
 #include "kernels/AlwaysInline.h"
+#include "kernels/Lanes.h"
 
 namespace QTR {
 namespace points {
@@ -34,33 +32,34 @@ OSTREL_ALWAYS_INLINE T Row(const T* m, int r, T x, T y, T z) {
 // coordinates spread to match (points 0 0 0 1 | 1 1 2 2 | 2 3 3 3). No
 // transposition, 13 shuffles per four points.
 struct BlockMatrix {
-  __m128 column[3][3];  // [block][k]: m(row of lane, k) for k = 0, 1, 2
-  __m128 translation[3];
+  lanes::Float4 column[3][3];  // [block][k]: m(row of lane, k) for k = 0, 1, 2
+  lanes::Float4 translation[3];
 };
 
 // A column's rows in the orders of the three blocks: 0 1 2 0, 1 2 0 1, 2 0 1 2.
-OSTREL_ALWAYS_INLINE void Spread(__m128 column, __m128 (&out)[3]) {
-  out[0] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(0, 2, 1, 0));
-  out[1] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(1, 0, 2, 1));
-  out[2] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(2, 1, 0, 2));
+OSTREL_ALWAYS_INLINE void Spread(lanes::Float4 column, lanes::Float4 (&out)[3]) {
+  out[0] = lanes::Shuffle<lanes::Order(0, 2, 1, 0)>(column, column);
+  out[1] = lanes::Shuffle<lanes::Order(1, 0, 2, 1)>(column, column);
+  out[2] = lanes::Shuffle<lanes::Order(2, 1, 0, 2)>(column, column);
 }
 
 OSTREL_ALWAYS_INLINE BlockMatrix LayOut(const float* m, bool translate) {
   BlockMatrix b;
-  __m128 spread[3];
+  lanes::Float4 spread[3];
   for (int c = 0; c < 3; ++c) {
-    Spread(_mm_loadu_ps(m + 4 * c), spread);
+    Spread(lanes::Load(m + 4 * c), spread);
     for (int k = 0; k < 3; ++k) b.column[k][c] = spread[k];
   }
-  Spread(translate ? _mm_loadu_ps(m + 12) : _mm_setzero_ps(), b.translation);
+  Spread(translate ? lanes::Load(m + 12) : lanes::ZeroFloats(), b.translation);
   return b;
 }
 
 template <bool Translate>
-OSTREL_ALWAYS_INLINE __m128 Block(const BlockMatrix& b, int k, __m128 x, __m128 y, __m128 z) {
-  __m128 s = _mm_add_ps(_mm_mul_ps(b.column[k][0], x), _mm_mul_ps(b.column[k][1], y));
-  s = _mm_add_ps(s, _mm_mul_ps(b.column[k][2], z));
-  if (Translate) s = _mm_add_ps(s, b.translation[k]);
+OSTREL_ALWAYS_INLINE lanes::Float4 Block(const BlockMatrix& b, int k, lanes::Float4 x, lanes::Float4 y,
+                                         lanes::Float4 z) {
+  lanes::Float4 s = lanes::Add(lanes::Mul(b.column[k][0], x), lanes::Mul(b.column[k][1], y));
+  s = lanes::Add(s, lanes::Mul(b.column[k][2], z));
+  if (Translate) s = lanes::Add(s, b.translation[k]);
   return s;
 }
 
@@ -73,28 +72,28 @@ inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) 
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const float* f = &in[i].x;
-    const __m128 p = _mm_loadu_ps(f), q = _mm_loadu_ps(f + 4), r = _mm_loadu_ps(f + 8);
+    const lanes::Float4 p = lanes::Load(f), q = lanes::Load(f + 4), r = lanes::Load(f + 8);
     // Block 0: points 0 0 0 1.
-    const __m128 y01 = _mm_shuffle_ps(p, q, _MM_SHUFFLE(0, 0, 1, 1));  // y0 y0 y1 y1
-    const __m128 z01 = _mm_shuffle_ps(p, q, _MM_SHUFFLE(1, 1, 2, 2));  // z0 z0 z1 z1
-    const __m128 o0 = Block<Translate>(b, 0, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 0, 0, 0)),
-                                       _mm_shuffle_ps(y01, y01, _MM_SHUFFLE(2, 0, 0, 0)),
-                                       _mm_shuffle_ps(z01, z01, _MM_SHUFFLE(2, 0, 0, 0)));
+    const lanes::Float4 y01 = lanes::Shuffle<lanes::Order(0, 0, 1, 1)>(p, q);  // y0 y0 y1 y1
+    const lanes::Float4 z01 = lanes::Shuffle<lanes::Order(1, 1, 2, 2)>(p, q);  // z0 z0 z1 z1
+    const lanes::Float4 o0 = Block<Translate>(b, 0, lanes::Shuffle<lanes::Order(3, 0, 0, 0)>(p, p),
+                                              lanes::Shuffle<lanes::Order(2, 0, 0, 0)>(y01, y01),
+                                              lanes::Shuffle<lanes::Order(2, 0, 0, 0)>(z01, z01));
     // Block 1: points 1 1 2 2.
-    const __m128 o1 =
-        Block<Translate>(b, 1, _mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 2, 3, 3)),
-                         _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 0, 0)), _mm_shuffle_ps(q, r, _MM_SHUFFLE(0, 0, 1, 1)));
+    const lanes::Float4 o1 = Block<Translate>(b, 1, lanes::Shuffle<lanes::Order(2, 2, 3, 3)>(p, q),
+                                              lanes::Shuffle<lanes::Order(3, 3, 0, 0)>(q, q),
+                                              lanes::Shuffle<lanes::Order(0, 0, 1, 1)>(q, r));
     // Block 2: points 2 3 3 3.
-    const __m128 x23 = _mm_shuffle_ps(q, r, _MM_SHUFFLE(1, 1, 2, 2));  // x2 x2 x3 x3
-    const __m128 y23 = _mm_shuffle_ps(q, r, _MM_SHUFFLE(2, 2, 3, 3));  // y2 y2 y3 y3
-    const __m128 o2 = Block<Translate>(b, 2, _mm_shuffle_ps(x23, x23, _MM_SHUFFLE(2, 2, 2, 0)),
-                                       _mm_shuffle_ps(y23, y23, _MM_SHUFFLE(2, 2, 2, 0)),
-                                       _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 0)));
+    const lanes::Float4 x23 = lanes::Shuffle<lanes::Order(1, 1, 2, 2)>(q, r);  // x2 x2 x3 x3
+    const lanes::Float4 y23 = lanes::Shuffle<lanes::Order(2, 2, 3, 3)>(q, r);  // y2 y2 y3 y3
+    const lanes::Float4 o2 = Block<Translate>(b, 2, lanes::Shuffle<lanes::Order(2, 2, 2, 0)>(x23, x23),
+                                              lanes::Shuffle<lanes::Order(2, 2, 2, 0)>(y23, y23),
+                                              lanes::Shuffle<lanes::Order(3, 3, 3, 0)>(r, r));
     // All four points were read above: out may be in.
     float* g = &out[i].x;
-    _mm_storeu_ps(g, o0);
-    _mm_storeu_ps(g + 4, o1);
-    _mm_storeu_ps(g + 8, o2);
+    lanes::Store(g, o0);
+    lanes::Store(g + 4, o1);
+    lanes::Store(g + 8, o2);
   }
   for (; i < n; ++i) {
     const float x = in[i].x, y = in[i].y, z = in[i].z;

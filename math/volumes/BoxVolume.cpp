@@ -1,15 +1,15 @@
 // The box volume: centre and half extents behind the bounding-volume
 // interface.
 //
-// The hot operations run in SSE registers, one axis per lane (x, y, z in
-// lanes 0 to 2). Each lane performs exactly the scalar steps of the header,
+// The hot operations run in 128-bit lanes (kernels/Lanes.h: SSE or NEON
+// registers), one axis per lane (x, y, z in lanes 0 to 2). Each lane performs exactly the scalar steps of the header,
 // so the bits are those of plain scalar code. The spare lane 3 of every
 // operand holds a copy of lane 2 (z), so it repeats the z axis's steps and
 // raises no floating-point exception that the z axis does not raise: never a
 // plane's d, a matrix's bottom row or a neighbouring point's coordinate. Its
 // result is never stored. minps and maxps return their second operand
 // when the comparison is false, which is the "if p < lo, lo = p" rule with
-// its NaN behaviour: _mm_min_ps(p, lo) is p < lo ? p : lo.
+// its NaN behaviour: lanes::Min(p, lo) is p < lo ? p : lo.
 //
 // No load reaches past an object: a point is 12 bytes and is read as 8 + 4,
 // eight points are exactly six 16-byte blocks, and a box is read as its
@@ -25,8 +25,6 @@
 #if defined(__clang__)
 #pragma STDC FENV_ACCESS ON
 #endif
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +32,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "kernels/Lanes.h"
 #include "kernels/ProductBodies.h"
 
 namespace QTR {
@@ -52,82 +51,83 @@ static_assert(offsetof(vBoxVolume, center) == 8 && offsetof(vBoxVolume, dimensio
 namespace {
 
 struct PackedBox {
-  __m128 center;      // cx, cy, cz, (spare)
-  __m128 dimensions;  // hx, hy, hz, (spare)
+  lanes::Float4 center;      // cx, cy, cz, (spare)
+  lanes::Float4 dimensions;  // hx, hy, hz, (spare)
 };
 
-inline __m128 LoadPoint(const float* p) {
-  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
-  return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+inline lanes::Float4 LoadPoint(const float* p) {
+  const lanes::Float4 xy = lanes::LoadLowPair(lanes::ZeroFloats(), p);
+  return lanes::MoveLowToHigh(xy, lanes::LoadLow(p + 2));
 }
 
 // x, y, z, z: for arithmetic, with z in the spare lane. The high half comes
 // from y, z (8 bytes at p + 1), so nothing past the point is read.
-inline __m128 LoadPointForArithmetic(const float* p) {
-  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
-  const __m128 xyyz = _mm_loadh_pi(xy, reinterpret_cast<const __m64*>(p + 1));
-  return _mm_shuffle_ps(xyyz, xyyz, _MM_SHUFFLE(3, 3, 1, 0));
+inline lanes::Float4 LoadPointForArithmetic(const float* p) {
+  const lanes::Float4 xy = lanes::LoadLowPair(lanes::ZeroFloats(), p);
+  const lanes::Float4 xyyz = lanes::LoadHighPair(xy, p + 1);
+  return lanes::Shuffle<lanes::Order(3, 3, 1, 0)>(xyyz, xyyz);
 }
 
 // Lanes 0, 1, 2, 2 of v.
-inline __m128 SpareLaneFromZ(__m128 v) {
-  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(2, 2, 1, 0)));
+inline lanes::Float4 SpareLaneFromZ(lanes::Float4 v) {
+  return lanes::AsFloats(lanes::ShuffleInts<lanes::Order(2, 2, 1, 0)>(lanes::AsInts(v)));
 }
 
 // cz in the spare lane of the centre, hz in that of the half extents.
 inline PackedBox LoadBox(const vBoxVolume& box) {
   const float* c = &box.center.x;
-  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c));
-  const __m128 rest = _mm_loadu_ps(c + 2);  // cz, hx, hy, hz: the last 16 bytes of the object
-  return {_mm_shuffle_ps(xy, rest, _MM_SHUFFLE(0, 0, 1, 0)), _mm_shuffle_ps(rest, rest, _MM_SHUFFLE(3, 3, 2, 1))};
+  const lanes::Float4 xy = lanes::LoadLowPair(lanes::ZeroFloats(), c);
+  const lanes::Float4 rest = lanes::Load(c + 2);  // cz, hx, hy, hz: the last 16 bytes of the object
+  return {lanes::Shuffle<lanes::Order(0, 0, 1, 0)>(xy, rest), lanes::Shuffle<lanes::Order(3, 3, 2, 1)>(rest, rest)};
 }
 
-inline void StoreBox(vBoxVolume& box, __m128 center, __m128 dimensions) {
+inline void StoreBox(vBoxVolume& box, lanes::Float4 center, lanes::Float4 dimensions) {
   float* c = &box.center.x;
-  const __m128 zx = _mm_shuffle_ps(center, dimensions, _MM_SHUFFLE(0, 0, 2, 2));  // cz, cz, hx, hx
-  const __m128 rest = _mm_shuffle_ps(zx, dimensions, _MM_SHUFFLE(2, 1, 2, 0));    // cz, hx, hy, hz
-  _mm_storel_pi(reinterpret_cast<__m64*>(c), center);
-  _mm_storeu_ps(c + 2, rest);
+  const lanes::Float4 zx = lanes::Shuffle<lanes::Order(0, 0, 2, 2)>(center, dimensions);  // cz, cz, hx, hx
+  const lanes::Float4 rest = lanes::Shuffle<lanes::Order(2, 1, 2, 0)>(zx, dimensions);    // cz, hx, hy, hz
+  lanes::StoreLowPair(c, center);
+  lanes::Store(c + 2, rest);
 }
 
 // A bit-for-bit copy of the six values in the widths StoreBox uses (both
 // blocks read before either is written).
 inline void CopyBox(vBoxVolume& to, const vBoxVolume& from) {
   const float* f = &from.center.x;
-  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f));
-  const __m128 rest = _mm_loadu_ps(f + 2);
+  const lanes::Float4 xy = lanes::LoadLowPair(lanes::ZeroFloats(), f);
+  const lanes::Float4 rest = lanes::Load(f + 2);
   float* t = &to.center.x;
-  _mm_storel_pi(reinterpret_cast<__m64*>(t), xy);
-  _mm_storeu_ps(t + 2, rest);
+  lanes::StoreLowPair(t, xy);
+  lanes::Store(t + 2, rest);
 }
 
 // One growth step by a point: lo = c - h, hi = c + h, lo = p < lo ? p : lo,
 // hi = p > hi ? p : hi, h = (hi - lo) * 0.5, c = h + lo.
-inline void GrowByPoint(__m128& center, __m128& dimensions, __m128 point) {
-  const __m128 lo = _mm_min_ps(point, _mm_sub_ps(center, dimensions));
-  const __m128 hi = _mm_max_ps(point, _mm_add_ps(center, dimensions));
-  dimensions = _mm_mul_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(0.5f));
-  center = _mm_add_ps(dimensions, lo);
+inline void GrowByPoint(lanes::Float4& center, lanes::Float4& dimensions, lanes::Float4 point) {
+  const lanes::Float4 lo = lanes::Min(point, lanes::Sub(center, dimensions));
+  const lanes::Float4 hi = lanes::Max(point, lanes::Add(center, dimensions));
+  dimensions = lanes::Mul(lanes::Sub(hi, lo), lanes::SplatFloat(0.5f));
+  center = lanes::Add(dimensions, lo);
 }
 
 // Four consecutive points (12 floats) as three 16-byte blocks, one point per
 // register, each with its z in the spare lane.
 struct FourPoints {
-  __m128 p0, p1, p2, p3;
+  lanes::Float4 p0, p1, p2, p3;
 };
 
 inline FourPoints LoadFourPoints(const float* f) {
-  const __m128 a = _mm_loadu_ps(f);                                 // p0x p0y p0z p1x
-  const __m128 b = _mm_loadu_ps(f + 4);                             // p1y p1z p2x p2y
-  const __m128 c = _mm_loadu_ps(f + 8);                             // p2z p3x p3y p3z
-  const __m128 xy = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3));  // p1x p1x p1y p1y
-  return {SpareLaneFromZ(a), _mm_shuffle_ps(xy, b, _MM_SHUFFLE(1, 1, 2, 0)),
-          _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 3, 2)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 2, 1))};
+  const lanes::Float4 a = lanes::Load(f);                                   // p0x p0y p0z p1x
+  const lanes::Float4 b = lanes::Load(f + 4);                               // p1y p1z p2x p2y
+  const lanes::Float4 c = lanes::Load(f + 8);                               // p2z p3x p3y p3z
+  const lanes::Float4 xy = lanes::Shuffle<lanes::Order(0, 0, 3, 3)>(a, b);  // p1x p1x p1y p1y
+  return {SpareLaneFromZ(a), lanes::Shuffle<lanes::Order(1, 1, 2, 0)>(xy, b),
+          lanes::Shuffle<lanes::Order(0, 0, 3, 2)>(b, c), lanes::Shuffle<lanes::Order(3, 3, 2, 1)>(c, c)};
 }
 
 // Growth by points 1 to 7 of eight, in order, written out: the steps form one
 // dependency chain, and a loop would make GCC keep the points in memory.
-inline void GrowByLastSeven(__m128& center, __m128& dimensions, const FourPoints& first, const FourPoints& second) {
+inline void GrowByLastSeven(lanes::Float4& center, lanes::Float4& dimensions, const FourPoints& first,
+                            const FourPoints& second) {
   GrowByPoint(center, dimensions, first.p1);
   GrowByPoint(center, dimensions, first.p2);
   GrowByPoint(center, dimensions, first.p3);
@@ -138,13 +138,15 @@ inline void GrowByLastSeven(__m128& center, __m128& dimensions, const FourPoints
 }
 
 // |v|: the sign bits cleared, as fabs does.
-inline __m128 AbsoluteValue(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))); }
+inline lanes::Float4 AbsoluteValue(lanes::Float4 v) {
+  return lanes::And(v, lanes::AsFloats(lanes::SplatInt(0x7fffffff)));
+}
 
 }  // namespace
 
 // Every writer stores the box as LoadBox reads it (8 + 16 bytes), so that a
 // box used right after it was built or copied is forwarded from the stores.
-vBoxVolume::vBoxVolume() { StoreBox(*this, _mm_setzero_ps(), _mm_setzero_ps()); }
+vBoxVolume::vBoxVolume() { StoreBox(*this, lanes::ZeroFloats(), lanes::ZeroFloats()); }
 
 vBoxVolume::vBoxVolume(const vBoxVolume& other) : vBoundingVolume(other) { CopyBox(*this, other); }
 
@@ -158,8 +160,8 @@ vBoxVolume::vBoxVolume(const std::array<vTPoint3<float>, 8>& points) {
   // The box of the first point, grown by the other seven.
   const FourPoints first = LoadFourPoints(&points[0].x);
   const FourPoints second = LoadFourPoints(&points[4].x);
-  __m128 c = first.p0;
-  __m128 h = _mm_setzero_ps();
+  lanes::Float4 c = first.p0;
+  lanes::Float4 h = lanes::ZeroFloats();
   GrowByLastSeven(c, h, first, second);
   StoreBox(*this, c, h);
 }
@@ -170,7 +172,7 @@ vBoxVolume& vBoxVolume::operator=(const vBoxVolume& other) {
 }
 
 vBoxVolume& vBoxVolume::operator+=(const vTPoint3<float>& p) {
-  const __m128 point = LoadPointForArithmetic(&p.x);  // before the box is written: p may be one of its members
+  const lanes::Float4 point = LoadPointForArithmetic(&p.x);  // before the box is written: p may be one of its members
   PackedBox box = LoadBox(*this);
   GrowByPoint(box.center, box.dimensions, point);
   StoreBox(*this, box.center, box.dimensions);
@@ -190,10 +192,10 @@ vBoxVolume& vBoxVolume::operator+=(const std::array<vTPoint3<float>, 8>& points)
 vBoxVolume& vBoxVolume::operator+=(const vBoxVolume& other) {
   const PackedBox b = LoadBox(other);  // both read before either is written: other may be *this
   const PackedBox a = LoadBox(*this);
-  const __m128 lo = _mm_min_ps(_mm_sub_ps(b.center, b.dimensions), _mm_sub_ps(a.center, a.dimensions));
-  const __m128 hi = _mm_max_ps(_mm_add_ps(b.center, b.dimensions), _mm_add_ps(a.center, a.dimensions));
-  const __m128 h = _mm_mul_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(0.5f));
-  StoreBox(*this, _mm_add_ps(h, lo), h);
+  const lanes::Float4 lo = lanes::Min(lanes::Sub(b.center, b.dimensions), lanes::Sub(a.center, a.dimensions));
+  const lanes::Float4 hi = lanes::Max(lanes::Add(b.center, b.dimensions), lanes::Add(a.center, a.dimensions));
+  const lanes::Float4 h = lanes::Mul(lanes::Sub(hi, lo), lanes::SplatFloat(0.5f));
+  StoreBox(*this, lanes::Add(h, lo), h);
   return *this;
 }
 
@@ -201,32 +203,32 @@ vBoxVolume& vBoxVolume::operator*=(const vTMatrix44<float, false>& M) {
   // Lane r of column k is R(r, k); column 3 is the translation. Row 2 is
   // copied over the bottom row in lane 3, so the bottom row takes part in no
   // arithmetic.
-  const __m128 col0 = SpareLaneFromZ(_mm_loadu_ps(M.m + 0));
-  const __m128 col1 = SpareLaneFromZ(_mm_loadu_ps(M.m + 4));
-  const __m128 col2 = SpareLaneFromZ(_mm_loadu_ps(M.m + 8));
-  const __m128 col3 = SpareLaneFromZ(_mm_loadu_ps(M.m + 12));
+  const lanes::Float4 col0 = SpareLaneFromZ(lanes::Load(M.m + 0));
+  const lanes::Float4 col1 = SpareLaneFromZ(lanes::Load(M.m + 4));
+  const lanes::Float4 col2 = SpareLaneFromZ(lanes::Load(M.m + 8));
+  const lanes::Float4 col3 = SpareLaneFromZ(lanes::Load(M.m + 12));
   product::TransformBox(&center.x, &center.x, col0, col1, col2, col3);
   return *this;
 }
 
 std::array<vTPoint3<float>, 8> vBoxVolume::GetCorners() const {
   const PackedBox box = LoadBox(*this);
-  const __m128 lo = _mm_sub_ps(box.center, box.dimensions);  // lx ly lz
-  const __m128 hi = _mm_add_ps(box.center, box.dimensions);  // hx hy hz
+  const lanes::Float4 lo = lanes::Sub(box.center, box.dimensions);  // lx ly lz
+  const lanes::Float4 hi = lanes::Add(box.center, box.dimensions);  // hx hy hz
   // Corner i takes hi on x when bit 4 is set, on y for bit 2, on z for bit 1;
   // the 24 floats are written as six 16-byte blocks.
-  const __m128 lyhz = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 2, 1, 1));  // ly ly hz hz
-  const __m128 lxhy = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 1, 0, 0));  // lx lx hy hy
-  const __m128 hxly = _mm_shuffle_ps(hi, lo, _MM_SHUFFLE(1, 1, 0, 0));  // hx hx ly ly
-  const __m128 lzhx = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(0, 0, 2, 2));  // lz lz hx hx
+  const lanes::Float4 lyhz = lanes::Shuffle<lanes::Order(2, 2, 1, 1)>(lo, hi);  // ly ly hz hz
+  const lanes::Float4 lxhy = lanes::Shuffle<lanes::Order(1, 1, 0, 0)>(lo, hi);  // lx lx hy hy
+  const lanes::Float4 hxly = lanes::Shuffle<lanes::Order(1, 1, 0, 0)>(hi, lo);  // hx hx ly ly
+  const lanes::Float4 lzhx = lanes::Shuffle<lanes::Order(0, 0, 2, 2)>(lo, hi);  // lz lz hx hx
   std::array<vTPoint3<float>, 8> corners;
   float* f = &corners[0].x;
-  _mm_storeu_ps(f + 0, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 2, 1, 0)));       // lx ly lz | lx
-  _mm_storeu_ps(f + 4, _mm_shuffle_ps(lyhz, lxhy, _MM_SHUFFLE(2, 0, 2, 0)));   // ly hz | lx hy
-  _mm_storeu_ps(f + 8, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 1, 0, 2)));       // lz lx | hy hz
-  _mm_storeu_ps(f + 12, _mm_shuffle_ps(hxly, lzhx, _MM_SHUFFLE(2, 0, 2, 0)));  // hx ly lz | hx
-  _mm_storeu_ps(f + 16, _mm_shuffle_ps(lyhz, hi, _MM_SHUFFLE(1, 0, 2, 0)));    // ly hz | hx hy
-  _mm_storeu_ps(f + 20, _mm_shuffle_ps(lzhx, hi, _MM_SHUFFLE(2, 1, 2, 0)));    // lz hx hy hz
+  lanes::Store(f + 0, lanes::Shuffle<lanes::Order(0, 2, 1, 0)>(lo, lo));       // lx ly lz | lx
+  lanes::Store(f + 4, lanes::Shuffle<lanes::Order(2, 0, 2, 0)>(lyhz, lxhy));   // ly hz | lx hy
+  lanes::Store(f + 8, lanes::Shuffle<lanes::Order(2, 1, 0, 2)>(lo, hi));       // lz lx | hy hz
+  lanes::Store(f + 12, lanes::Shuffle<lanes::Order(2, 0, 2, 0)>(hxly, lzhx));  // hx ly lz | hx
+  lanes::Store(f + 16, lanes::Shuffle<lanes::Order(1, 0, 2, 0)>(lyhz, hi));    // ly hz | hx hy
+  lanes::Store(f + 20, lanes::Shuffle<lanes::Order(2, 1, 2, 0)>(lzhx, hi));    // lz hx hy hz
   return corners;
 }
 
@@ -249,16 +251,16 @@ float vBoxVolume::ClassifyBy(const vTPlane<float>& plane) const {
   // same sums again (in the other order, which gives the same bits and
   // flags), so no spare lane adds anything of its own.
   const PackedBox box = LoadBox(*this);
-  const __m128 n = SpareLaneFromZ(_mm_loadu_ps(&plane.normal.x));  // nx ny nz nz: d is added on its own
-  const __m128 p = _mm_mul_ps(box.center, n);                      // px py pz pz
-  const __m128 q = _mm_mul_ps(box.dimensions, AbsoluteValue(n));   // qx qy qz qz
-  const __m128 xy = _mm_unpacklo_ps(p, q);                         // px qx py qy
-  const __m128 z = _mm_unpackhi_ps(p, q);                          // pz qz pz qz
-  const __m128 yx = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(xy), _MM_SHUFFLE(1, 0, 3, 2)));
-  __m128 se = _mm_add_ps(xy, yx);
-  se = _mm_add_ps(se, z);
-  const __m128 s = _mm_add_ss(se, _mm_load_ss(&plane.d));
-  return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(se, se, _MM_SHUFFLE(1, 1, 1, 1))));
+  const lanes::Float4 n = SpareLaneFromZ(lanes::Load(&plane.normal.x));  // nx ny nz nz: d is added on its own
+  const lanes::Float4 p = lanes::Mul(box.center, n);                     // px py pz pz
+  const lanes::Float4 q = lanes::Mul(box.dimensions, AbsoluteValue(n));  // qx qy qz qz
+  const lanes::Float4 xy = lanes::InterleaveLow(p, q);                   // px qx py qy
+  const lanes::Float4 z = lanes::InterleaveHigh(p, q);                   // pz qz pz qz
+  const lanes::Float4 yx = lanes::AsFloats(lanes::ShuffleInts<lanes::Order(1, 0, 3, 2)>(lanes::AsInts(xy)));
+  lanes::Float4 se = lanes::Add(xy, yx);
+  se = lanes::Add(se, z);
+  const lanes::Float4 s = lanes::AddLow(se, lanes::LoadLow(&plane.d));
+  return lanes::LowFloat(lanes::AddLow(s, lanes::Shuffle<lanes::Order(1, 1, 1, 1)>(se, se)));
 }
 
 vBoundingVolume* vBoxVolume::Clone() const { return new vBoxVolume(*this); }

@@ -6,13 +6,12 @@
 // order, so their answers are the kernels' lane for lane.
 #include "OstrelMath/Frustum.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "kernels/Lanes.h"
 #include "kernels/PreparedPlanes.h"
 
 namespace QTR {
@@ -193,31 +192,33 @@ EContainment Decide(const vFrustum& f, float cx, float cy, float cz, float ex, f
   // overflow stops at the largest float instead of infinity: no decision.
   float tb = scale * magnitude;
   if (!(magnitude < kLargestMagnitude && tb < kLargestMargin)) tb = INFINITY;
-  const __m128 x = _mm_set1_ps(cx), y = _mm_set1_ps(cy), z = _mm_set1_ps(cz), hx = _mm_set1_ps(ex),
-               hy = _mm_set1_ps(ey), hz = _mm_set1_ps(ez), base = _mm_set1_ps(tb);
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  __m128 outside = _mm_setzero_ps(), inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  const lanes::Float4 x = lanes::SplatFloat(cx), y = lanes::SplatFloat(cy), z = lanes::SplatFloat(cz),
+                      hx = lanes::SplatFloat(ex), hy = lanes::SplatFloat(ey), hz = lanes::SplatFloat(ez),
+                      base = lanes::SplatFloat(tb);
+  const lanes::Float4 sign = lanes::SplatFloat(-0.0f);
+  lanes::Float4 outside = lanes::ZeroFloats(), inside = lanes::AsFloats(lanes::SplatInt(-1));
   const float* planes = &f.planes[0].normal.x;
   for (int group = 0; group < 2; ++group) {
     const int i0 = 4 * group, i1 = group ? 5 : 1, i2 = group ? 5 : 2, i3 = group ? 5 : 3;
-    __m128 r0 = _mm_loadu_ps(planes + 4 * i0), r1 = _mm_loadu_ps(planes + 4 * i1), r2 = _mm_loadu_ps(planes + 4 * i2),
-           r3 = _mm_loadu_ps(planes + 4 * i3);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // nx, ny, nz, d of four planes
-    __m128 s = _mm_add_ps(_mm_mul_ps(x, r0), _mm_mul_ps(y, r1));
-    s = _mm_add_ps(_mm_add_ps(s, _mm_mul_ps(z, r2)), r3);
-    __m128 e = hx;
+    lanes::Float4 r0 = lanes::Load(planes + 4 * i0), r1 = lanes::Load(planes + 4 * i1),
+                  r2 = lanes::Load(planes + 4 * i2), r3 = lanes::Load(planes + 4 * i3);
+    lanes::Transpose(r0, r1, r2, r3);  // nx, ny, nz, d of four planes
+    lanes::Float4 s = lanes::Add(lanes::Mul(x, r0), lanes::Mul(y, r1));
+    s = lanes::Add(lanes::Add(s, lanes::Mul(z, r2)), r3);
+    lanes::Float4 e = hx;
     if (!sphere)
-      e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(hx, _mm_andnot_ps(sign, r0)), _mm_mul_ps(hy, _mm_andnot_ps(sign, r1))),
-                     _mm_mul_ps(hz, _mm_andnot_ps(sign, r2)));
-    __m128 m = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kMarginFactor), _mm_andnot_ps(sign, r3)), _mm_set1_ps(floor));
-    const __m128 usable = _mm_cmplt_ps(m, _mm_set1_ps(kLargestMargin));
-    m = _mm_or_ps(_mm_and_ps(usable, m), _mm_andnot_ps(usable, _mm_set1_ps(INFINITY)));
-    const __m128 reach = _mm_add_ps(e, _mm_add_ps(base, m));
-    outside = _mm_or_ps(outside, _mm_cmplt_ps(s, _mm_xor_ps(reach, sign)));
-    inside = _mm_and_ps(inside, _mm_cmplt_ps(reach, s));
+      e = lanes::Add(lanes::Add(lanes::Mul(hx, lanes::AndNot(sign, r0)), lanes::Mul(hy, lanes::AndNot(sign, r1))),
+                     lanes::Mul(hz, lanes::AndNot(sign, r2)));
+    lanes::Float4 m =
+        lanes::Add(lanes::Mul(lanes::SplatFloat(kMarginFactor), lanes::AndNot(sign, r3)), lanes::SplatFloat(floor));
+    const lanes::Float4 usable = lanes::Less(m, lanes::SplatFloat(kLargestMargin));
+    m = lanes::Or(lanes::And(usable, m), lanes::AndNot(usable, lanes::SplatFloat(INFINITY)));
+    const lanes::Float4 reach = lanes::Add(e, lanes::Add(base, m));
+    outside = lanes::Or(outside, lanes::Less(s, lanes::Xor(reach, sign)));
+    inside = lanes::And(inside, lanes::Less(reach, s));
   }
-  if (_mm_movemask_ps(outside) != 0) return eOutside;
-  return _mm_movemask_ps(inside) == 0xF ? eInside : eIntersecting;
+  if (lanes::SignMask(outside) != 0) return eOutside;
+  return lanes::SignMask(inside) == 0xF ? eInside : eIntersecting;
 }
 
 }  // namespace

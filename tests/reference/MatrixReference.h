@@ -101,14 +101,17 @@ void ReferenceInverseTransposeAVX(const T* M, T* out) {
 
 /// True for the kernels held to ReferenceInverseTransposeAVX: the AVX
 /// kernels, which multiply by reciprocals and read M's bottom row. Every
-/// other inverse-transpose kernel gives the default's bits.
+/// other inverse-transpose kernel gives the default's bits (on AArch64,
+/// which has no AVX kernel, all of them).
 template <typename Matrix>
 bool HeldToAVXInverseTranspose(typename Matrix::InverseTransposeFunction kernel) {
+#if defined(__x86_64__)
   if constexpr (std::is_same<typename Matrix::value_type, double>::value) {
     return kernel == &Matrix::_ComputeInverseTransposeTransformAVX;
-  } else {
-    return false;
   }
+#endif
+  static_cast<void>(kernel);
+  return false;
 }
 
 /// out = what `kernel` gives for M, by the reference it is held to.

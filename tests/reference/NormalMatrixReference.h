@@ -1,6 +1,6 @@
 // Plain scalar reference of the normal-matrix kernels in the order that
 // Matrix44.h states with ComputeNormalMatrix, and an exact oracle in
-// __float128 for the accuracy tests. Build with -ffp-contract=off (as the
+// Quad for the accuracy tests. Build with -ffp-contract=off (as the
 // whole project is) so that no product is fused with a sum here either.
 //
 // Matrices are sixteen elements in column-major order: element (r, c) at
@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "reference/MatrixReference.h"
+#include "reference/Quad.h"
 
 namespace ostrel_test {
 
@@ -47,25 +48,25 @@ bool ReferenceNormalMatrix(const T* M, T* out) {
 
 /// The exact inverse transpose of the affine M (its 3x3 block L and its
 /// translation t, the elements taken as exact), by the adjugate in
-/// __float128: 113 bits, so its own error (about kappa * 2^-113 relative) is
+/// Quad: 113 bits, so its own error (about kappa * 2^-113 relative) is
 /// far below the kernels' bounds. Returns false for a singular L.
 template <typename T>
-bool ExactNormalMatrix(const T* M, __float128* out) {
-  __float128 L[3][3], t[3];
+bool ExactNormalMatrix(const T* M, Quad* out) {
+  Quad L[3][3], t[3];
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) L[r][c] = static_cast<__float128>(M[4 * c + r]);
-    t[r] = static_cast<__float128>(M[12 + r]);
+    for (int c = 0; c < 3; ++c) L[r][c] = static_cast<Quad>(M[4 * c + r]);
+    t[r] = static_cast<Quad>(M[12 + r]);
   }
-  __float128 C[3][3];  // cofactors: C[r][c]
+  Quad C[3][3];  // cofactors: C[r][c]
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
       C[r][c] = L[(r + 1) % 3][(c + 1) % 3] * L[(r + 2) % 3][(c + 2) % 3] -
                 L[(r + 1) % 3][(c + 2) % 3] * L[(r + 2) % 3][(c + 1) % 3];
-  const __float128 det = L[0][0] * C[0][0] + L[1][0] * C[1][0] + L[2][0] * C[2][0];
+  const Quad det = L[0][0] * C[0][0] + L[1][0] * C[1][0] + L[2][0] * C[2][0];
   if (det == 0) return false;
   // (L^-T)(r, c) = C(r, c) / det; the bottom row is -(L^-1 t).
   for (int c = 0; c < 3; ++c) {
-    __float128 d = 0;
+    Quad d = 0;
     for (int r = 0; r < 3; ++r) {
       out[4 * c + r] = C[r][c] / det;
       d += out[4 * c + r] * t[r];

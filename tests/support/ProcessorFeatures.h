@@ -21,4 +21,13 @@ inline bool ProcessorRuns(const QTR::kernels::KernelSet& set) {
   return QTR::kernels::Runs(set, infos);
 }
 
+/// The set EnableStreamedVersion binds on a processor with AVX (the first
+/// byte 0x20): the AVX set on x86-64; on AArch64, which has no AVX set, the
+/// NEON set it keeps.
+inline const QTR::kernels::KernelSet& SetBoundWithAVX() {
+  QTR::vCPUInfos infos{};
+  infos.uFeatures = QTR::kCPUFeatureAVX;
+  return QTR::kernels::PreferredSet(infos);
+}
+
 }  // namespace ostrel_test

@@ -10,16 +10,23 @@
 namespace ostrel_test {
 
 /// Succeeds when `f` is a virtual function in the slot `byteOffset` bytes
-/// into the vtable. In the Itanium ABI a pointer to a virtual member function
-/// holds 1 + the byte offset of its slot, and a this-adjustment of 0 in
-/// single inheritance.
+/// into the vtable, with a this-adjustment of 0 (single inheritance). In the
+/// Itanium ABI a pointer to a virtual member function holds 1 + the byte
+/// offset of its slot and then the adjustment; on ARM (AArch64), whose code
+/// addresses may be odd, it holds the byte offset itself and then twice the
+/// adjustment, plus 1 for a virtual function.
 template <typename MemberFunction>
 ::testing::AssertionResult IsVirtualAtSlot(MemberFunction f, std::ptrdiff_t byteOffset) {
   static_assert(sizeof(f) == 2 * sizeof(std::ptrdiff_t), "Itanium member function pointer");
   std::ptrdiff_t words[2];
   std::memcpy(words, &f, sizeof words);
+#if defined(__aarch64__) || defined(__arm__)
+  const bool isVirtual = (words[1] & 1) == 1;
+  const std::ptrdiff_t slot = words[0], adjustment = words[1] >> 1;
+#else
   const bool isVirtual = (words[0] & 1) == 1;
   const std::ptrdiff_t slot = words[0] - 1, adjustment = words[1];
+#endif
   if (isVirtual && slot == byteOffset && adjustment == 0) return ::testing::AssertionSuccess();
   ::testing::AssertionResult failure = ::testing::AssertionFailure();
   if (isVirtual) {

@@ -43,6 +43,7 @@ enum : std::uint8_t {
 
 /// Fills every field of `infos` from CPUID (and XGETBV for the state that the
 /// operating system saves). Thread-safe; asks the processor on every call.
+/// On AArch64 (no CPUID, none of these features) every field is 0: no AVX.
 OSTREL_KERNEL_API void GetCPUInfos(vCPUInfos& infos);
 
 }  // namespace QTR
