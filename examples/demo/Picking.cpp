@@ -89,7 +89,8 @@ void CloseUp(std::FILE* file, const PickResult& pick, double left, double top) {
                "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#2e9d4a\" fill-opacity=\"0.35\" "
                "stroke=\"#111\" stroke-width=\"1.5\"/>\n",
                x(c.x - h.x), y(c.y + h.y), 2.0 * h.x * scale, 2.0 * h.y * scale);
-  const QTR::vTPoint3<float> o = r.At(pick.box.t - static_cast<float>(span)), p = r.At(pick.triangle.t),
+  const QTR::vTPoint3<float> o = r.At(pick.box.t - static_cast<float>(span)),
+                             p = r.At(pick.hitTriangle ? pick.triangle.t : pick.box.t),
                              beyond = r.At(pick.box.t + static_cast<float>(span));
   std::fprintf(file, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"2.5\"/>\n",
                x(o.x), y(o.y), x(p.x), y(p.y), kPickColour);
@@ -110,8 +111,9 @@ void BuildBoxMesh(const QTR::vBoxVolume& box, std::vector<QTR::vTPoint3<float>>&
   const QTR::vTPoint3<float> c = box.getCenter(), h = box.getDimensions();
   vertices.clear();
   indices.clear();
-  // Face f has normal +-axis a; (s, t) run along axes b, c with b x c = the
-  // normal, so that the squares below are counter-clockwise from outside.
+  // Each face has normal sign * axis a; its grid's i and j run along axes b
+  // and d with b x d = that normal, so that the squares below are
+  // counter-clockwise seen from outside.
   for (int a = 0; a < 3; ++a)
     for (int sign = -1; sign <= 1; sign += 2) {
       const int b = sign > 0 ? (a + 1) % 3 : (a + 2) % 3, d = sign > 0 ? (a + 2) % 3 : (a + 1) % 3;
