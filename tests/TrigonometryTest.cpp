@@ -21,6 +21,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "support/QuadUlp.h"
 
 namespace ostrel_test {
 namespace {
@@ -28,25 +29,6 @@ namespace {
 using QTR::bits::Bits;
 using QTR::bits::DoubleFromBits;
 using QTR::bits::FromBits;
-
-// |result - exact| in units of the last place of the exact value, in the
-// result's format (digits of precision, smallest exponent).
-double UlpError(__float128 result, __float128 exact, int digits, int minExponent) {
-  if (exact == 0) return result == 0 ? 0.0 : std::numeric_limits<double>::infinity();
-  const int exponent = std::max(ilogbq(exact), minExponent);
-  return static_cast<double>(fabsq(result - exact) / ldexpq(static_cast<__float128>(1), exponent - digits + 1));
-}
-
-template <typename T>
-struct Format;
-template <>
-struct Format<float> {
-  static constexpr int kDigits = 24, kMinExponent = -126;
-};
-template <>
-struct Format<double> {
-  static constexpr int kDigits = 53, kMinExponent = -1022;
-};
 
 struct WorstCase {
   double sine = 0, cosine = 0;
