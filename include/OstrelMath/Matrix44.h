@@ -24,10 +24,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "OstrelMath/DepthRange.h"
+#include "OstrelMath/EulerOrder.h"
 #include "OstrelMath/Export.h"
 #include "OstrelMath/Vectors.h"
 #include "OstrelMath/detail/Layout.h"
@@ -35,6 +37,8 @@
 namespace QTR {
 
 class vStreamedActivation;
+template <typename T>
+struct vTQuaternion;
 
 namespace detail {
 // kIdentity is defined for the unaligned types only. The aligned types
@@ -295,6 +299,48 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// T; 0.4 of it measured against long double).
   static bool Inverse(vTMatrix44& out, const vTMatrix44& M);
 
+  // Rotations, composition and decomposition (quaternions: Quaternion.h).
+  /// The rotation of a unit quaternion q, with xx = q.x*q.x, xy = q.x*q.y,
+  /// wz = q.w*q.z and so on, the 3x3 block
+  ///   1 - 2*(yy + zz)   2*(xy - wz)       2*(xz + wy)
+  ///   2*(xy + wz)       1 - 2*(xx + zz)   2*(yz - wx)
+  ///   2*(xz - wy)       2*(yz + wx)       1 - 2*(xx + yy)
+  static vTMatrix44 Rotation(const vTQuaternion<T>& q);
+  /// Translation t * Rotation(r) * Scaling(s) in one call: the 3x3 block is
+  /// Rotation(r)(i, j) * s_j, column 3 holds (t, 1). For finite operands
+  /// every element equals (==) the one of the two MultiplyAB products of
+  /// the builders; a zero may differ in sign.
+  static vTMatrix44 FromTRS(const vTVector3<T>& t, const vTQuaternion<T>& r, const vTVector3<T>& s);
+  /// The rotation of the Euler angles (angles.x about x, and so on) in the
+  /// given intrinsic order: the bits of MultiplyAB over the three axis
+  /// builders in that order, e.g. RotationX(x) * RotationY(y) * RotationZ(z)
+  /// for eXYZ, the first two multiplied first.
+  static vTMatrix44 FromEuler(const vTVector3<T>& angles, EEulerOrder order);
+  /// Takes an affine M apart into FromTRS(t, r, s) and returns true, or
+  /// returns false, leaving t, r and s unchanged, when M holds a NaN or an
+  /// infinity, its bottom row is not (0, 0, 0, 1) (projective), a column of
+  /// its 3x3 block has zero or non-normal length (singular), or two columns,
+  /// made unit, have a dot product beyond 2^-12 (float) or 2^-26 (double)
+  /// in magnitude (sheared, or nearly singular). s holds the column lengths;
+  /// a negative determinant (a mirror) makes s.x negative. r is the
+  /// normalised quaternion of the columns divided by s. FromTRS(t, r, s)
+  /// then gives M back within a few ulps of each column's length (the
+  /// tests hold it to 16 eps |s_j| per element over scales 1e-6 to 1e6).
+  static bool Decompose(const vTMatrix44& M, vTVector3<T>& t, vTQuaternion<T>& r, vTVector3<T>& s);
+  /// world[i] = world[parent[i]] * local[i] for i < n, or rootWorld *
+  /// local[i] where parent[i] < 0, each product exactly the bits of
+  /// MultiplyAB (the table's product kernel, whatever the set). Parents
+  /// must come first: a parent[i] >= i is refused, returning false with
+  /// world[0 .. i-1] computed and world[i ..] untouched; nothing at or past
+  /// index n is read. true when every i was computed. world must not
+  /// overlap local or parent; rootWorld may not be an element of world.
+  static bool UpdateHierarchy(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent, std::size_t n,
+                              const vTMatrix44& rootWorld);
+  /// out[i] = FromTRS(t[i], r[i], s[i]) for i < n, the same bits. The
+  /// arrays need the alignment of their types only and must not overlap out.
+  static void ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r, const vTVector3<T>* s,
+                         std::size_t n);
+
   /// The normal matrices of n transforms in one call: for each i < n,
   /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives,
   /// or is left unchanged where that returns false; when invertible is not
@@ -402,6 +448,15 @@ using vMatrix44f = vTMatrix44<float, false>;   ///< float matrix, aligned as flo
 using vMatrix44fA = vTMatrix44<float, true>;   ///< float matrix, every object at a multiple of 16 bytes.
 using vMatrix44d = vTMatrix44<double, false>;  ///< double matrix, aligned as double.
 using vMatrix44dA = vTMatrix44<double, true>;  ///< double matrix, every object at a multiple of 64 bytes.
+
+/// A * B through MultiplyAB: the same kernel and bits, so that world =
+/// parent * local reads as algebra.
+template <typename T, bool A>
+inline vTMatrix44<T, A> operator*(const vTMatrix44<T, A>& a, const vTMatrix44<T, A>& b) {
+  vTMatrix44<T, A> out;
+  vTMatrix44<T, A>::MultiplyAB(out, a, b);
+  return out;
+}
 
 static_assert(sizeof(vMatrix44f) == 64 && alignof(vMatrix44f) == 4, "layout");
 static_assert(sizeof(vMatrix44fA) == 64 && alignof(vMatrix44fA) == 16, "layout");

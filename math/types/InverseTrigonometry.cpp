@@ -14,6 +14,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "types/InverseTrigonometryInternal.h"
 
 namespace QTR {
 namespace {
@@ -164,7 +165,7 @@ inline DoubleDouble SqrtOneMinusSquare(double x) {
 
 }  // namespace
 
-double Atan2(double y, double x) {
+double detail::Atan2Of(double y, double x) {
   if (IsNaN(x) || IsNaN(y)) return x + y;
   double ay = y < 0 ? -y : y, ax = x < 0 ? -x : x;
   const bool negativeX = SignBit(x);
@@ -191,7 +192,9 @@ double Atan2(double y, double x) {
   return WithSignOf(angle, y);
 }
 
-double Atan(double x) { return Atan2(x, 1.0); }
+double Atan2(double y, double x) { return detail::Atan2Of(y, x); }
+
+double Atan(double x) { return detail::Atan2Of(x, 1.0); }
 
 double Asin(double x) {
   const double ax = x < 0 ? -x : x;
@@ -207,7 +210,7 @@ double Acos(double x) {
   return AngleOf(SqrtOneMinusSquare(x), {ax, 0.0}, x < 0);
 }
 
-float Atan2(float y, float x) {
+float detail::Atan2Of(float y, float x) {
   if (IsNaN(x) || IsNaN(y)) return x + y;
   const double ay = y < 0 ? -y : y, ax = x < 0 ? -x : x;
   const bool negativeX = SignBit(x);
@@ -223,7 +226,9 @@ float Atan2(float y, float x) {
   return static_cast<float>(WithSignOf(angle, y));
 }
 
-float Atan(float x) { return Atan2(x, 1.0f); }
+float Atan2(float y, float x) { return detail::Atan2Of(y, x); }
+
+float Atan(float x) { return detail::Atan2Of(x, 1.0f); }
 
 float Asin(float x) {
   const float ax = x < 0 ? -x : x;
