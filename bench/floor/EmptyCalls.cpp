@@ -15,9 +15,14 @@ void* EmptyUpdate(void* self, const void*) { return self; }
 float EmptyClassify(const void*, const void*) { return 0.0f; }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 Corners EmptyCorners(const void*) {
   Corners c;
   return c;
+}
+Quaternion4f EmptyQuaternionProduct(const Quaternion4f&, const Quaternion4f&) {
+  Quaternion4f q;
+  return q;
 }
 #pragma GCC diagnostic pop
 

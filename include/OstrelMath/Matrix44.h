@@ -112,6 +112,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   /// Signature of the point batch (float types): out[i] = TransformPoint(M, in[i]).
   using TransformPointsFunction = void (*)(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+  /// Signature of the hierarchy update: world[i] = world[parent[i]] * local[i].
+  using HierarchyFunction = bool (*)(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent,
+                                     std::size_t n, const vTMatrix44& rootWorld);
 
   // ---- elements ---------------------------------------------------------------
 
@@ -329,13 +332,16 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static bool Decompose(const vTMatrix44& M, vTVector3<T>& t, vTQuaternion<T>& r, vTVector3<T>& s);
   /// world[i] = world[parent[i]] * local[i] for i < n, or rootWorld *
   /// local[i] where parent[i] < 0, each product exactly the bits of
-  /// MultiplyAB (the table's product kernel, whatever the set). Parents
-  /// must come first: a parent[i] >= i is refused, returning false with
-  /// world[0 .. i-1] computed and world[i ..] untouched; nothing at or past
-  /// index n is read. true when every i was computed. world must not
-  /// overlap local or parent; rootWorld may not be an element of world.
+  /// MultiplyAB, through the kernel table (every set's kernel inlines its
+  /// product body and gives the same bits). Parents must come first: a
+  /// parent[i] >= i is refused, returning false with world[0 .. i-1]
+  /// computed and world[i ..] untouched; nothing at or past index n is
+  /// read. true when every i was computed. world must not overlap local or
+  /// parent, and rootWorld must not be an element of world.
   static bool UpdateHierarchy(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent, std::size_t n,
-                              const vTMatrix44& rootWorld);
+                              const vTMatrix44& rootWorld) {
+    return _UpdateHierarchy(world, local, parent, n, rootWorld);
+  }
   /// out[i] = FromTRS(t[i], r[i], s[i]) for i < n, the same bits. The
   /// arrays need the alignment of their types only and must not overlap out.
   static void ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r, const vTVector3<T>* s,
@@ -423,6 +429,13 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// matrices per 256-bit vector, the same bits. out may be M. Runs only on
   /// a processor with AVX.
   static void _ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
+  /// SSE/SSE2 hierarchy update: the default product body per node.
+  static bool _UpdateHierarchyDefault(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent,
+                                      std::size_t n, const vTMatrix44& rootWorld);
+  /// AVX hierarchy update (all four types): the AVX array product's body
+  /// per node, the same bits. Runs only on a processor with AVX.
+  static bool _UpdateHierarchyAVX(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent, std::size_t n,
+                                  const vTMatrix44& rootWorld);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
@@ -435,6 +448,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static TransformPointsFunction _TransformPoints;
   /// out[i] = normal matrix of M[i]; see ComputeNormalMatrices.
   static NormalMatricesFunction _ComputeNormalMatrices;
+  /// The hierarchy update; see UpdateHierarchy.
+  static HierarchyFunction _UpdateHierarchy;
 
  private:
   friend class vStreamedActivation;

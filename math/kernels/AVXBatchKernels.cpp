@@ -14,6 +14,7 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "kernels/HierarchyBody.h"
 #include "volumes/PreparedPlanes.h"
 
 #define OSTREL_AVX_INLINE __attribute__((always_inline)) inline
@@ -338,5 +339,18 @@ void vTMatrix44<double, true>::_MultiplyArrayAVX(vTMatrix44* out, const vTMatrix
                                                  std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) ProductDouble(out[i].m, A[i].m, B[i].m);
 }
+
+#define OSTREL_HIERARCHY_AVX(T, A, Product)                                                                          \
+  template <>                                                                                                        \
+  bool vTMatrix44<T, A>::_UpdateHierarchyAVX(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent, \
+                                             std::size_t n, const vTMatrix44& rootWorld) {                           \
+    return HierarchyLoop(world, local, parent, n, rootWorld,                                                         \
+                         [](T* out, const T* a, const T* b) { Product(out, a, b); });                                \
+  }
+OSTREL_HIERARCHY_AVX(float, false, ProductFloat)
+OSTREL_HIERARCHY_AVX(float, true, ProductFloat)
+OSTREL_HIERARCHY_AVX(double, false, ProductDouble)
+OSTREL_HIERARCHY_AVX(double, true, ProductDouble)
+#undef OSTREL_HIERARCHY_AVX
 
 }  // namespace QTR

@@ -60,6 +60,11 @@ struct KernelSet {
   vMatrix44fA::NormalMatricesFunction normalMatricesFA;
   vMatrix44d::NormalMatricesFunction normalMatricesD;
   vMatrix44dA::NormalMatricesFunction normalMatricesDA;
+
+  vMatrix44f::HierarchyFunction hierarchyF;
+  vMatrix44fA::HierarchyFunction hierarchyFA;
+  vMatrix44d::HierarchyFunction hierarchyD;
+  vMatrix44dA::HierarchyFunction hierarchyDA;
 };
 
 /// SSE2 only: the bindings at load.
@@ -93,6 +98,10 @@ inline constexpr KernelSet kDefaultSet = {
     &vMatrix44fA::_ComputeNormalMatricesDefault,
     &vMatrix44d::_ComputeNormalMatricesDefault,
     &vMatrix44dA::_ComputeNormalMatricesDefault,
+    &vMatrix44f::_UpdateHierarchyDefault,
+    &vMatrix44fA::_UpdateHierarchyDefault,
+    &vMatrix44d::_UpdateHierarchyDefault,
+    &vMatrix44dA::_UpdateHierarchyDefault,
 };
 
 /// What EnableStreamedVersion binds on a processor with AVX. The float
@@ -129,6 +138,10 @@ inline constexpr KernelSet kAVXSet = {
     &vMatrix44fA::_ComputeNormalMatricesAVX,
     &vMatrix44d::_ComputeNormalMatricesAVX,
     &vMatrix44dA::_ComputeNormalMatricesAVX,
+    &vMatrix44f::_UpdateHierarchyAVX,
+    &vMatrix44fA::_UpdateHierarchyAVX,
+    &vMatrix44d::_UpdateHierarchyAVX,
+    &vMatrix44dA::_UpdateHierarchyAVX,
 };
 
 /// Every set, default first.
@@ -144,6 +157,7 @@ struct TableAccess : M {
   using M::_ComputeNormalMatrix;
   using M::_MultiplyArray;
   using M::_TransformPoints;
+  using M::_UpdateHierarchy;
 };
 // The same for the batch pointers of the volumes.
 struct FrustumAccess : vFrustum {
@@ -207,6 +221,14 @@ void ForEachBinding(Visitor&& visit) {
         detail::TableAccess<vMatrix44d>::_ComputeNormalMatrices);
   visit("vTMatrix44<double, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesDA,
         detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrices);
+  visit("vTMatrix44<float, false>", "_UpdateHierarchy", &KernelSet::hierarchyF,
+        detail::TableAccess<vMatrix44f>::_UpdateHierarchy);
+  visit("vTMatrix44<float, true>", "_UpdateHierarchy", &KernelSet::hierarchyFA,
+        detail::TableAccess<vMatrix44fA>::_UpdateHierarchy);
+  visit("vTMatrix44<double, false>", "_UpdateHierarchy", &KernelSet::hierarchyD,
+        detail::TableAccess<vMatrix44d>::_UpdateHierarchy);
+  visit("vTMatrix44<double, true>", "_UpdateHierarchy", &KernelSet::hierarchyDA,
+        detail::TableAccess<vMatrix44dA>::_UpdateHierarchy);
 }
 
 /// Which pointers an installation writes.

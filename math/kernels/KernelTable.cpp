@@ -74,6 +74,15 @@ template <>
 vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray = kDefaultSet.productArrayDA;
 
 template <>
+vMatrix44f::HierarchyFunction vMatrix44f::_UpdateHierarchy = kDefaultSet.hierarchyF;
+template <>
+vMatrix44fA::HierarchyFunction vMatrix44fA::_UpdateHierarchy = kDefaultSet.hierarchyFA;
+template <>
+vMatrix44d::HierarchyFunction vMatrix44d::_UpdateHierarchy = kDefaultSet.hierarchyD;
+template <>
+vMatrix44dA::HierarchyFunction vMatrix44dA::_UpdateHierarchy = kDefaultSet.hierarchyDA;
+
+template <>
 void vMatrix44d::EnableAVXImplementation() {
   MultiplyAB = kAVXSet.productD;
   _ComputeInverseTransposeTransform = kAVXSet.inverseTransposeD;

@@ -1,5 +1,5 @@
 // vTMatrix44's rotation members: the matrix of a quaternion, one-call TRS
-// composition and its inverse, Euler angles, and the hierarchy update.
+// composition and its inverse, and Euler angles.
 // Compiled under the library's rules, so the bits do not depend on the
 // caller's compiler or flags.
 #include <limits>
@@ -87,33 +87,14 @@ bool vTMatrix44<T, A>::Decompose(const vTMatrix44& M, vTVector3<T>& t, vTQuatern
   return true;
 }
 
-template <typename T, bool A>
-bool vTMatrix44<T, A>::UpdateHierarchy(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent,
-                                       std::size_t n, const vTMatrix44& rootWorld) {
-  const MultiplyFunction product = MultiplyAB;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::int32_t p = parent[i];
-    if (p < 0) {
-      product(world[i], rootWorld, local[i]);
-    } else if (static_cast<std::size_t>(p) < i) {
-      product(world[i], world[p], local[i]);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-#define OSTREL_MATRIX_ROTATIONS(T, A)                                                                                 \
-  template vTMatrix44<T, A> vTMatrix44<T, A>::Rotation(const vTQuaternion<T>&);                                       \
-  template vTMatrix44<T, A> vTMatrix44<T, A>::FromTRS(const vTVector3<T>&, const vTQuaternion<T>&,                    \
-                                                      const vTVector3<T>&);                                           \
-  template void vTMatrix44<T, A>::ComposeTRS(vTMatrix44<T, A>*, const vTVector3<T>*, const vTQuaternion<T>*,          \
-                                             const vTVector3<T>*, std::size_t);                                       \
-  template vTMatrix44<T, A> vTMatrix44<T, A>::FromEuler(const vTVector3<T>&, EEulerOrder);                            \
-  template bool vTMatrix44<T, A>::Decompose(const vTMatrix44<T, A>&, vTVector3<T>&, vTQuaternion<T>&, vTVector3<T>&); \
-  template bool vTMatrix44<T, A>::UpdateHierarchy(vTMatrix44<T, A>*, const vTMatrix44<T, A>*, const std::int32_t*,    \
-                                                  std::size_t, const vTMatrix44<T, A>&);
+#define OSTREL_MATRIX_ROTATIONS(T, A)                                                                        \
+  template vTMatrix44<T, A> vTMatrix44<T, A>::Rotation(const vTQuaternion<T>&);                              \
+  template vTMatrix44<T, A> vTMatrix44<T, A>::FromTRS(const vTVector3<T>&, const vTQuaternion<T>&,           \
+                                                      const vTVector3<T>&);                                  \
+  template void vTMatrix44<T, A>::ComposeTRS(vTMatrix44<T, A>*, const vTVector3<T>*, const vTQuaternion<T>*, \
+                                             const vTVector3<T>*, std::size_t);                              \
+  template vTMatrix44<T, A> vTMatrix44<T, A>::FromEuler(const vTVector3<T>&, EEulerOrder);                   \
+  template bool vTMatrix44<T, A>::Decompose(const vTMatrix44<T, A>&, vTVector3<T>&, vTQuaternion<T>&, vTVector3<T>&);
 
 OSTREL_MATRIX_ROTATIONS(float, false)
 OSTREL_MATRIX_ROTATIONS(float, true)
