@@ -97,11 +97,13 @@ struct OSTREL_MATH_API vTQuaternion {
   static vTMatrix44<T, false> ToMatrix(const vTQuaternion& q);
   /// Spherical interpolation from a (t = 0) to b (t = 1) along the shorter
   /// arc: b is replaced by -b when Dot(a, b) < 0 (the same rotation). With
-  /// the half angle h = 2 atan2(|a - b|, |a + b|) (stable near 0 and
-  /// 180 degrees), the result is a * (Sin((1-t) h) / Sin(h)) + b * (Sin(t h)
-  /// / Sin(h)), or the linear mix when h < 2^-10 (float) / 2^-26 (double).
+  /// d = |a - b|, s = |a + b|, the angle h = 2 Atan2(d, s) between them
+  /// (stable near 0 and 180 degrees), q = sin(t h) / (2ds), the result is
+  /// a * wa + b * wb with wb = q * (d^2 + s^2) = sin(t h) / sin h and
+  /// wa = cos(t h) - (s^2 - d^2) * q = sin((1-t) h) / sin h, or the linear
+  /// mix when h < 2^-10 (float) / 2^-26 (double).
   /// t = 0 gives a and t = 1 gives b (or -b) exactly. For unit a and b,
-  /// 0 <= t <= 1, the result's length is within 4 ulps of 1 (tested).
+  /// 0 <= t <= 1, the result's squared length is within 8 eps of 1 (tested).
   static vTQuaternion Slerp(const vTQuaternion& a, const vTQuaternion& b, T t);
   /// Normalized(a * (1 - t) + b * t), along the shorter arc as Slerp; t = 0
   /// and t = 1 give Normalized(a) and Normalized(b or -b).

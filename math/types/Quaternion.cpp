@@ -55,14 +55,6 @@ inline vTQuaternion<T> AxisQuaternion(unsigned axis, T angle) {
   return {axis == 0 ? s : T(0), axis == 1 ? s : T(0), axis == 2 ? s : T(0), c};
 }
 
-// Sin(x), through the library's hidden entry.
-template <typename T>
-inline T SineOf(T x) {
-  T s, c;
-  detail::SinCosOf(x, s, c);
-  return s;
-}
-
 // The Euler angles of a rotation block, as Quaternion.h states EulerAngles.
 template <typename T, typename Matrix>
 vTVector3<T> EulerAnglesOf(const Matrix& matrix, EEulerOrder order);
@@ -172,20 +164,32 @@ vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion& q) {
 
 template <typename T>
 vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
-  const vTQuaternion e = Dot(a, b) < 0 ? vTQuaternion{-b.x, -b.y, -b.z, -b.w} : b;
+  // The nearer of b and -b, chosen without a branch (the sign is random
+  // in practice): multiplying by -1 is the exact negation.
+  const T sign = Dot(a, b) < 0 ? T(-1) : T(1);
+  const vTQuaternion e{b.x * sign, b.y * sign, b.z * sign, b.w * sign};
   if (t == 0) return a;
   if (t == 1) return e;
   const vTQuaternion difference{a.x - e.x, a.y - e.y, a.z - e.z, a.w - e.w};
   const vTQuaternion sum{a.x + e.x, a.y + e.y, a.z + e.z, a.w + e.w};
-  const T angle = 2 * Atan2Of(LengthOf(difference), LengthOf(sum));
+  // |a - e| and |a + e| are 2 sin(angle/2) and 2 cos(angle/2) (up to a
+  // common length): the angle, its sine and its cosine without cancellation.
+  const T differenceSquared = Dot(difference, difference), sumSquared = Dot(sum, sum);
+  const T d = std::sqrt(differenceSquared), s = std::sqrt(sumSquared);
+  const T angle = 2 * Atan2Of(d, s);
   T wa, wb;
   if (angle < (sizeof(T) == 4 ? T(0x1p-10) : T(0x1p-26))) {
     wa = 1 - t;
     wb = t;
   } else {
-    const T s = SineOf(angle);
-    wa = SineOf((1 - t) * angle) / s;
-    wb = SineOf(t * angle) / s;
+    // With r^2 = d^2 + s^2: sin h = 2ds / r^2, cos h = (s^2 - d^2) / r^2, so
+    // wb = sin(t h) / sin h = q r^2 and wa = cos(t h) - cos h * wb =
+    // cos(t h) - (s^2 - d^2) q for q = sin(t h) / (2ds): one division.
+    T sineOfPart, cosineOfPart;
+    detail::SinCosOf(t * angle, sineOfPart, cosineOfPart);
+    const T q = sineOfPart / (2 * d * s);
+    wb = q * (differenceSquared + sumSquared);
+    wa = cosineOfPart - (sumSquared - differenceSquared) * q;
   }
   return {a.x * wa + e.x * wb, a.y * wa + e.y * wb, a.z * wa + e.z * wb, a.w * wa + e.w * wb};
 }
