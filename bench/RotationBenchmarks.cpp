@@ -56,8 +56,28 @@ void OursWorld(benchmark::State& state) {
   const std::size_t n = scene.t.size();
   for (auto _ : state) {
     vMatrix44f::ComposeTRS(scene.local.data(), scene.t.data(), scene.r.data(), scene.s.data(), n);
+    benchmark::DoNotOptimize(
+        vMatrix44f::UpdateHierarchy(scene.world.data(), scene.local.data(), scene.parent.data(), n, scene.root));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The two halves of ours, for the breakdown.
+void OursCompose(benchmark::State& state) {
+  Scene scene(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    vMatrix44f::ComposeTRS(scene.local.data(), scene.t.data(), scene.r.data(), scene.s.data(), scene.t.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void OursHierarchy(benchmark::State& state) {
+  Scene scene(static_cast<std::size_t>(state.range(0)));
+  vMatrix44f::ComposeTRS(scene.local.data(), scene.t.data(), scene.r.data(), scene.s.data(), scene.t.size());
+  for (auto _ : state) {
     benchmark::DoNotOptimize(vMatrix44f::UpdateHierarchy(scene.world.data(), scene.local.data(), scene.parent.data(),
-                                                         n, scene.root));
+                                                         scene.t.size(), scene.root));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -80,7 +100,16 @@ struct Pairs {
   std::vector<QTR::vTQuaternion<T>> a, b, out;
   std::vector<QTR::vTVector3<T>> v, rotated;
   std::vector<T> x, y, unit, angles;
-  Pairs() : a(kCalls), b(kCalls), out(kCalls), v(kCalls), rotated(kCalls), x(kCalls), y(kCalls), unit(kCalls), angles(kCalls) {
+  Pairs()
+      : a(kCalls),
+        b(kCalls),
+        out(kCalls),
+        v(kCalls),
+        rotated(kCalls),
+        x(kCalls),
+        y(kCalls),
+        unit(kCalls),
+        angles(kCalls) {
     std::mt19937_64 engine(9);
     std::uniform_real_distribution<double> u(-1, 1);
     for (std::size_t i = 0; i < kCalls; ++i) {
@@ -126,8 +155,8 @@ void FloorProduct(benchmark::State& state) {
   using Q = ostrel_bench_floor::Quaternion4f;
   for (auto _ : state) {
     for (std::size_t i = 0; i < kCalls; ++i)
-      reinterpret_cast<Q&>(p.out[i]) =
-          ostrel_bench_floor::EmptyQuaternionProduct(reinterpret_cast<const Q&>(p.a[i]), reinterpret_cast<const Q&>(p.b[i]));
+      reinterpret_cast<Q&>(p.out[i]) = ostrel_bench_floor::EmptyQuaternionProduct(reinterpret_cast<const Q&>(p.a[i]),
+                                                                                  reinterpret_cast<const Q&>(p.b[i]));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kCalls);
@@ -215,7 +244,8 @@ struct Decomposable {
 void OursDecompose(benchmark::State& state) {
   Decomposable d;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < kCalls; ++i) benchmark::DoNotOptimize(vMatrix44f::Decompose(d.m[i], d.t[i], d.r[i], d.s[i]));
+    for (std::size_t i = 0; i < kCalls; ++i)
+      benchmark::DoNotOptimize(vMatrix44f::Decompose(d.m[i], d.t[i], d.r[i], d.s[i]));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kCalls);
@@ -240,6 +270,8 @@ namespace p = rotation_peers;
 namespace pn = rotation_peers_native;
 
 BENCHMARK(OursWorld)->Name("world/50000/ostrel")->Arg(50000);
+BENCHMARK(OursCompose)->Name("world/50000/ostrel-compose-only")->Arg(50000);
+BENCHMARK(OursHierarchy)->Name("world/50000/ostrel-hierarchy-only")->Arg(50000);
 BENCHMARK_TEMPLATE(PeerWorld, p::GlmWorldMatrices)->Name("world/50000/glm")->Arg(50000);
 BENCHMARK_TEMPLATE(PeerWorld, pn::GlmWorldMatrices)->Name("world/50000/glm-native")->Arg(50000);
 BENCHMARK_TEMPLATE(OursSlerp, float)->Name("slerp_f/ostrel");

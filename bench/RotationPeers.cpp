@@ -1,9 +1,9 @@
 // glm and the C library as their users call them, for RotationBenchmarks.cpp.
 // Compiled twice by CMake (RotationPeers.h): the namespace is chosen by
 // OSTREL_ROTATION_PEER_NAMESPACE.
-#include <cmath>
-
 #include "RotationPeers.h"
+
+#include <cmath>
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/glm.hpp>

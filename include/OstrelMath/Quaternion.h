@@ -34,7 +34,7 @@
 namespace QTR {
 
 /// A quaternion x i + y j + z k + w: four T in the order x, y, z, w, no
-/// padding, aligned as T (16 bytes for float, 32 for double).
+/// padding (16 bytes for float, 32 for double), aligned as T.
 template <typename T>
 struct OSTREL_MATH_API vTQuaternion {
   static_assert(std::is_same<T, float>::value || std::is_same<T, double>::value, "vTQuaternion holds float or double");

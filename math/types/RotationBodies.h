@@ -34,19 +34,30 @@ inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
 }
 
 // Translation t * Rotation(r) * Scaling(s) as Matrix44.h states FromTRS.
+// Every element a named value, stored once in order: a block array here
+// made GCC spill it and reload it misaligned, stalling every node.
 template <typename M, typename T>
 inline void ComposeInto(M& out, const vTVector3<T>& t, const vTQuaternion<T>& r, const vTVector3<T>& s) {
-  T b[3][3];
-  Block(r, b);
-  const T scale[3] = {s.x, s.y, s.z};
-  for (unsigned c = 0; c < 3; ++c) {
-    for (unsigned row = 0; row < 3; ++row) out.m[4 * c + row] = b[row][c] * scale[c];
-    out.m[4 * c + 3] = 0;
-  }
-  out.m[12] = t.x;
-  out.m[13] = t.y;
-  out.m[14] = t.z;
-  out.m[15] = 1;
+  const T xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
+  const T xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
+  const T wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
+  T* m = out.m;
+  m[0] = (1 - 2 * (yy + zz)) * s.x;
+  m[1] = (2 * (xy + wz)) * s.x;
+  m[2] = (2 * (xz - wy)) * s.x;
+  m[3] = 0;
+  m[4] = (2 * (xy - wz)) * s.y;
+  m[5] = (1 - 2 * (xx + zz)) * s.y;
+  m[6] = (2 * (yz + wx)) * s.y;
+  m[7] = 0;
+  m[8] = (2 * (xz + wy)) * s.z;
+  m[9] = (2 * (yz - wx)) * s.z;
+  m[10] = (1 - 2 * (xx + yy)) * s.z;
+  m[11] = 0;
+  m[12] = t.x;
+  m[13] = t.y;
+  m[14] = t.z;
+  m[15] = 1;
 }
 
 // The identity of matrix type M.
