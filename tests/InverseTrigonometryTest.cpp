@@ -148,6 +148,13 @@ TEST(InverseTrigonometry, DoubleEveryBinadeWithinOneUlp) {
                                               return DoubleInBinade(engine, i / 512);
                                             }),
                        std::string(f.name) + " double binades");
+    // Uniform over [-1, 1], where Asin and Acos switch methods at +-1/2.
+    ExpectWithinOneUlp(MeasureUnary<double>(f, 1 << 19,
+                                            [](std::uint64_t i) {
+                                              std::mt19937_64 engine(i * 0xD1B54A32D192ED03ULL + 21);
+                                              return std::uniform_real_distribution<double>(-1, 1)(engine);
+                                            }),
+                       std::string(f.name) + " double, uniform on [-1, 1]");
   }
 }
 

@@ -1,7 +1,9 @@
 // Inverse sine, cosine and tangent of the library, nothing from the C
-// library: every function reduces to the angle of a point (n, d) with
-// 0 <= n <= d, atan(n/d), by one fixed sequence of double operations, so the
-// bits are the same wherever the library runs.
+// library: fixed sequences of double operations, so the bits are the same
+// wherever the library runs. Asin and Acos are a polynomial in x^2 for
+// |x| <= 1/2 and, above, twice the arcsine of sqrt((1 - |x|)/2) taken from
+// pi/2 or pi. Atan and Atan2 reduce to the angle of a point (n, d) with
+// 0 <= n <= d:
 //
 // atan(n/d) = atan(c) + atan((n - c d) / (d + c n)) for c = k/8, k = the
 // nearest integer to 8 n/d; the second angle is below 1/16 in magnitude and
@@ -149,18 +151,32 @@ inline double AngleOfFloat(double n, double d, bool negativeD) {
 inline bool IsNaN(double x) { return (Bits(x) & 0x7fffffffffffffffULL) > 0x7ff0000000000000ULL; }
 inline bool IsInfinite(double x) { return (Bits(x) & 0x7fffffffffffffffULL) == 0x7ff0000000000000ULL; }
 
-// sqrt(1 - x^2) for |x| <= 1 as hi + lo: 1 - x^2 exactly as hi + lo first,
-// then one Newton correction of the processor's square root.
-inline DoubleDouble SqrtOneMinusSquare(double x) {
-  const DoubleDouble square = TwoProduct(x, x);
-  const DoubleDouble w = TwoSum(1.0, -square.hi);
-  const double wLo = w.lo - square.lo;
-  const double root = std::sqrt(w.hi);
-  if (root == 0.0) return {0.0, 0.0};
-  const DoubleDouble rootSquare = TwoProduct(root, root);
-  const double correction = (((w.hi - rootSquare.hi) - rootSquare.lo) + wLo) / (2.0 * root);
-  // Renormalised: near |x| = 1 the root of w.hi alone is off by many ulps.
-  return TwoSum(root, correction);
+// asin(x) / x - 1 = w P(w) for w = x^2 <= 1/4, P of degree 12: a least-squares
+// fit at 120 Chebyshev nodes in 200-bit arithmetic, within 2.5e-18 of the
+// true tail (0.03 ulp of the result) with these rounded coefficients.
+constexpr double kAsinTail[13] = {
+    0x1.5555555555577p-3, 0x1.333333332e190p-4,  0x1.6db6db72092e3p-5, 0x1.f1c71a9983105p-6, 0x1.6e8bde4b1cf14p-6,
+    0x1.1c49fbd219d64p-6, 0x1.ca1e69ee86830p-7,  0x1.758f3d1075088p-7, 0x1.6104a010d2bacp-7, 0x1.e95360548347bp-9,
+    0x1.6292a56b83729p-6, -0x1.5681ab88209b2p-6, 0x1.0acf32b2ec9d2p-5};
+
+inline double AsinTail(double w) {
+  double p = kAsinTail[12];
+  for (int k = 11; k >= 0; --k) p = p * w + kAsinTail[k];
+  return w * p;
+}
+
+// For 1/2 < |x| <= 1: asin|x| = pi/2 - 2 asin(r), r = sqrt(z), z = (1 - |x|)/2
+// exactly; r is carried as hi + lo, and asin(r) = r + r * tail(z). Returns
+// 2 asin(r) as hi + lo.
+inline DoubleDouble TwiceAsinOfHalfComplement(double ax) {
+  const double z = (1.0 - ax) * 0.5;  // exact for 1/2 <= ax <= 1
+  const double r = std::sqrt(z);
+  double rLo = 0.0;
+  if (r > 0.0) {
+    const DoubleDouble square = TwoProduct(r, r);
+    rLo = ((z - square.hi) - square.lo) / (2.0 * r);
+  }
+  return {2.0 * r, 2.0 * (rLo + r * AsinTail(z))};
 }
 
 }  // namespace
@@ -199,15 +215,16 @@ double Atan(double x) { return detail::Atan2Of(x, 1.0); }
 double Asin(double x) {
   const double ax = x < 0 ? -x : x;
   if (!(ax <= 1.0)) return (x - x) / (x - x);  // NaN for |x| > 1 and for NaN
-  if (ax == 0.0) return x;
-  return WithSignOf(AngleOf({ax, 0.0}, SqrtOneMinusSquare(x), false), x);
+  if (ax <= 0.5) return x + x * AsinTail(x * x);
+  return WithSignOf(Combine(kPiOn2, -1.0, TwiceAsinOfHalfComplement(ax)), x);
 }
 
 double Acos(double x) {
   const double ax = x < 0 ? -x : x;
   if (!(ax <= 1.0)) return (x - x) / (x - x);
-  if (ax == 0.0) return Combine(kPiOn2, 1.0, kZero);
-  return AngleOf(SqrtOneMinusSquare(x), {ax, 0.0}, x < 0);
+  if (ax <= 0.5) return Combine(kPiOn2, -1.0, {x, x * AsinTail(x * x)});  // pi/2 - asin x
+  const DoubleDouble twice = TwiceAsinOfHalfComplement(ax);
+  return x > 0 ? twice.hi + twice.lo : Combine(kPi, -1.0, twice);
 }
 
 float detail::Atan2Of(float y, float x) {
@@ -230,19 +247,10 @@ float Atan2(float y, float x) { return detail::Atan2Of(y, x); }
 
 float Atan(float x) { return detail::Atan2Of(x, 1.0f); }
 
-float Asin(float x) {
-  const float ax = x < 0 ? -x : x;
-  if (!(ax <= 1.0f)) return (x - x) / (x - x);
-  if (ax == 0.0f) return x;
-  const double dx = x;
-  return static_cast<float>(WithSignOf(AngleOfFloat(ax, std::sqrt(1.0 - dx * dx), false), x));
-}
+// The float functions are the double ones rounded once: their error is
+// below 0.51 ulp of double, far inside half a float ulp.
+float Asin(float x) { return static_cast<float>(Asin(static_cast<double>(x))); }
 
-float Acos(float x) {
-  const float ax = x < 0 ? -x : x;
-  if (!(ax <= 1.0f)) return (x - x) / (x - x);
-  const double dx = x;
-  return static_cast<float>(AngleOfFloat(std::sqrt(1.0 - dx * dx), ax, x < 0));
-}
+float Acos(float x) { return static_cast<float>(Acos(static_cast<double>(x))); }
 
 }  // namespace QTR
