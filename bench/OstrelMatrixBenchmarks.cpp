@@ -25,10 +25,10 @@ namespace kernels = QTR::kernels;
 
 #if OSTREL_BENCH_AVX_PROGRAM
 constexpr const char* kIsa = "avx";
-const kernels::KernelSet& ProgramSet() { return *kernels::kKernelSets[1]; }
+const kernels::KernelSet& ProgramSet() { return kernels::kAVXSet; }
 #else
 constexpr const char* kIsa = "x86-64";
-const kernels::KernelSet& ProgramSet() { return *kernels::kKernelSets[0]; }
+const kernels::KernelSet& ProgramSet() { return kernels::kDefaultSet; }
 #endif
 
 std::string Name(const char* name, const char* suffix) { return std::string(name) + suffix + "@" + kIsa; }

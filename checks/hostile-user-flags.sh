@@ -10,7 +10,7 @@
 # instruction of the build machine, and instruction sets named on their own,
 # which a later -march does not take back) and requires that the flags change
 # nothing that matters to a host: the instruction audit passes (no
-# crtfastmath, no MXCSR write, AVX only in the AVX objects, no FMA), loading
+# crtfastmath, no MXCSR write, AVX only in the units in avx/, no FMA), loading
 # the library leaves MXCSR as it was, and examples/consumer gets the same bits
 # from it as from the libraries of BUILD_DIR (built with the project's flags
 # alone).
@@ -40,7 +40,7 @@ echo "libraries built with \"$flags $build_type_flags\""
 
 status=0
 mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name '*.o' | sort)
-"$source_dir/scripts/audit-instructions.sh" --kernel "$work/build/libOstrelKernel.so" "$work/build/libOstrelMath.so" \
+"$source_dir/checks/audit-instructions.sh" --kernel "$work/build/libOstrelKernel.so" "$work/build/libOstrelMath.so" \
   "${avx_objects[@]}" || status=1
 "$float_environment" "$work/build/libOstrelMath.so" || status=1
 

@@ -32,13 +32,6 @@ using ostrel_test::Finding;
 constexpr std::size_t kVolumes = 512;  // boxes; as many spheres
 constexpr std::size_t kReadVolumes = 24;
 
-struct Kernels {
-  vFrustum::ClassifyBoxesFunction boxes;
-  vFrustum::ClassifySpheresFunction spheres;
-  vFrustum::CollectVisibleFunction collect;
-  const char* name;
-};
-
 double Clamp(double x, double lo, double hi) { return std::isfinite(x) ? (x < lo ? lo : (x > hi ? hi : x)) : lo; }
 
 vFrustum ReadFrustum(ostrel_test::InputReader& in) {
@@ -118,11 +111,13 @@ void CheckExactSphere(const vFrustum& f, const vTSphere<float>& s, int got) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ostrel_test;
-  static const bool hasAVX = ostrel_test::ProcessorRuns(QTR::kernels::kAVXSet);
-  static const Kernels kernels[2] = {
-      {&vFrustum::_ClassifyBoxesDefault, &vFrustum::_ClassifySpheresDefault, &vFrustum::_CollectVisibleDefault,
-       "default"},
-      {&vFrustum::_ClassifyBoxesAVX, &vFrustum::_ClassifySpheresAVX, &vFrustum::_CollectVisibleAVX, "AVX"}};
+  // The sets this processor runs, asked once.
+  static const std::vector<const QTR::kernels::KernelSet*> sets = [] {
+    std::vector<const QTR::kernels::KernelSet*> running;
+    for (const QTR::kernels::KernelSet* set : QTR::kernels::kKernelSets)
+      if (ostrel_test::ProcessorRuns(*set)) running.push_back(set);
+    return running;
+  }();
 
   ostrel_test::InputReader in(data, size);
   const std::uint8_t environment = in.Byte();
@@ -175,21 +170,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Finding("Classify(sphere) differs from the stated steps");
       expectedVisible += perObjectBoxes[i] != eOutside;
     }
-    for (const Kernels& k : kernels) {
-      if (k.name[0] == 'A' && !hasAVX) continue;
-      k.boxes(f, boxes.data() + first, n, batch.data());
+    for (const QTR::kernels::KernelSet* set : sets) {
+      set->classifyBoxes(f, boxes.data() + first, n, batch.data());
       for (std::size_t i = 0; i < n; ++i)
         if (batch[i] != perObjectBoxes[i]) {
-          std::fprintf(stderr, "%s kernel, box %zu: %d, per object %d\n", k.name, i, batch[i], perObjectBoxes[i]);
+          std::fprintf(stderr, "%s kernel, box %zu: %d, per object %d\n", set->name, i, batch[i], perObjectBoxes[i]);
           Finding("ClassifyBoxes differs from Classify");
         }
-      k.spheres(f, spheres.data() + first, n, batch.data());
+      set->classifySpheres(f, spheres.data() + first, n, batch.data());
       for (std::size_t i = 0; i < n; ++i)
         if (batch[i] != perObjectSpheres[i]) {
-          std::fprintf(stderr, "%s kernel, sphere %zu: %d, per object %d\n", k.name, i, batch[i], perObjectSpheres[i]);
+          std::fprintf(stderr, "%s kernel, sphere %zu: %d, per object %d\n", set->name, i, batch[i],
+                       perObjectSpheres[i]);
           Finding("ClassifySpheres differs from Classify");
         }
-      const std::size_t count = k.collect(f, boxes.data() + first, n, visible.data());
+      const std::size_t count = set->collectVisible(f, boxes.data() + first, n, visible.data());
       if (count != expectedVisible) Finding("CollectVisible counts differently");
       std::size_t j = 0;
       for (std::size_t i = 0; i < n; ++i)

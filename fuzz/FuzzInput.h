@@ -177,8 +177,7 @@ void PrintValues(const char* label, const T* values, std::size_t count) {
 template <typename T>
 void Compare(const char* what, const T* got, const T* expected, std::size_t count, bool exact = false) {
   for (std::size_t i = 0; i < count; ++i) {
-    const bool same =
-        exact ? QTR::bits::Bits(got[i]) == QTR::bits::Bits(expected[i]) : SameBitsOrBothNaN(got[i], expected[i]);
+    const bool same = exact ? QTR::bits::Bits(got[i]) == QTR::bits::Bits(expected[i]) : SameResult(got[i], expected[i]);
     if (!same) {
       std::fprintf(stderr, "FINDING: %s differs at element %zu\n", what, i);
       PrintValues("got", got, count);

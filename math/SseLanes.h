@@ -1,5 +1,5 @@
 // Lane helpers of the baseline SSE code (the default kernels, the box
-// volume). Never included by the AVX unit.
+// volume). Never included by a unit in avx/.
 #pragma once
 
 #include <emmintrin.h>

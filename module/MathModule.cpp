@@ -72,10 +72,13 @@ vResult vMathModule::_DestroyDefaultResources() { return S_OK; }
 vResult vMathModule::_Clean() { return S_OK; }
 
 vResult vMathModule::_EnableStreamedImplementation() {
-  // Both are the bindings at load; this only undoes an earlier switch of
-  // the unaligned double product to AVX. The other pointers stay as they are.
-  vMatrix44f::MultiplyAB = kernels::kDefaultSet.productF;
-  vMatrix44d::MultiplyAB = kernels::kDefaultSet.productD;
+  // The unaligned float and double products back to the default set's
+  // kernels (their bindings at load), through the one install path: this
+  // only undoes an earlier switch of the unaligned double product to AVX.
+  // The other pointers stay as they are; a new family is not touched here.
+  kernels::InstallSet(kernels::kDefaultSet, kernels::Install::kEvery, [](const void* pointer) {
+    return pointer == &vMatrix44f::MultiplyAB || pointer == &vMatrix44d::MultiplyAB;
+  });
   return S_OK;
 }
 

@@ -2,7 +2,7 @@
 # Builds the differential fuzzers (preset `fuzz`: clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for a bounded
 # time from its committed seeds (the CTest tests fuzz.*, which CI runs for 30
-# seconds each). A finding's input is left in build/reliability-fuzz/artifacts/.
+# seconds each). A finding's input is left in build/fuzz/artifacts/.
 #
 #   OSTREL_FUZZ_SECONDS=600 scripts/run-fuzzers.sh [fuzzer...]   (default: all)
 set -euo pipefail

@@ -2,20 +2,22 @@
 // way the README splits work: classification, visible lists, box transforms
 // and array products read shared input and write disjoint parts of shared
 // output. The result must be that of one thread over the whole arrays.
-// The preset tsan runs this suite under ThreadSanitizer,
-// which reports any race; the table is switched only before threads start.
+// Once per kernel set. The preset tsan runs this suite under
+// ThreadSanitizer, which reports any race; the set is installed before the
+// threads start.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "OstrelMath/Frustum.h"
-#include "OstrelMath/StreamedActivation.h"
 #include "reference/RandomOperands.h"
 #include "support/CameraMatrices.h"
 #include "support/FrustumCases.h"
+#include "support/KernelSetTest.h"
 
 namespace ostrel_test {
 namespace {
@@ -33,13 +35,12 @@ struct Outputs {
   std::vector<vMatrix44f> productsF;
 };
 
-class BatchConcurrency : public ::testing::TestWithParam<bool> {
+class BatchConcurrency : public KernelSetTest {
  protected:
   void SetUp() override {
-    if (GetParam())
-      vStreamedActivation::EnableStreamedVersion();  // AVX where the processor has it
-    else
-      vStreamedActivation::DisableStreamedVersion();
+    KernelSetTest::SetUp();
+    if (IsSkipped()) return;
+    m_Installed = std::make_unique<ScopedKernelSet>(Set());  // before any thread starts
     const ostrel_test::Camera c{{1, 2, 3}, {0, 0, -20}, {0, 1, 0}, 1.1, 1.3, 0.5, 80.0, eMinusOneToOne};
     m_Frustum = vFrustum::FromViewProjection(ostrel_test::ViewProjection(c), c.range);
     ostrel_test::FrustumCases cases(m_Frustum, 77);
@@ -62,8 +63,6 @@ class BatchConcurrency : public ::testing::TestWithParam<bool> {
       randomF.Matrix(m_BF[i].m);
     }
   }
-  void TearDown() override { vStreamedActivation::DisableStreamedVersion(); }
-
   // Every batch call over [begin, end).
   void Run(Outputs& o, std::size_t begin, std::size_t end, std::vector<std::uint32_t>& visible) const {
     const std::size_t n = end - begin;
@@ -88,6 +87,7 @@ class BatchConcurrency : public ::testing::TestWithParam<bool> {
     return o;
   }
 
+  std::unique_ptr<ScopedKernelSet> m_Installed;
   vFrustum m_Frustum;
   std::vector<vBoxVolume> m_Boxes;
   std::vector<vTSphere<float>> m_Spheres;
@@ -122,10 +122,7 @@ TEST_P(BatchConcurrency, ThreadsOnDisjointRangesGiveTheSingleThreadResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, BatchConcurrency, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "StreamedVersion" : "Default");
-                         });
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(BatchConcurrency);
 
 }  // namespace
 }  // namespace ostrel_test

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "OstrelMath/Frustum.h"
@@ -16,6 +15,7 @@
 #include "reference/RandomOperands.h"
 #include "support/CameraMatrices.h"
 #include "support/FrustumCases.h"
+#include "support/KernelSetTest.h"
 #include "support/ProcessorFeatures.h"
 #include "support/ScopedKernelSet.h"
 
@@ -32,14 +32,8 @@ const std::size_t kCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15, 16, 17, 23,
 const std::size_t kHeads[] = {0, 1, 2, 3, 5, 7};
 constexpr std::uint8_t kCanary = 0xA5;
 
-class BatchKernels : public ::testing::TestWithParam<const KernelSet*> {
+class BatchKernels : public KernelSetTest {
  protected:
-  void SetUp() override {
-    if (GetParam()->requiredFeatures != 0 && !ostrel_test::ProcessorRuns(QTR::kernels::kAVXSet))
-      GTEST_SKIP() << "the processor cannot run the " << GetParam()->name << " kernels";
-  }
-  const KernelSet& Set() const { return *GetParam(); }
-
   static vFrustum Frustum() {
     const ostrel_test::Camera c{{3, 2, 5}, {-4, 1, -7}, {0.1, 1, 0}, 1.0, 16.0 / 9, 0.1, 500.0, QTR::eZeroToOne};
     return vFrustum::FromViewProjection(ostrel_test::ViewProjection(c), c.range);
@@ -193,10 +187,7 @@ TEST_P(BatchKernels, MultiplyArrayTakesAnyAlignmentOfTheUnalignedTypes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, BatchKernels, ::testing::ValuesIn(QTR::kernels::kKernelSets),
-                         [](const ::testing::TestParamInfo<const KernelSet*>& info) {
-                           return std::string(info.param->name);
-                         });
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(BatchKernels);
 
 // The member calls go through the table: whichever set is installed, the
 // answers are the same. (Which kernel each set puts behind each pointer is

@@ -199,7 +199,7 @@ TEST(BoxVolume, SphereRadiusIsTheLargestHalfExtentByTheStatedComparisons) {
     vTSphere<float> s;
     box.ComputeSphere(s);
     EXPECT_TRUE(BitsEqual(s.center, centre));
-    EXPECT_TRUE(SameBitsOrBothNaN(s.radius, c.radius)) << "half extents " << Show(c.dimensions) << " gave " << s.radius;
+    EXPECT_TRUE(SameResult(s.radius, c.radius)) << "half extents " << Show(c.dimensions) << " gave " << s.radius;
   }
 }
 
@@ -341,12 +341,12 @@ TEST(BoxVolume, DerivedValuesMatchReferenceOverRandomOperands) {
     static_cast<const vBoundingVolume&>(box).ComputeSphere(s);
     const vTSphere<float> expectedSphere = ReferenceBoxSphere(reference);
     ASSERT_TRUE(BitsEqual(s.center, expectedSphere.center));
-    ASSERT_TRUE(SameBitsOrBothNaN(s.radius, expectedSphere.radius)) << "case " << i;
+    ASSERT_TRUE(SameResult(s.radius, expectedSphere.radius)) << "case " << i;
 
     const vTPlane<float> plane = random.Plane();
     const float classified = static_cast<const vBoundingVolume&>(box).ClassifyBy(plane);
     const float expectedClassified = ReferenceBoxClassify(reference, plane);
-    ASSERT_TRUE(SameBitsOrBothNaN(classified, expectedClassified))
+    ASSERT_TRUE(SameResult(classified, expectedClassified))
         << "case " << i << ": got " << classified << ", expected " << expectedClassified;
 
     // All sixteen elements random: the bottom row must not matter.

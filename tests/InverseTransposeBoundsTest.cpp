@@ -1,8 +1,10 @@
-// How far the AVX inverse transpose (reciprocal, then products) strays from
-// the default one (true divisions), region by region, as Matrix44.h and the
-// README state it: the 3x3 block in ulps of the default's element, the
-// bottom row against its largest term, and what the AVX kernels make of
-// rows too short or too long for the reciprocal and of M's bottom row.
+// How far each set's inverse transpose of the double types strays from the
+// default one (true divisions), region by region, as Matrix44.h and the
+// README state it for the AVX kernels (reciprocal, then products): the 3x3
+// block in ulps of the default's element, the bottom row against its largest
+// term, and what the kernels make of rows too short or too long for the
+// reciprocal and of M's bottom row. A set whose kernel is the default one
+// gives the default's results, which the same tables state.
 #include <fenv.h>
 #include <gtest/gtest.h>
 
@@ -13,14 +15,27 @@
 
 #include "OstrelMath/Matrix44.h"
 #include "reference/MatrixReference.h"
+#include "support/KernelSetTest.h"
 #include "support/MatrixTestTypes.h"
+#include "support/SameResults.h"
 
 namespace ostrel_test {
 namespace {
 
+class InverseTransposeBounds : public KernelSetTest {};
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(InverseTransposeBounds);
+
+// The set's kernel and the default set's, for the matrix type M.
 template <typename M>
-class AVXInverseTransposeBounds : public RequiresAVX {};
-TYPED_TEST_SUITE(AVXInverseTransposeBounds, DoubleMatrixTypes, MatrixTypeNames);
+struct Kernels {
+  typename M::InverseTransposeFunction ofSet, byDefault;
+  bool reciprocal;  // held to the AVX reference: reciprocals, M's bottom row read
+};
+template <typename M>
+Kernels<M> KernelsOf(const QTR::kernels::KernelSet& set) {
+  const auto kernel = InverseTransposeKernelOf<M>(set);
+  return {kernel, InverseTransposeKernelOf<M>(*QTR::kernels::kKernelSets[0]), HeldToAVXInverseTranspose<M>(kernel)};
+}
 
 // A region: the binary logarithm of every row's length lies in [lo, hi), so
 // the squared lengths s_r lie in [2^(2 lo), 2^(2 hi)).
@@ -68,81 +83,103 @@ Matrix ScaledRotation(std::mt19937_64& engine, const Region& region) {
   return M;
 }
 
-TYPED_TEST(AVXInverseTransposeBounds, EachRegionWithinItsStatedBound) {
+template <typename Matrix>
+void CheckRegions(const Kernels<Matrix>& kernels) {
   std::mt19937_64 engine(511);
   for (const Region& region : kRegions) {
     std::uint64_t worstBlock = 0;
     double worstBottom = 0;
     for (int i = 0; i < 100000; ++i) {
-      const TypeParam M = ScaledRotation<TypeParam>(engine, region);
-      TypeParam byDefault, byAVX;
-      TypeParam::_ComputeInverseTransposeTransformDefault(byDefault, M);
-      TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, M);
+      const Matrix M = ScaledRotation<Matrix>(engine, region);
+      Matrix byDefault, bySet;
+      kernels.byDefault(byDefault, M);
+      kernels.ofSet(bySet, M);
       for (unsigned c = 0; c < 3; ++c) {
         double largest = 0;
         for (unsigned r = 0; r < 3; ++r) {
-          ASSERT_TRUE(std::isfinite(byDefault(r, c)) && std::isfinite(byAVX(r, c))) << region.name;
-          const std::uint64_t ulps = UlpDistance(byDefault(r, c), byAVX(r, c));
+          ASSERT_TRUE(std::isfinite(byDefault(r, c)) && std::isfinite(bySet(r, c))) << region.name;
+          const std::uint64_t ulps = UlpDistance(byDefault(r, c), bySet(r, c));
           if (ulps > worstBlock) worstBlock = ulps;
           largest = std::fmax(largest, std::fabs(byDefault(r, c) * M(r, 3)));
         }
         if (largest == 0) continue;
-        const double bottom = std::fabs(byDefault(3, c) - byAVX(3, c)) / (largest * 0x1p-52);
+        const double bottom = std::fabs(byDefault(3, c) - bySet(3, c)) / (largest * 0x1p-52);
         if (bottom > worstBottom) worstBottom = bottom;
       }
     }
     EXPECT_LE(worstBlock, region.blockUlps) << region.name;
     EXPECT_LE(worstBottom, region.bottomRow) << region.name;
     // Where the bound is above 1 ulp, it is needed: the region really goes there.
-    if (region.boundIsReached) {
+    if (region.boundIsReached && kernels.reciprocal) {
       EXPECT_GT(worstBlock, 1u) << region.name;
     }
   }
 }
 
+TEST_P(InverseTransposeBounds, EachRegionWithinItsStatedBound) {
+  CheckRegions(KernelsOf<QTR::vMatrix44d>(Set()));
+  CheckRegions(KernelsOf<QTR::vMatrix44dA>(Set()));
+}
+
 // Rows longer than about 2^512: s_r overflows, and both kernels give the
 // same zeros (x / inf and (1 / inf) * x).
-TYPED_TEST(AVXInverseTransposeBounds, OverflowedSquaredLengthGivesTheDefaultsZeros) {
-  TypeParam M;
+template <typename Matrix>
+void CheckOverflowedSquaredLength(const Kernels<Matrix>& kernels) {
+  Matrix M;
   for (double& x : M.m) x = 0;
   M(0, 0) = 0x1p513;
   M(0, 1) = -0x1p513;
   M(1, 1) = M(2, 2) = M(3, 3) = 1;
-  TypeParam byDefault, byAVX;
-  TypeParam::_ComputeInverseTransposeTransformDefault(byDefault, M);
-  TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, M);
+  Matrix byDefault, bySet;
+  kernels.byDefault(byDefault, M);
+  kernels.ofSet(bySet, M);
   for (unsigned c = 0; c < 3; ++c)
-    for (unsigned r = 0; r < 3; ++r)
-      EXPECT_EQ(QTR::bits::Bits(byAVX(r, c)), QTR::bits::Bits(byDefault(r, c))) << r << ", " << c;
-  EXPECT_EQ(byAVX(0, 0), 0.0);
+    for (unsigned r = 0; r < 3; ++r) EXPECT_TRUE(SameResult(bySet(r, c), byDefault(r, c))) << r << ", " << c;
+  EXPECT_TRUE(SameResult(bySet(0, 0), 0.0));
+}
+
+TEST_P(InverseTransposeBounds, OverflowedSquaredLengthGivesTheDefaultsZeros) {
+  CheckOverflowedSquaredLength(KernelsOf<QTR::vMatrix44d>(Set()));
+  CheckOverflowedSquaredLength(KernelsOf<QTR::vMatrix44dA>(Set()));
 }
 
 // Rows shorter than about 2^-512: 1/s_r overflows. Where the default gives
 // finite values, the AVX kernels give infinities of the elements' signs, NaN
 // for a zero element, and raise FE_OVERFLOW.
-TYPED_TEST(AVXInverseTransposeBounds, ReciprocalOverflowGivesInfinities) {
-  TypeParam M;
+template <typename Matrix>
+void CheckReciprocalOverflow(const Kernels<Matrix>& kernels) {
+  Matrix M;
   for (double& x : M.m) x = 0;
   M(0, 0) = 0x1p-520;
   M(0, 1) = -0x1p-520;  // row 0: s_0 = 2^-1039, subnormal; 1/s_0 overflows
   M(1, 1) = M(2, 2) = M(3, 3) = 1;
-  TypeParam byDefault, byAVX;
-  TypeParam::_ComputeInverseTransposeTransformDefault(byDefault, M);
+  Matrix byDefault, bySet;
+  kernels.byDefault(byDefault, M);
   std::feclearexcept(FE_ALL_EXCEPT);
-  TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, M);
+  kernels.ofSet(bySet, M);
   const int raised = std::fetestexcept(FE_ALL_EXCEPT);
   std::feclearexcept(FE_ALL_EXCEPT);
   EXPECT_EQ(byDefault(0, 0), 0x1p519);
   EXPECT_EQ(byDefault(0, 1), -0x1p519);
   EXPECT_EQ(byDefault(0, 2), 0.0);
-  EXPECT_EQ(byAVX(0, 0), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(byAVX(0, 1), -std::numeric_limits<double>::infinity());
-  EXPECT_TRUE(std::isnan(byAVX(0, 2)));
+  if (!kernels.reciprocal) {
+    for (unsigned c = 0; c < 3; ++c) EXPECT_TRUE(SameResult(bySet(0, c), byDefault(0, c))) << c;
+    return;
+  }
+  EXPECT_EQ(bySet(0, 0), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(bySet(0, 1), -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(bySet(0, 2)));
   EXPECT_NE(raised & FE_OVERFLOW, 0);
 }
 
+TEST_P(InverseTransposeBounds, ReciprocalOverflowGivesInfinities) {
+  CheckReciprocalOverflow(KernelsOf<QTR::vMatrix44d>(Set()));
+  CheckReciprocalOverflow(KernelsOf<QTR::vMatrix44dA>(Set()));
+}
+
 // M's bottom row, which the AVX kernels read: what each value does to out's
-// bottom row and which flags it raises. R = 2 * identity, t = (4, 6, -8),
+// bottom row and which flags it raises. A kernel that ignores the row gives
+// the exact result and raises nothing, whatever the row holds. R = 2 * identity, t = (4, 6, -8),
 // whose exact result (-2, -3, 4) raises nothing by itself.
 struct BottomRowCase {
   unsigned column;
@@ -151,7 +188,8 @@ struct BottomRowCase {
   int raised;   // the flags raised
 };
 
-TYPED_TEST(AVXInverseTransposeBounds, BottomRowOfM) {
+template <typename Matrix>
+void CheckBottomRow(const Kernels<Matrix>& kernels) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   const BottomRowCase cases[] = {
       {0, inf, {true, false, false}, FE_INVALID},
@@ -167,7 +205,7 @@ TYPED_TEST(AVXInverseTransposeBounds, BottomRowOfM) {
   };
   const double expected[3] = {-2, -3, 4};
   for (const BottomRowCase& c : cases) {
-    TypeParam M;
+    Matrix M;
     for (double& x : M.m) x = 0;
     M(0, 0) = M(1, 1) = M(2, 2) = 2;
     M(0, 3) = 4;
@@ -175,20 +213,25 @@ TYPED_TEST(AVXInverseTransposeBounds, BottomRowOfM) {
     M(2, 3) = -8;
     M(3, 3) = 1;
     M(3, c.column) = c.value;
-    TypeParam out;
+    Matrix out;
     std::feclearexcept(FE_ALL_EXCEPT);
-    TypeParam::_ComputeInverseTransposeTransformAVX(out, M);
+    kernels.ofSet(out, M);
     const int raised = std::fetestexcept(FE_ALL_EXCEPT);
     std::feclearexcept(FE_ALL_EXCEPT);
     for (unsigned j = 0; j < 3; ++j) {
-      if (c.nan[j]) {
+      if (c.nan[j] && kernels.reciprocal) {
         EXPECT_TRUE(std::isnan(out(3, j))) << "M(3," << c.column << ") = " << c.value << ", out(3," << j << ")";
       } else {
         EXPECT_EQ(out(3, j), expected[j]) << "M(3," << c.column << ") = " << c.value << ", out(3," << j << ")";
       }
     }
-    EXPECT_EQ(raised, c.raised) << "M(3," << c.column << ") = " << c.value;
+    EXPECT_EQ(raised, kernels.reciprocal ? c.raised : 0) << "M(3," << c.column << ") = " << c.value;
   }
+}
+
+TEST_P(InverseTransposeBounds, BottomRowOfM) {
+  CheckBottomRow(KernelsOf<QTR::vMatrix44d>(Set()));
+  CheckBottomRow(KernelsOf<QTR::vMatrix44dA>(Set()));
 }
 
 }  // namespace

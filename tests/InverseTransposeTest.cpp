@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "OstrelMath/Matrix44.h"
@@ -120,7 +121,7 @@ void CheckEdgeCases(const NamedInverseTranspose<M>& kernel) {
     const std::vector<T>& expected = avx ? edge.expectedAVX : edge.expectedDefault;
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 4; ++c)
-        EXPECT_TRUE(SameBitsOrBothNaN(out(r, c), expected[4 * r + c]))
+        EXPECT_TRUE(SameResult(out(r, c), expected[4 * r + c]))
             << kernel.name << ", " << edge.name << ": (" << r << ", " << c << ") is " << out(r, c) << ", expected "
             << expected[4 * r + c];
   }
@@ -221,54 +222,56 @@ TEST_P(InverseTransposeKernel, AgreesWithEigen) {
 }
 #endif
 
-// ---- what sets the two kernels apart ---------------------------------------
+// ---- what sets the default and the AVX kernels apart ------------------------
 
-template <typename M>
-class DefaultInverseTranspose : public ::testing::Test {};
-TYPED_TEST_SUITE(DefaultInverseTranspose, AllMatrixTypes, MatrixTypeNames);
-
-// The default kernel ignores M's bottom row: its NaNs, infinities and huge
-// values raise no floating-point exception (the vector lanes that hold it are
-// masked). With R = 2*identity every other operation is exact, so no flag may
-// be set. The AVX kernels read the row (see EdgeCases).
-TYPED_TEST(DefaultInverseTranspose, BottomRowRaisesNoException) {
-  using T = typename TypeParam::value_type;
-  TypeParam in = Affine<TypeParam>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
-  in(3, 0) = std::numeric_limits<T>::signaling_NaN();
-  in(3, 1) = std::numeric_limits<T>::max();
-  in(3, 2) = -std::numeric_limits<T>::infinity();
-  in(3, 3) = std::numeric_limits<T>::signaling_NaN();
-  TypeParam out;
-  std::feclearexcept(FE_ALL_EXCEPT);
-  TypeParam::_ComputeInverseTransposeTransformDefault(out, in);
-  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  EXPECT_EQ(raised, 0);
-  EXPECT_EQ(out(3, 0), T(-2));
-  EXPECT_EQ(out(3, 1), T(-3));
-  EXPECT_EQ(out(3, 2), T(4));
+// A kernel that ignores M's bottom row (the default one) raises no
+// floating-point exception for its NaNs, infinities and huge values (the
+// vector lanes that hold it are masked). With R = 2*identity every other
+// operation is exact, so no flag may be set. The kernels held to the AVX
+// reference read the row (see EdgeCases and InverseTransposeBoundsTest.cpp).
+TEST_P(InverseTransposeKernel, IgnoredBottomRowRaisesNoException) {
+  ForEachMatrixType([](auto type) {
+    using M = typename decltype(type)::type;
+    using T = typename M::value_type;
+    const auto kernel = InverseTransposeKernelOf<M>(Set());
+    if (HeldToAVXInverseTranspose<M>(kernel)) return;
+    M in = Affine<M>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
+    in(3, 0) = std::numeric_limits<T>::signaling_NaN();
+    in(3, 1) = std::numeric_limits<T>::max();
+    in(3, 2) = -std::numeric_limits<T>::infinity();
+    in(3, 3) = std::numeric_limits<T>::signaling_NaN();
+    M out;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    kernel(out, in);
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(out(3, 0), T(-2));
+    EXPECT_EQ(out(3, 1), T(-3));
+    EXPECT_EQ(out(3, 2), T(4));
+  });
 }
-
-template <typename M>
-class AVXInverseTranspose : public RequiresAVX {};
-TYPED_TEST_SUITE(AVXInverseTranspose, DoubleMatrixTypes, MatrixTypeNames);
 
 // Rows (0, 1, 3), (0, 3, -1), (1, 0, 0): the default divides 3 by 10 and gets
 // the double nearest 0.3; the AVX kernel multiplies 3 by the rounded 1/10 and
 // gets the next double above it.
-TYPED_TEST(AVXInverseTranspose, DiffersFromDefaultInTheLastPlace) {
-  const TypeParam in = Affine<TypeParam>({0, 1, 3, 0, 0, 3, -1, 0, 1, 0, 0, 0});
-  TypeParam byDefault, byAVX;
-  TypeParam::_ComputeInverseTransposeTransformDefault(byDefault, in);
-  TypeParam::_ComputeInverseTransposeTransformAVX(byAVX, in);
-  const double above = std::nextafter(0.3, 1.0);
-  const double expectedDefault[3][3] = {{0, 0.1, 0.3}, {0, 0.3, -0.1}, {1, 0, 0}};
-  const double expectedAVX[3][3] = {{0, 0.1, above}, {0, above, -0.1}, {1, 0, 0}};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      EXPECT_EQ(byDefault(r, c), expectedDefault[r][c]) << "default (" << r << ", " << c << ")";
-      EXPECT_EQ(byAVX(r, c), expectedAVX[r][c]) << "AVX (" << r << ", " << c << ")";
+TEST_P(InverseTransposeKernel, ReciprocalDiffersFromDivisionInTheLastPlace) {
+  ForEachMatrixType([](auto type) {
+    using M = typename decltype(type)::type;
+    using T = typename M::value_type;
+    const auto kernel = InverseTransposeKernelOf<M>(Set());
+    const M in = Affine<M>({0, 1, 3, 0, 0, 3, -1, 0, 1, 0, 0, 0});
+    M out;
+    kernel(out, in);
+    const T tenth = T(1) / T(10), threeTenths = T(3) / T(10);
+    const T reciprocal = HeldToAVXInverseTranspose<M>(kernel) ? T(3) * tenth : threeTenths;
+    if (std::is_same<T, double>::value && HeldToAVXInverseTranspose<M>(kernel)) {
+      EXPECT_EQ(reciprocal, std::nextafter(0.3, 1.0)) << "the case no longer tells the kernels apart";
     }
+    const T expected[3][3] = {{0, tenth, reciprocal}, {0, reciprocal, -tenth}, {1, 0, 0}};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_TRUE(SameResult(out(r, c), expected[r][c])) << "(" << r << ", " << c << ")";
+  });
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The kernel table: the bindings at load, EnableStreamedVersion and
-// DisableStreamedVersion, and each kernel set at work in the table.
+// The kernel table: the list it is made from, the bindings at load,
+// EnableStreamedVersion and DisableStreamedVersion, and each kernel set at
+// work in the table.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "OstrelKernel/TestSeam.h"
@@ -56,6 +59,25 @@ void ExpectTableComputesAs(const KernelSet& expected) {
       ASSERT_EQ(FirstMismatch(inverse.m, expectedInverse.m), -1) << "inverse transpose";
     }
   });
+}
+
+// ForEachBinding visits each pointer of the table once, each with its own
+// field of KernelSet, and every set has a kernel for every pointer: a
+// repeated or half-written line of KernelFamilies.h fails here.
+TEST(KernelTableList, EveryPointerOnceWithItsOwnFieldAndAKernelInEverySet) {
+  std::set<const void*> pointers;
+  std::set<std::string> names;
+  std::size_t visited = 0;
+  QTR::kernels::ForEachBinding([&](const char* owner, const char* pointer, auto field, auto& live) {
+    ++visited;
+    const std::string name = std::string(owner) + "::" + pointer;
+    EXPECT_TRUE(pointers.insert(static_cast<const void*>(&live)).second) << name << " visited twice";
+    EXPECT_TRUE(names.insert(name).second) << name << " listed twice";
+    for (const KernelSet* set : QTR::kernels::kKernelSets) EXPECT_NE(set->*field, nullptr) << set->name << ", " << name;
+    // The field holds this pointer's kernel: the default set's is the load-time binding.
+    EXPECT_EQ(kAtLoad.*field, kDefaultSet.*field) << name;
+  });
+  EXPECT_EQ(visited, QTR::kernels::kPointerCount);
 }
 
 TEST(KernelTableAtLoad, HoldsTheDefaultKernels) {
@@ -116,15 +138,48 @@ TEST_F(KernelTable, DisableRestoresTheBindingsAtLoad) {
   }
 }
 
-// With the real processor's answer: AVX where it runs, the default kernels
-// everywhere else (this is what the no-AVX emulated run checks).
+// With the real processor's answer: the last set of kKernelSets it runs (AVX
+// where it has AVX), the default kernels everywhere else (this is what the
+// no-AVX emulated run checks).
 TEST_F(KernelTable, EnableFollowsTheProcessor) {
-  const bool avx = ProcessorRuns(kAVXSet);
+  QTR::vCPUInfos infos;
+  QTR::GetCPUInfos(infos);
+  const KernelSet& expected = QTR::kernels::PreferredSet(infos);
+  for (const KernelSet* set : QTR::kernels::kKernelSets)
+    EXPECT_EQ(ProcessorRuns(*set), QTR::kernels::Runs(*set, infos)) << set->name;
   vStreamedActivation::DisableStreamedVersion();
   vStreamedActivation::EnableStreamedVersion();
-  const KernelSet& expected = avx ? kAVXSet : kDefaultSet;
-  EXPECT_TRUE(SameBindings(CurrentBindings(), expected)) << (avx ? "processor with AVX" : "processor without AVX");
+  EXPECT_TRUE(SameBindings(CurrentBindings(), expected)) << "processor running the " << expected.name << " set";
   ExpectTableComputesAs(expected);
+}
+
+// A switch stores exactly the pointers whose kernel differs between the
+// sets, and leaves the others alone: with every other pointer emptied first
+// (nothing calls through the table meanwhile), only the switched ones are
+// filled, with the set's kernels.
+TEST_F(KernelTable, SwitchesStoreOnlyThePointersWhoseKernelDiffers) {
+  for (const KernelSet* set : QTR::kernels::kKernelSets) {
+    KernelSet emptied = CurrentBindings();
+    std::size_t switched = 0;
+    QTR::kernels::ForEachBinding([&](const char*, const char*, auto field, auto&) {
+      bool differs = false;
+      for (const KernelSet* other : QTR::kernels::kKernelSets) differs = differs || other->*field != set->*field;
+      EXPECT_EQ(QTR::kernels::Switched(field), differs);
+      if (differs) ++switched;
+      emptied.*field = nullptr;
+    });
+    EXPECT_GT(switched, 0u) << "no pointer tells the sets apart";
+    {
+      const ScopedKernelSet scope(emptied);
+      QTR::kernels::InstallSet(*set);
+      QTR::kernels::ForEachBinding([&](const char* owner, const char* pointer, auto field, auto& live) {
+        if (QTR::kernels::Switched(field))
+          EXPECT_EQ(live, set->*field) << set->name << ": " << owner << "::" << pointer;
+        else
+          EXPECT_EQ(live, nullptr) << set->name << ": " << owner << "::" << pointer << " stored";
+      });
+    }
+  }
 }
 
 // ---- each kernel set in the table ------------------------------------------

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Bits.h"
@@ -19,7 +20,9 @@
 #include "reference/MatrixReference.h"
 #include "reference/NormalMatrixReference.h"
 #include "reference/RandomOperands.h"
+#include "support/KernelSetTest.h"
 #include "support/MatrixTestTypes.h"
+#include "support/SameResults.h"
 #include "support/ScopedKernelSet.h"
 
 #ifdef OSTREL_HAVE_EIGEN
@@ -31,20 +34,16 @@ namespace {
 
 template <typename M>
 struct NormalKernel {
-  const char* name;
+  using Matrix = M;
+  std::string name;
   typename M::NormalMatrixFunction run;
 };
 
-// Every kernel of M that this processor runs: the default one, and for
-// double the AVX one when the processor has AVX.
+// The normal-matrix kernel `set` binds for M, named after the set.
 template <typename M>
-std::vector<NormalKernel<M>> Kernels() {
-  std::vector<NormalKernel<M>> kernels = {{"_ComputeNormalMatrixDefault", &M::_ComputeNormalMatrixDefault}};
-  if constexpr (std::is_same<typename M::value_type, double>::value) {
-    if (ProcessorRuns(QTR::kernels::kAVXSet))
-      kernels.push_back({"_ComputeNormalMatrixAVX", &M::_ComputeNormalMatrixAVX});
-  }
-  return kernels;
+NormalKernel<M> NormalKernelOf(const QTR::kernels::KernelSet& set) {
+  return {std::string(set.name) + " normal matrix of " + MatrixTypeName<M>(),
+          KernelNamed<typename M::NormalMatrixFunction>(set, "_ComputeNormalMatrix")};
 }
 
 // A pattern that no kernel writes, to see that a refusal leaves out alone.
@@ -128,78 +127,84 @@ class Operands {
 
 // ---- bit for bit --------------------------------------------------------------
 
+// Runs `kernel` on `in` and holds it to the reference: the same answer, and
+// out the reference's bits (any NaN for a NaN) or, on a refusal, untouched.
+// With `inPlace` the kernel writes over its operand.
 template <typename M>
-class NormalMatrix : public ::testing::Test {
- protected:
-  using T = typename M::value_type;
+void ExpectReference(const NormalKernel<M>& kernel, const M& in, bool inPlace, int operand) {
+  M expected = Sentinel<M>();
+  const bool expectedOk = ReferenceNormalMatrix(in.m, expected.m);
+  M got = inPlace ? in : Sentinel<M>();
+  const bool ok = kernel.run(got, inPlace ? got : in);
+  if (!expectedOk && inPlace) expected = in;
+  ASSERT_EQ(ok, expectedOk) << kernel.name << ", operand " << operand;
+  const int index = FirstMismatch(got.m, expected.m);
+  ASSERT_EQ(index, -1) << kernel.name << (inPlace ? " (out = M)" : "") << ", operand " << operand << ": element "
+                       << index << " got " << got.m[index] << " expected " << expected.m[index];
+}
 
-  // Runs `kernel` on `in` and holds it to the reference: the same answer,
-  // and out the reference's bits (any NaN for a NaN) or, on a refusal,
-  // untouched. With `inPlace` the kernel writes over its operand.
-  static void ExpectReference(const NormalKernel<M>& kernel, const M& in, bool inPlace, int operand) {
-    M expected = Sentinel<M>();
-    const bool expectedOk = ReferenceNormalMatrix(in.m, expected.m);
-    M got = inPlace ? in : Sentinel<M>();
-    const bool ok = kernel.run(got, inPlace ? got : in);
-    if (!expectedOk && inPlace) expected = in;
-    ASSERT_EQ(ok, expectedOk) << kernel.name << ", operand " << operand;
-    const int index = FirstMismatch(got.m, expected.m);
-    ASSERT_EQ(index, -1) << kernel.name << (inPlace ? " (out = M)" : "") << ", operand " << operand << ": element "
-                         << index << " got " << got.m[index] << " expected " << expected.m[index];
+// Every test below runs once per kernel set, for each of the four matrix
+// types with the kernel the set binds for it.
+class NormalMatrix : public KernelSetTest {
+ protected:
+  // Calls visit(kernel) with the set's kernel of each matrix type.
+  template <typename Visit>
+  static void ForEachKernel(Visit&& visit) {
+    ForEachMatrixType([&](auto type) { visit(NormalKernelOf<typename decltype(type)::type>(Set())); });
   }
 };
-TYPED_TEST_SUITE(NormalMatrix, AllMatrixTypes, MatrixTypeNames);
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(NormalMatrix);
 
-TYPED_TEST(NormalMatrix, EveryKernelMatchesReferenceBitForBit) {
-  using T = typename TypeParam::value_type;
-  Operands<T> operands(20260113);
-  int accepted = 0;
-  for (int i = 0; i < 12000; ++i) {
-    TypeParam in;
-    operands.Next(i, in.m);
-    for (const auto& kernel : Kernels<TypeParam>()) {
-      this->ExpectReference(kernel, in, false, i);
+TEST_P(NormalMatrix, MatchesReferenceBitForBit) {
+  ForEachKernel([](const auto& kernel) {
+    using M = typename std::decay_t<decltype(kernel)>::Matrix;
+    Operands<typename M::value_type> operands(20260113);
+    int accepted = 0;
+    for (int i = 0; i < 12000; ++i) {
+      M in;
+      operands.Next(i, in.m);
+      ExpectReference(kernel, in, false, i);
       if (::testing::Test::HasFatalFailure()) return;
+      M scratch;
+      accepted += ReferenceNormalMatrix(in.m, scratch.m);
     }
-    TypeParam scratch;
-    accepted += ReferenceNormalMatrix(in.m, scratch.m);
-  }
-  // Both answers must be well represented for the comparison to mean much.
-  EXPECT_GT(accepted, 3000);
-  EXPECT_GT(12000 - accepted, 1500);
+    // Both answers must be well represented for the comparison to mean much.
+    EXPECT_GT(accepted, 3000);
+    EXPECT_GT(12000 - accepted, 1500);
+  });
 }
 
-TYPED_TEST(NormalMatrix, OutMayBeM) {
-  using T = typename TypeParam::value_type;
-  Operands<T> operands(77);
-  for (int i = 0; i < 3000; ++i) {
-    TypeParam in;
-    operands.Next(i, in.m);
-    for (const auto& kernel : Kernels<TypeParam>()) {
-      this->ExpectReference(kernel, in, true, i);
+TEST_P(NormalMatrix, OutMayBeM) {
+  ForEachKernel([](const auto& kernel) {
+    using M = typename std::decay_t<decltype(kernel)>::Matrix;
+    Operands<typename M::value_type> operands(77);
+    for (int i = 0; i < 3000; ++i) {
+      M in;
+      operands.Next(i, in.m);
+      ExpectReference(kernel, in, true, i);
       if (::testing::Test::HasFatalFailure()) return;
     }
-  }
+  });
 }
 
-// The default and the AVX kernel of a double type give the same bits
-// directly, not only each through the reference.
-template <typename M>
-class NormalMatrixAVX : public RequiresAVX {};
-TYPED_TEST_SUITE(NormalMatrixAVX, DoubleMatrixTypes, MatrixTypeNames);
-
-TYPED_TEST(NormalMatrixAVX, DefaultAndAVXGiveTheSameBits) {
-  Operands<double> operands(4711);
-  for (int i = 0; i < 12000; ++i) {
-    TypeParam in, byDefault = Sentinel<TypeParam>(), byAVX = Sentinel<TypeParam>();
-    operands.Next(i, in.m);
-    const bool okDefault = TypeParam::_ComputeNormalMatrixDefault(byDefault, in);
-    const bool okAVX = TypeParam::_ComputeNormalMatrixAVX(byAVX, in);
-    ASSERT_EQ(okDefault, okAVX) << "operand " << i;
-    const int index = FirstMismatch(byDefault.m, byAVX.m);
-    ASSERT_EQ(index, -1) << "operand " << i << ": element " << index << " default " << byDefault.m[index] << " AVX "
-                         << byAVX.m[index];
-  }
+// Each set's kernel gives the default set's bits directly, not only each
+// through the reference, refusals and untouched outputs included.
+TEST_P(NormalMatrix, GivesTheDefaultSetsBits) {
+  ForEachKernel([](const auto& kernel) {
+    using M = typename std::decay_t<decltype(kernel)>::Matrix;
+    const auto byDefaultKernel = NormalKernelOf<M>(*QTR::kernels::kKernelSets[0]);
+    Operands<typename M::value_type> operands(4711);
+    for (int i = 0; i < 12000; ++i) {
+      M in, byDefault = Sentinel<M>(), bySet = Sentinel<M>();
+      operands.Next(i, in.m);
+      const bool okDefault = byDefaultKernel.run(byDefault, in);
+      const bool okSet = kernel.run(bySet, in);
+      ASSERT_EQ(okDefault, okSet) << kernel.name << ", operand " << i;
+      const int index = FirstMismatch(bySet.m, byDefault.m);
+      ASSERT_EQ(index, -1) << kernel.name << ", operand " << i << ": element " << index << " default "
+                           << byDefault.m[index] << ", this set " << bySet.m[index];
+    }
+  });
 }
 
 // ---- stated results and refusals ----------------------------------------------------
@@ -252,11 +257,12 @@ std::vector<Case<T>> Cases() {
   };
 }
 
-TYPED_TEST(NormalMatrix, StatedResultsAndRefusals) {
-  using T = typename TypeParam::value_type;
-  for (const Case<T>& c : Cases<T>()) {
-    const TypeParam in = Affine<TypeParam>(c.rows);
-    for (const auto& kernel : Kernels<TypeParam>()) {
+TEST_P(NormalMatrix, StatedResultsAndRefusals) {
+  ForEachKernel([](const auto& kernel) {
+    using TypeParam = typename std::decay_t<decltype(kernel)>::Matrix;
+    using T = typename TypeParam::value_type;
+    for (const Case<T>& c : Cases<T>()) {
+      const TypeParam in = Affine<TypeParam>(c.rows);
       TypeParam out = Sentinel<TypeParam>();
       ASSERT_EQ(kernel.run(out, in), c.ok) << kernel.name << ", " << c.name;
       if (!c.ok) {
@@ -268,37 +274,40 @@ TYPED_TEST(NormalMatrix, StatedResultsAndRefusals) {
       }
       for (int r = 0; r < 4; ++r)
         for (int col = 0; col < 4; ++col)
-          EXPECT_EQ(QTR::bits::Bits(out(r, col)), QTR::bits::Bits(c.expected[4 * r + col]))
+          EXPECT_TRUE(SameResult(out(r, col), c.expected[4 * r + col]))
               << kernel.name << ", " << c.name << ": (" << r << ", " << col << ") is " << out(r, col) << ", expected "
               << c.expected[4 * r + col];
     }
-  }
+  });
 }
 
 // M's bottom row is never read: NaNs, infinities and huge values there
 // change no bit and raise no floating-point exception. With L = 2*identity
 // every operation is exact, so no flag may be set at all.
-TYPED_TEST(NormalMatrix, BottomRowIsIgnored) {
-  using T = typename TypeParam::value_type;
-  const TypeParam clean = Affine<TypeParam>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
-  TypeParam dirty = clean;
-  dirty(3, 0) = std::numeric_limits<T>::signaling_NaN();
-  dirty(3, 1) = std::numeric_limits<T>::max();
-  dirty(3, 2) = -std::numeric_limits<T>::infinity();
-  dirty(3, 3) = std::numeric_limits<T>::signaling_NaN();
-  for (const auto& kernel : Kernels<TypeParam>()) {
-    TypeParam fromClean, fromDirty;
-    ASSERT_TRUE(kernel.run(fromClean, clean));
-    std::feclearexcept(FE_ALL_EXCEPT);
-    ASSERT_TRUE(kernel.run(fromDirty, dirty));
-    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    EXPECT_EQ(raised, 0) << kernel.name;
-    EXPECT_TRUE(TypeParam::BitwiseEqual(fromClean, fromDirty)) << kernel.name;
-    EXPECT_EQ(fromDirty(3, 0), T(-2));
-    EXPECT_EQ(fromDirty(3, 1), T(-3));
-    EXPECT_EQ(fromDirty(3, 2), T(4));
-  }
+TEST_P(NormalMatrix, BottomRowIsIgnored) {
+  ForEachKernel([](const auto& kernel) {
+    using TypeParam = typename std::decay_t<decltype(kernel)>::Matrix;
+    using T = typename TypeParam::value_type;
+    const TypeParam clean = Affine<TypeParam>({2, 0, 0, 4, 0, 2, 0, 6, 0, 0, 2, -8});
+    TypeParam dirty = clean;
+    dirty(3, 0) = std::numeric_limits<T>::signaling_NaN();
+    dirty(3, 1) = std::numeric_limits<T>::max();
+    dirty(3, 2) = -std::numeric_limits<T>::infinity();
+    dirty(3, 3) = std::numeric_limits<T>::signaling_NaN();
+    {
+      TypeParam fromClean, fromDirty;
+      ASSERT_TRUE(kernel.run(fromClean, clean));
+      std::feclearexcept(FE_ALL_EXCEPT);
+      ASSERT_TRUE(kernel.run(fromDirty, dirty));
+      const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      EXPECT_EQ(raised, 0) << kernel.name;
+      EXPECT_TRUE(TypeParam::BitwiseEqual(fromClean, fromDirty)) << kernel.name;
+      EXPECT_EQ(fromDirty(3, 0), T(-2));
+      EXPECT_EQ(fromDirty(3, 1), T(-3));
+      EXPECT_EQ(fromDirty(3, 2), T(4));
+    }
+  });
 }
 
 // ---- the kernel table -----------------------------------------------------------
@@ -306,18 +315,18 @@ TYPED_TEST(NormalMatrix, BottomRowIsIgnored) {
 // The public operation reaches the kernel that each set binds, with its bits.
 // (Which kernel each set puts behind the pointer is checked with every other
 // pointer in KernelTableTest.cpp.)
-TYPED_TEST(NormalMatrix, PublicOperationGoesThroughTheTable) {
-  for (const QTR::kernels::KernelSet* set : QTR::kernels::kKernelSets) {
-    if (!ProcessorRuns(*set)) continue;
-    const ScopedKernelSet scope(*set);
-    Operands<typename TypeParam::value_type> operands(99);
+TEST_P(NormalMatrix, PublicOperationGoesThroughTheTable) {
+  const ScopedKernelSet scope(Set());
+  ForEachMatrixType([](auto type) {
+    using M = typename decltype(type)::type;
+    Operands<typename M::value_type> operands(99);
     for (int i = 0; i < 200; ++i) {
-      TypeParam in, viaTable = Sentinel<TypeParam>(), viaReference = Sentinel<TypeParam>();
+      M in, viaTable = Sentinel<M>(), viaReference = Sentinel<M>();
       operands.Next(i, in.m);
-      ASSERT_EQ(TypeParam::ComputeNormalMatrix(viaTable, in), ReferenceNormalMatrix(in.m, viaReference.m)) << set->name;
-      ASSERT_EQ(FirstMismatch(viaTable.m, viaReference.m), -1) << set->name << ", operand " << i;
+      ASSERT_EQ(M::ComputeNormalMatrix(viaTable, in), ReferenceNormalMatrix(in.m, viaReference.m));
+      ASSERT_EQ(FirstMismatch(viaTable.m, viaReference.m), -1) << "operand " << i;
     }
-  }
+  });
 }
 
 // ---- accuracy ---------------------------------------------------------------
@@ -336,10 +345,10 @@ struct AccuracyCase {
   int count;
 };
 
-// The accuracy of the default kernel (every kernel gives its bits) against
-// the exact oracle; also the largest measured ratios for the record.
+// The accuracy of `kernel` against the exact oracle; also the largest
+// measured ratios for the record.
 template <typename M>
-void CheckAccuracy(const AccuracyCase& c) {
+void CheckAccuracy(const NormalKernel<M>& kernel, const AccuracyCase& c) {
   using T = typename M::value_type;
   const double eps = std::numeric_limits<T>::epsilon();
   Operands<T> operands(0xACC0 + c.count);
@@ -348,7 +357,7 @@ void CheckAccuracy(const AccuracyCase& c) {
     M in, out;
     operands.TRS(in.m, c.maxScale, c.maxShear);
     __float128 exact[16];
-    if (!ExactNormalMatrix(in.m, exact) || !M::_ComputeNormalMatrixDefault(out, in)) continue;
+    if (!ExactNormalMatrix(in.m, exact) || !kernel.run(out, in)) continue;
     double normL = 0, normInverse = 0, largest = 0, translation = 0;
     for (int r = 0; r < 3; ++r) {
       double rowL = 0, rowInverse = 0;
@@ -386,49 +395,54 @@ void CheckAccuracy(const AccuracyCase& c) {
   ::testing::Test::RecordProperty(std::string(c.name) + " largest kappa", std::to_string(largestKappa));
 }
 
-TYPED_TEST(NormalMatrix, WithinStatedBoundOfExactInverseTranspose) {
-  const AccuracyCase cases[] = {
-      {"rotations with translation", 1, 0, 2000},
-      {"non-uniform scales", 1000, 0, 4000},
-      {"scales and shears", 100, 10, 4000},
-      {"large condition numbers", 4096, 1000, 4000},
-  };
-  for (const AccuracyCase& c : cases) {
-    CheckAccuracy<TypeParam>(c);
-    if (::testing::Test::HasFatalFailure()) return;
-  }
+TEST_P(NormalMatrix, WithinStatedBoundOfExactInverseTranspose) {
+  ForEachKernel([](const auto& kernel) {
+    const AccuracyCase cases[] = {
+        {"rotations with translation", 1, 0, 2000},
+        {"non-uniform scales", 1000, 0, 4000},
+        {"scales and shears", 100, 10, 4000},
+        {"large condition numbers", 4096, 1000, 4000},
+    };
+    for (const AccuracyCase& c : cases) {
+      CheckAccuracy(kernel, c);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  });
 }
 
 #ifdef OSTREL_HAVE_EIGEN
 // An independent oracle for what the result means: Eigen's affine inverse in
 // long double, transposed into the layout of ComputeInverseTransposeTransform.
-TYPED_TEST(NormalMatrix, AgreesWithEigenAffineInverse) {
-  using T = typename TypeParam::value_type;
-  using Affine = Eigen::Transform<long double, 3, Eigen::Affine>;
-  Operands<T> operands(31337);
-  for (int i = 0; i < 2000; ++i) {
-    TypeParam in, out;
-    operands.TRS(in.m, 16, 2);
-    ASSERT_TRUE(TypeParam::_ComputeNormalMatrixDefault(out, in));
-    Affine transform = Affine::Identity();
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 4; ++c) transform.matrix()(r, c) = static_cast<long double>(in(r, c));
-    const Affine inverse = transform.inverse(Eigen::Affine);
-    long double largest = 0;
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(inverse.linear()(c, r)));
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(static_cast<long double>(out(r, c)), inverse.linear()(c, r), 1e-3L * largest)
-            << "operand " << i << " (" << r << ", " << c << ")";
-      EXPECT_NEAR(static_cast<long double>(out(3, r)), inverse.translation()(r),
-                  1e-3L * largest * (1 + inverse.translation().cwiseAbs().sum() / largest))
-          << "operand " << i << " bottom row " << r;
-      EXPECT_EQ(out(r, 3), T(0));
+TEST_P(NormalMatrix, AgreesWithEigenAffineInverse) {
+  ForEachKernel([](const auto& kernel) {
+    using TypeParam = typename std::decay_t<decltype(kernel)>::Matrix;
+    using T = typename TypeParam::value_type;
+    using Affine = Eigen::Transform<long double, 3, Eigen::Affine>;
+    Operands<T> operands(31337);
+    for (int i = 0; i < 2000; ++i) {
+      TypeParam in, out;
+      operands.TRS(in.m, 16, 2);
+      ASSERT_TRUE(kernel.run(out, in));
+      Affine transform = Affine::Identity();
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) transform.matrix()(r, c) = static_cast<long double>(in(r, c));
+      const Affine inverse = transform.inverse(Eigen::Affine);
+      long double largest = 0;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(inverse.linear()(c, r)));
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(static_cast<long double>(out(r, c)), inverse.linear()(c, r), 1e-3L * largest)
+              << "operand " << i << " (" << r << ", " << c << ")";
+        EXPECT_NEAR(static_cast<long double>(out(3, r)), inverse.translation()(r),
+                    1e-3L * largest * (1 + inverse.translation().cwiseAbs().sum() / largest))
+            << "operand " << i << " bottom row " << r;
+        EXPECT_EQ(out(r, 3), T(0));
+      }
+      EXPECT_EQ(out(3, 3), T(1));
+      if (::testing::Test::HasFailure()) return;
     }
-    EXPECT_EQ(out(3, 3), T(1));
-    if (::testing::Test::HasFailure()) return;
-  }
+  });
 }
 #endif
 

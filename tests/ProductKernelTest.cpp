@@ -189,20 +189,41 @@ TEST_P(ProductKernel, AgreesWithEigen) {
 
 template <typename M>
 NamedProduct<M> ArgumentOrderAVXProduct() {
-  return {"_MultiplyABAVX", [](M& out, const M& A, const M& B) { M::_MultiplyABAVX(A, B, out); }};
+  return {"_MultiplyABAVX of " + MatrixTypeName<M>(),
+          [](M& out, const M& A, const M& B) { M::_MultiplyABAVX(A, B, out); }};
 }
 
-template <typename M>
-class AVXProductInItsOwnOrder : public RequiresAVX {};
-TYPED_TEST_SUITE(AVXProductInItsOwnOrder, DoubleMatrixTypes, MatrixTypeNames);
+// Whether `set` binds the AVX entry for the double types, the table's form
+// of _MultiplyABAVX; the checks below then hold _MultiplyABAVX itself.
+bool BindsTheAVXEntry(const QTR::kernels::KernelSet& set) {
+  return ProductKernelOf<QTR::vMatrix44d>(set) == &QTR::vMatrix44d::_MultiplyABAVXEntry &&
+         ProductKernelOf<QTR::vMatrix44dA>(set) == &QTR::vMatrix44dA::_MultiplyABAVXEntry;
+}
 
-TYPED_TEST(AVXProductInItsOwnOrder, MatchesReferenceBitForBit) {
-  CheckRandomOperands(ArgumentOrderAVXProduct<TypeParam>());
+class AVXProductInItsOwnOrder : public KernelSetTest {
+ protected:
+  void SetUp() override {
+    KernelSetTest::SetUp();
+    if (!IsSkipped() && !BindsTheAVXEntry(Set()))
+      GTEST_SKIP() << "the " << Set().name << " set binds no product in (A, B, out) order";
+  }
+  template <typename Check>
+  static void ForEachDoubleType(Check&& check) {
+    check(ArgumentOrderAVXProduct<QTR::vMatrix44d>());
+    check(ArgumentOrderAVXProduct<QTR::vMatrix44dA>());
+  }
+};
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(AVXProductInItsOwnOrder);
+
+TEST_P(AVXProductInItsOwnOrder, MatchesReferenceBitForBit) {
+  ForEachDoubleType([](const auto& product) { CheckRandomOperands(product); });
 }
-TYPED_TEST(AVXProductInItsOwnOrder, GroupingIdentityAndInfinity) {
-  CheckEdgeCases(ArgumentOrderAVXProduct<TypeParam>());
+TEST_P(AVXProductInItsOwnOrder, GroupingIdentityAndInfinity) {
+  ForEachDoubleType([](const auto& product) { CheckEdgeCases(product); });
 }
-TYPED_TEST(AVXProductInItsOwnOrder, OutMayBeAOrB) { CheckAliasing(ArgumentOrderAVXProduct<TypeParam>()); }
+TEST_P(AVXProductInItsOwnOrder, OutMayBeAOrB) {
+  ForEachDoubleType([](const auto& product) { CheckAliasing(product); });
+}
 
 }  // namespace
 }  // namespace ostrel_test

@@ -199,10 +199,10 @@ TEST(BadInputVolumes, ZeroNormalClassifiesByTheConstantTerm) {
     const vSphereVolume sphereVolume(sphere);
     const vBoxVolume box(c.center, Point(c.size, c.size, c.size));
     const float bySphere = sphereVolume.ClassifyBy(p), byBox = box.ClassifyBy(p);
-    EXPECT_TRUE(SameBitsOrBothNaN(bySphere, c.sphereExpected)) << c.name << ": sphere gives " << bySphere;
-    EXPECT_TRUE(SameBitsOrBothNaN(byBox, c.boxExpected)) << c.name << ": box gives " << byBox;
-    EXPECT_TRUE(SameBitsOrBothNaN(bySphere, ReferenceSphereClassify(sphere, p))) << c.name;
-    EXPECT_TRUE(SameBitsOrBothNaN(byBox, ReferenceBoxClassify(ToReference(box), p))) << c.name;
+    EXPECT_TRUE(SameResult(bySphere, c.sphereExpected)) << c.name << ": sphere gives " << bySphere;
+    EXPECT_TRUE(SameResult(byBox, c.boxExpected)) << c.name << ": box gives " << byBox;
+    EXPECT_TRUE(SameResult(bySphere, ReferenceSphereClassify(sphere, p))) << c.name;
+    EXPECT_TRUE(SameResult(byBox, ReferenceBoxClassify(ToReference(box), p))) << c.name;
   }
 }
 
@@ -296,10 +296,10 @@ TEST(BadInputVolumes, OperandsAtEveryFloatOffset) {
     expected = ReferenceBoxTransform(reference, matrix);
     EXPECT_TRUE(SameBox(box, expected)) << "*= matrix, " << where;
 
-    EXPECT_TRUE(SameBitsOrBothNaN(start.ClassifyBy(plane), ReferenceBoxClassify(reference, plane)))
+    EXPECT_TRUE(SameResult(start.ClassifyBy(plane), ReferenceBoxClassify(reference, plane)))
         << "box ClassifyBy, " << where;
     const vSphereVolume sphereVolume(sphere);
-    EXPECT_TRUE(SameBitsOrBothNaN(sphereVolume.ClassifyBy(plane), ReferenceSphereClassify(sphere, plane)))
+    EXPECT_TRUE(SameResult(sphereVolume.ClassifyBy(plane), ReferenceSphereClassify(sphere, plane)))
         << "sphere ClassifyBy, " << where;
   }
 }

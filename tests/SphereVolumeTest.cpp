@@ -269,10 +269,10 @@ TEST(SphereVolume, ClassifyByMatchesReferenceOverRandomOperands) {
     const float expected = ReferenceSphereClassify(s, p);
     const vSphereVolume v(s);
     const float got = v.ClassifyBy(p);
-    ASSERT_TRUE(SameBitsOrBothNaN(got, expected)) << "case " << i << ": got " << got << ", expected " << expected;
+    ASSERT_TRUE(SameResult(got, expected)) << "case " << i << ": got " << got << ", expected " << expected;
     // Through the interface too.
     const vBoundingVolume& base = v;
-    ASSERT_TRUE(SameBitsOrBothNaN(base.ClassifyBy(p), expected));
+    ASSERT_TRUE(SameResult(base.ClassifyBy(p), expected));
   }
 }
 

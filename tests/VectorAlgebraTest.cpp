@@ -18,7 +18,9 @@
 #include "OstrelMath/VectorAlgebra.h"
 #include "reference/RandomOperands.h"
 #include "reference/TransformReference.h"
+#include "support/KernelSetTest.h"
 #include "support/MatrixTestTypes.h"
+#include "support/SameResults.h"
 
 namespace ostrel_test {
 namespace {
@@ -28,11 +30,10 @@ using QTR::vTVec4;
 using QTR::vTVector3;
 using QTR::bits::Bits;
 
-// The same bits, or both NaN (which NaN comes out of NaN operands is not fixed).
+// What the library promises (support/SameResults.h), with both values on failure.
 template <typename T>
 ::testing::AssertionResult SameValue(T actual, T expected) {
-  if (Bits(actual) == Bits(expected) || (std::isnan(actual) && std::isnan(expected)))
-    return ::testing::AssertionSuccess();
+  if (ostrel_test::SameResult(actual, expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << std::hexfloat << actual << " instead of " << expected;
 }
 
@@ -314,16 +315,17 @@ TYPED_TEST(VectorTransforms, ArrayFormsGiveTheSingleFormsForEveryCountInPlaceToo
 
 // ---- the point batch kernels of the float types --------------------------------
 
-template <typename M>
-class PointBatchKernels : public ::testing::Test {};
-using FloatMatrixTypes = ::testing::Types<QTR::vTMatrix44<float, false>, QTR::vTMatrix44<float, true>>;
-TYPED_TEST_SUITE(PointBatchKernels, FloatMatrixTypes, ostrel_test::MatrixTypeNames);
+// The kernel each set binds behind _TransformPoints of the float types
+// against the plain reference, bit for bit, for every count up to 70 (the
+// tails of four- and eight-point passes), in place too, and nothing written
+// past n. Which kernel each set binds there is checked with every other
+// pointer in KernelTableTest.cpp.
+class PointBatchKernels : public ostrel_test::KernelSetTest {};
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(PointBatchKernels);
 
-// Which kernel each set puts behind _TransformPoints is checked with every
-// other pointer in KernelTableTest.cpp.
-TYPED_TEST(PointBatchKernels, AVXGivesTheDefaultBitsForEveryCountInPlaceToo) {
-  using M = TypeParam;
-  if (!ostrel_test::ProcessorRuns(QTR::kernels::kAVXSet)) GTEST_SKIP() << "the processor has no AVX";
+template <typename M>
+void CheckPointBatch(typename M::TransformPointsFunction kernel) {
+  SCOPED_TRACE(ostrel_test::MatrixTypeName<M>());
   ostrel_test::RandomOperands<float> random(35);
   const float guard = -12345.0f;
   for (std::size_t n = 0; n <= 70; ++n) {
@@ -333,17 +335,21 @@ TYPED_TEST(PointBatchKernels, AVXGivesTheDefaultBitsForEveryCountInPlaceToo) {
     for (auto& p : points)
       p = n % 3 == 0 ? vTPoint3<float>(random.Mixed(20), random.Mixed(20), random.Mixed(20))
                      : vTPoint3<float>(random.Ordinary(8), random.Ordinary(8), random.Ordinary(8));
-    std::vector<vTPoint3<float>> byDefault(n + 1, vTPoint3<float>(guard, guard, guard)), byAVX = byDefault;
-    M::_TransformPointsDefault(m, points.data(), byDefault.data(), n);
-    M::_TransformPointsAVX(m, points.data(), byAVX.data(), n);
+    std::vector<vTPoint3<float>> expected(n + 1, vTPoint3<float>(guard, guard, guard)), out = expected;
+    for (std::size_t i = 0; i < n; ++i) ostrel_test::ThroughMatrix(m.m, &points[i].x, &expected[i].x, true);
+    kernel(m, points.data(), out.data(), n);
     for (std::size_t i = 0; i <= n; ++i)
-      for (unsigned k = 0; k < 3; ++k)
-        ASSERT_TRUE(SameValue(byAVX[i][k], byDefault[i][k])) << "n " << n << " point " << i;
+      for (unsigned k = 0; k < 3; ++k) ASSERT_TRUE(SameValue(out[i][k], expected[i][k])) << "n " << n << " point " << i;
     std::vector<vTPoint3<float>> inPlace = points;
-    M::_TransformPointsAVX(m, inPlace.data(), inPlace.data(), n);
+    kernel(m, inPlace.data(), inPlace.data(), n);
     for (std::size_t i = 0; i < n; ++i)
-      for (unsigned k = 0; k < 3; ++k) ASSERT_TRUE(SameValue(inPlace[i][k], byDefault[i][k])) << "in place, n " << n;
+      for (unsigned k = 0; k < 3; ++k) ASSERT_TRUE(SameValue(inPlace[i][k], expected[i][k])) << "in place, n " << n;
   }
+}
+
+TEST_P(PointBatchKernels, MatchesReferenceForEveryCountInPlaceToo) {
+  CheckPointBatch<QTR::vMatrix44f>(Set().transformPointsF);
+  CheckPointBatch<QTR::vMatrix44fA>(Set().transformPointsFA);
 }
 
 }  // namespace

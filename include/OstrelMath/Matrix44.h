@@ -454,8 +454,11 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
  private:
   friend class vStreamedActivation;
 
-  /// Binds the AVX kernels of this type (double only). Asks nothing of the
-  /// processor: vStreamedActivation::EnableStreamedVersion does.
+  /// Kept for the exported interface (double types only; private, so only
+  /// vStreamedActivation could call it, and it does not): stores the AVX
+  /// set's product and inverse-transpose kernels of this type through the
+  /// same install path as the switches, without asking the processor.
+  /// EnableStreamedVersion is the switch to use.
   static void EnableAVXImplementation();
 };
 

@@ -2,7 +2,7 @@
 // type:
 // from the three columns of the inverse's transposed 3x3 block and the
 // translation, the bottom row and the stores. Internal linkage and always
-// inlined, so the AVX unit may compile it too (see NormalMatrixBody.h).
+// inlined, so the units in avx/ may compile it too (see NormalMatrixBody.h).
 #pragma once
 
 #include <emmintrin.h>

@@ -17,8 +17,8 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/HierarchyBody.h"
+#include "kernels/PreparedPlanes.h"
 #include "kernels/ProductBodies.h"
-#include "volumes/PreparedPlanes.h"
 
 namespace QTR {
 namespace {

@@ -1,234 +1,109 @@
 // The kernel table, described once. A kernel set names the processor
 // features it needs and the kernel it puts behind every pointer of the table;
 // ForEachBinding walks the pointers, so that installing a set, reading the
-// table, comparing two tables and reporting one are each written once.
+// table, comparing two tables and reporting one are each written once. All of
+// it is generated from the one list in KernelFamilies.h: a new family is its
+// kernels, their public declarations and its line there. The switches, the
+// tests of the table, the fuzzers, the benchmarks and the demo's report then
+// take it up unchanged. The module's hook (MathModule.cpp) is the exception:
+// it stores two pointers it names itself.
 //
-// Adding a kernel family: declare its pointer and kernels in the class's
-// public header (and their per-type declarations in its detail/ list), write the
-// kernels in a kernel unit, define the pointer in KernelTable.cpp
-// (constant-initialised from kDefaultSet), add a field per pointer to
-// KernelSet, fill it in both sets, and add one line per pointer to
-// ForEachBinding. The switches, the module hook, the tests of the table, the
-// fuzzers, the benchmarks and the demo's report then take it up unchanged.
-//
-// Baseline code: never include this from the AVX unit (it would emit the
+// Baseline code: never include this from a unit in avx/ (it would emit the
 // inline functions below with AVX encodings).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "kernels/KernelFamilies.h"
 
 namespace QTR {
 namespace kernels {
 
-/// The kernel behind every pointer of the table.
-struct KernelSet {
-  const char* name;               ///< "default" or "AVX"
-  std::uint8_t requiredFeatures;  ///< bits of vCPUInfos::uFeatures the kernels execute
-
-  vMatrix44f::MultiplyFunction productF;
-  vMatrix44f::InverseTransposeFunction inverseTransposeF;
-  vMatrix44fA::MultiplyFunction productFA;
-  vMatrix44fA::InverseTransposeFunction inverseTransposeFA;
-  vMatrix44d::MultiplyFunction productD;
-  vMatrix44d::InverseTransposeFunction inverseTransposeD;
-  vMatrix44dA::MultiplyFunction productDA;
-  vMatrix44dA::InverseTransposeFunction inverseTransposeDA;
-
-  vMatrix44f::NormalMatrixFunction normalMatrixF;
-  vMatrix44fA::NormalMatrixFunction normalMatrixFA;
-  vMatrix44d::NormalMatrixFunction normalMatrixD;
-  vMatrix44dA::NormalMatrixFunction normalMatrixDA;
-  // Batch kernels: one call over an array.
-  vFrustum::ClassifyBoxesFunction classifyBoxes;
-  vFrustum::ClassifySpheresFunction classifySpheres;
-  vFrustum::CollectVisibleFunction collectVisible;
-  vBoxVolume::TransformArrayFunction transformBoxes;
-  vBoxVolume::TransformArrayEachFunction transformBoxesEach;
-  vMatrix44f::MultiplyArrayFunction productArrayF;
-  vMatrix44fA::MultiplyArrayFunction productArrayFA;
-  vMatrix44d::MultiplyArrayFunction productArrayD;
-  vMatrix44dA::MultiplyArrayFunction productArrayDA;
-  vMatrix44f::TransformPointsFunction transformPointsF;
-  vMatrix44fA::TransformPointsFunction transformPointsFA;
-
-  vMatrix44f::NormalMatricesFunction normalMatricesF;
-  vMatrix44fA::NormalMatricesFunction normalMatricesFA;
-  vMatrix44d::NormalMatricesFunction normalMatricesD;
-  vMatrix44dA::NormalMatricesFunction normalMatricesDA;
-
-  vMatrix44f::HierarchyFunction hierarchyF;
-  vMatrix44fA::HierarchyFunction hierarchyFA;
-  vMatrix44d::HierarchyFunction hierarchyD;
-  vMatrix44dA::HierarchyFunction hierarchyDA;
-};
-
-/// SSE2 only: the bindings at load.
-inline constexpr KernelSet kDefaultSet = {
-    "default",
-    0,
-    &vMatrix44f::_MultiplyABDefault,
-    &vMatrix44f::_ComputeInverseTransposeTransformDefault,
-    &vMatrix44fA::_MultiplyABDefault,
-    &vMatrix44fA::_ComputeInverseTransposeTransformDefault,
-    &vMatrix44d::_MultiplyABDefault,
-    &vMatrix44d::_ComputeInverseTransposeTransformDefault,
-    &vMatrix44dA::_MultiplyABDefault,
-    &vMatrix44dA::_ComputeInverseTransposeTransformDefault,
-    &vMatrix44f::_ComputeNormalMatrixDefault,
-    &vMatrix44fA::_ComputeNormalMatrixDefault,
-    &vMatrix44d::_ComputeNormalMatrixDefault,
-    &vMatrix44dA::_ComputeNormalMatrixDefault,
-    &vFrustum::_ClassifyBoxesDefault,
-    &vFrustum::_ClassifySpheresDefault,
-    &vFrustum::_CollectVisibleDefault,
-    &vBoxVolume::_TransformArrayDefault,
-    &vBoxVolume::_TransformArrayEachDefault,
-    &vMatrix44f::_MultiplyArrayDefault,
-    &vMatrix44fA::_MultiplyArrayDefault,
-    &vMatrix44d::_MultiplyArrayDefault,
-    &vMatrix44dA::_MultiplyArrayDefault,
-    &vMatrix44f::_TransformPointsDefault,
-    &vMatrix44fA::_TransformPointsDefault,
-    &vMatrix44f::_ComputeNormalMatricesDefault,
-    &vMatrix44fA::_ComputeNormalMatricesDefault,
-    &vMatrix44d::_ComputeNormalMatricesDefault,
-    &vMatrix44dA::_ComputeNormalMatricesDefault,
-    &vMatrix44f::_UpdateHierarchyDefault,
-    &vMatrix44fA::_UpdateHierarchyDefault,
-    &vMatrix44d::_UpdateHierarchyDefault,
-    &vMatrix44dA::_UpdateHierarchyDefault,
-};
-
-/// What EnableStreamedVersion binds on a processor with AVX. The float
-/// product, inverse transpose and normal matrix have no AVX kernel: they
-/// stay default. The batch kernels (normal matrices included) and the float
-/// point transform have AVX kernels for float too.
-inline constexpr KernelSet kAVXSet = {
-    "AVX",
-    kCPUFeatureAVX,
-    &vMatrix44f::_MultiplyABDefault,
-    &vMatrix44f::_ComputeInverseTransposeTransformDefault,
-    &vMatrix44fA::_MultiplyABDefault,
-    &vMatrix44fA::_ComputeInverseTransposeTransformDefault,
-    &vMatrix44d::_MultiplyABAVXEntry,
-    &vMatrix44d::_ComputeInverseTransposeTransformAVX,
-    &vMatrix44dA::_MultiplyABAVXEntry,
-    &vMatrix44dA::_ComputeInverseTransposeTransformAVX,
-    &vMatrix44f::_ComputeNormalMatrixDefault,
-    &vMatrix44fA::_ComputeNormalMatrixDefault,
-    &vMatrix44d::_ComputeNormalMatrixAVX,
-    &vMatrix44dA::_ComputeNormalMatrixAVX,
-    &vFrustum::_ClassifyBoxesAVX,
-    &vFrustum::_ClassifySpheresAVX,
-    &vFrustum::_CollectVisibleAVX,
-    &vBoxVolume::_TransformArrayAVX,
-    &vBoxVolume::_TransformArrayEachAVX,
-    &vMatrix44f::_MultiplyArrayAVX,
-    &vMatrix44fA::_MultiplyArrayAVX,
-    &vMatrix44d::_MultiplyArrayAVX,
-    &vMatrix44dA::_MultiplyArrayAVX,
-    &vMatrix44f::_TransformPointsAVX,
-    &vMatrix44fA::_TransformPointsAVX,
-    &vMatrix44f::_ComputeNormalMatricesAVX,
-    &vMatrix44fA::_ComputeNormalMatricesAVX,
-    &vMatrix44d::_ComputeNormalMatricesAVX,
-    &vMatrix44dA::_ComputeNormalMatricesAVX,
-    &vMatrix44f::_UpdateHierarchyAVX,
-    &vMatrix44fA::_UpdateHierarchyAVX,
-    &vMatrix44d::_UpdateHierarchyAVX,
-    &vMatrix44dA::_UpdateHierarchyAVX,
-};
-
-/// Every set, default first.
-inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
-
 namespace detail {
-// The inverse-transpose and normal-matrix pointers are protected; a derived
-// type may name them.
-template <typename M>
-struct TableAccess : M {
-  using M::_ComputeInverseTransposeTransform;
-  using M::_ComputeNormalMatrices;
-  using M::_ComputeNormalMatrix;
-  using M::_MultiplyArray;
-  using M::_TransformPoints;
-  using M::_UpdateHierarchy;
-};
-// The same for the batch pointers of the volumes.
-struct FrustumAccess : vFrustum {
-  using vFrustum::_ClassifyBoxes;
-  using vFrustum::_ClassifySpheres;
-  using vFrustum::_CollectVisible;
-};
-struct BoxAccess : vBoxVolume {
-  using vBoxVolume::_TransformArray;
-  using vBoxVolume::_TransformArrayEach;
+// One accessor per pointer: most pointers are protected, and a derived type
+// may name them. Function is the pointer's type, Live() the pointer itself.
+#define OSTREL_BINDING_ACCESS(field, Owner, pointer, ...) \
+  struct field##Binding : Owner {                         \
+    using Function = decltype(Owner::pointer);            \
+    static Function& Live() { return Owner::pointer; }    \
+  };
+OSTREL_KERNEL_FAMILIES(OSTREL_BINDING_ACCESS, OSTREL_BINDING_ACCESS)
+#undef OSTREL_BINDING_ACCESS
+
+// What a KernelSet holds before its kernels.
+struct KernelSetIdentity {
+  const char* name;
+  std::uint8_t requiredFeatures;
 };
 }  // namespace detail
 
-/// Calls visit(matrixType, pointerName, field, pointer) for every pointer of
-/// the table, in the order the switches store them: field is the member of
-/// KernelSet that holds its kernel, pointer the live pointer itself.
+/// The kernel behind every pointer of the table, one field per line of
+/// KernelFamilies.h, in its order.
+struct KernelSet {
+  const char* name;               ///< "default", "AVX", ...
+  std::uint8_t requiredFeatures;  ///< bits of vCPUInfos::uFeatures the kernels execute
+#define OSTREL_KERNEL_FIELD(field, ...) detail::field##Binding::Function field;
+  OSTREL_KERNEL_FAMILIES(OSTREL_KERNEL_FIELD, OSTREL_KERNEL_FIELD)
+#undef OSTREL_KERNEL_FIELD
+};
+
+/// How many pointers the table has: the lines of KernelFamilies.h.
+#define OSTREL_COUNT_ONE(...) +1
+inline constexpr std::size_t kPointerCount = 0 OSTREL_KERNEL_FAMILIES(OSTREL_COUNT_ONE, OSTREL_COUNT_ONE);
+#undef OSTREL_COUNT_ONE
+static_assert(sizeof(KernelSet) == sizeof(detail::KernelSetIdentity) + kPointerCount * sizeof(void (*)()),
+              "KernelSet holds exactly one kernel per line of KernelFamilies.h");
+
+// The column readers: each set's kernel of a line.
+#define OSTREL_DEFAULT_COLUMN(field, Owner, pointer, defaultKernel, avxKernel) &Owner::defaultKernel,
+#define OSTREL_AVX_COLUMN(field, Owner, pointer, defaultKernel, avxKernel) &Owner::avxKernel,
+
+/// SSE2 only: the bindings at load.
+inline constexpr KernelSet kDefaultSet = {"default", 0,
+                                          OSTREL_KERNEL_FAMILIES(OSTREL_DEFAULT_COLUMN, OSTREL_DEFAULT_COLUMN)};
+
+/// What EnableStreamedVersion binds on a processor with AVX: the AVX column
+/// of KernelFamilies.h (the float product, inverse transpose and normal
+/// matrix stay default there).
+inline constexpr KernelSet kAVXSet = {"AVX", kCPUFeatureAVX,
+                                      OSTREL_KERNEL_FAMILIES(OSTREL_AVX_COLUMN, OSTREL_AVX_COLUMN)};
+
+#undef OSTREL_DEFAULT_COLUMN
+#undef OSTREL_AVX_COLUMN
+
+/// Every set, default first, then in the order of preference: the switch
+/// binds the last one the processor runs.
+inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
+
+static_assert(kKernelSets[0] == &kDefaultSet && kDefaultSet.requiredFeatures == 0,
+              "the first set is the load-time one, which every processor runs");
+
+/// Calls visit(ownerType, pointerName, field, pointer) for every pointer of
+/// the table, in the order of KernelFamilies.h (the order the switches store
+/// them): ownerType and pointerName spell the pointer as the list does
+/// ("vMatrix44d", "MultiplyAB"), field is the member of KernelSet that holds
+/// its kernel, pointer the live pointer itself.
 template <typename Visitor>
 void ForEachBinding(Visitor&& visit) {
-  visit("vTMatrix44<float, false>", "MultiplyAB", &KernelSet::productF, vMatrix44f::MultiplyAB);
-  visit("vTMatrix44<float, false>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeF,
-        detail::TableAccess<vMatrix44f>::_ComputeInverseTransposeTransform);
-  visit("vTMatrix44<float, true>", "MultiplyAB", &KernelSet::productFA, vMatrix44fA::MultiplyAB);
-  visit("vTMatrix44<float, true>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeFA,
-        detail::TableAccess<vMatrix44fA>::_ComputeInverseTransposeTransform);
-  visit("vTMatrix44<double, false>", "MultiplyAB", &KernelSet::productD, vMatrix44d::MultiplyAB);
-  visit("vTMatrix44<double, false>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeD,
-        detail::TableAccess<vMatrix44d>::_ComputeInverseTransposeTransform);
-  visit("vTMatrix44<double, true>", "MultiplyAB", &KernelSet::productDA, vMatrix44dA::MultiplyAB);
-  visit("vTMatrix44<double, true>", "_ComputeInverseTransposeTransform", &KernelSet::inverseTransposeDA,
-        detail::TableAccess<vMatrix44dA>::_ComputeInverseTransposeTransform);
-  visit("vTMatrix44<float, false>", "_ComputeNormalMatrix", &KernelSet::normalMatrixF,
-        detail::TableAccess<vMatrix44f>::_ComputeNormalMatrix);
-  visit("vTMatrix44<float, true>", "_ComputeNormalMatrix", &KernelSet::normalMatrixFA,
-        detail::TableAccess<vMatrix44fA>::_ComputeNormalMatrix);
-  visit("vTMatrix44<double, false>", "_ComputeNormalMatrix", &KernelSet::normalMatrixD,
-        detail::TableAccess<vMatrix44d>::_ComputeNormalMatrix);
-  visit("vTMatrix44<double, true>", "_ComputeNormalMatrix", &KernelSet::normalMatrixDA,
-        detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrix);
-  visit("vFrustum", "_ClassifyBoxes", &KernelSet::classifyBoxes, detail::FrustumAccess::_ClassifyBoxes);
-  visit("vFrustum", "_ClassifySpheres", &KernelSet::classifySpheres, detail::FrustumAccess::_ClassifySpheres);
-  visit("vFrustum", "_CollectVisible", &KernelSet::collectVisible, detail::FrustumAccess::_CollectVisible);
-  visit("vBoxVolume", "_TransformArray", &KernelSet::transformBoxes, detail::BoxAccess::_TransformArray);
-  visit("vBoxVolume", "_TransformArrayEach", &KernelSet::transformBoxesEach, detail::BoxAccess::_TransformArrayEach);
-  visit("vTMatrix44<float, false>", "_MultiplyArray", &KernelSet::productArrayF,
-        detail::TableAccess<vMatrix44f>::_MultiplyArray);
-  visit("vTMatrix44<float, true>", "_MultiplyArray", &KernelSet::productArrayFA,
-        detail::TableAccess<vMatrix44fA>::_MultiplyArray);
-  visit("vTMatrix44<double, false>", "_MultiplyArray", &KernelSet::productArrayD,
-        detail::TableAccess<vMatrix44d>::_MultiplyArray);
-  visit("vTMatrix44<double, true>", "_MultiplyArray", &KernelSet::productArrayDA,
-        detail::TableAccess<vMatrix44dA>::_MultiplyArray);
-  visit("vTMatrix44<float, false>", "_TransformPoints", &KernelSet::transformPointsF,
-        detail::TableAccess<vMatrix44f>::_TransformPoints);
-  visit("vTMatrix44<float, true>", "_TransformPoints", &KernelSet::transformPointsFA,
-        detail::TableAccess<vMatrix44fA>::_TransformPoints);
-  visit("vTMatrix44<float, false>", "_ComputeNormalMatrices", &KernelSet::normalMatricesF,
-        detail::TableAccess<vMatrix44f>::_ComputeNormalMatrices);
-  visit("vTMatrix44<float, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesFA,
-        detail::TableAccess<vMatrix44fA>::_ComputeNormalMatrices);
-  visit("vTMatrix44<double, false>", "_ComputeNormalMatrices", &KernelSet::normalMatricesD,
-        detail::TableAccess<vMatrix44d>::_ComputeNormalMatrices);
-  visit("vTMatrix44<double, true>", "_ComputeNormalMatrices", &KernelSet::normalMatricesDA,
-        detail::TableAccess<vMatrix44dA>::_ComputeNormalMatrices);
-  visit("vTMatrix44<float, false>", "_UpdateHierarchy", &KernelSet::hierarchyF,
-        detail::TableAccess<vMatrix44f>::_UpdateHierarchy);
-  visit("vTMatrix44<float, true>", "_UpdateHierarchy", &KernelSet::hierarchyFA,
-        detail::TableAccess<vMatrix44fA>::_UpdateHierarchy);
-  visit("vTMatrix44<double, false>", "_UpdateHierarchy", &KernelSet::hierarchyD,
-        detail::TableAccess<vMatrix44d>::_UpdateHierarchy);
-  visit("vTMatrix44<double, true>", "_UpdateHierarchy", &KernelSet::hierarchyDA,
-        detail::TableAccess<vMatrix44dA>::_UpdateHierarchy);
+#define OSTREL_VISIT_BINDING(field, Owner, pointer, ...) \
+  visit(#Owner, #pointer, &KernelSet::field, detail::field##Binding::Live());
+  OSTREL_KERNEL_FAMILIES(OSTREL_VISIT_BINDING, OSTREL_VISIT_BINDING)
+#undef OSTREL_VISIT_BINDING
+}
+
+/// True when the sets do not all put the same kernel behind `field`: the
+/// pointers a switch stores.
+template <typename Field>
+bool Switched(Field field) {
+  for (const KernelSet* set : kKernelSets) {
+    if (set->*field != kDefaultSet.*field) return true;
+  }
+  return false;
 }
 
 /// Which pointers an installation writes.
@@ -237,11 +112,20 @@ enum class Install {
   kEvery,     ///< all of them (tests that put a whole set in place)
 };
 
-/// Puts `set` in the table with plain stores, one pointer after the other:
-/// nobody may call through the affected pointers meanwhile.
-inline void InstallSet(const KernelSet& set, Install which = Install::kSwitched) {
+/// Selects every pointer.
+struct EveryPointer {
+  bool operator()(const void*) const { return true; }
+};
+
+/// Puts `set` in the table with plain stores, one pointer after the other in
+/// the list's order: nobody may call through the affected pointers meanwhile.
+/// `selected(&pointer)` narrows the stores to some pointers (the module's
+/// hook, EnableAVXImplementation).
+template <typename Selection = EveryPointer>
+void InstallSet(const KernelSet& set, Install which = Install::kSwitched, Selection selected = {}) {
   ForEachBinding([&](const char*, const char*, auto field, auto& pointer) {
-    if (which == Install::kEvery || kDefaultSet.*field != kAVXSet.*field) pointer = set.*field;
+    if ((which == Install::kEvery || Switched(field)) && selected(static_cast<const void*>(&pointer)))
+      pointer = set.*field;
   });
 }
 
@@ -256,6 +140,16 @@ inline KernelSet CurrentBindings() {
 /// True when the processor described by `infos` runs every kernel of `set`.
 inline bool Runs(const KernelSet& set, const vCPUInfos& infos) {
   return (infos.uFeatures & set.requiredFeatures) == set.requiredFeatures;
+}
+
+/// The last set of kKernelSets that the processor described by `infos` runs
+/// (the default set when it runs no other).
+inline const KernelSet& PreferredSet(const vCPUInfos& infos) {
+  const KernelSet* preferred = kKernelSets[0];
+  for (const KernelSet* set : kKernelSets) {
+    if (Runs(*set, infos)) preferred = set;
+  }
+  return *preferred;
 }
 
 }  // namespace kernels

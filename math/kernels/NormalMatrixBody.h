@@ -1,10 +1,10 @@
 // The bodies of the normal matrix, one float and one double matrix at a
 // time: the default kernels (NormalMatrixKernels.cpp) and the AVX kernels
-// (AVXNormalMatrix.cpp, built with -mavx, where the same operations get VEX
+// (avx/AVXNormalMatrix.cpp, built with -mavx, where the same operations get VEX
 // encodings) both compile them, so every kernel gives the same bits by
 // construction, and the batch kernels loop over them.
 //
-// Included by the AVX unit too, which is safe only because everything here
+// Included by a unit in avx/ too, which is safe only because everything here
 // has internal linkage and is always inlined: no function of this header is
 // ever emitted as a symbol that the linker could merge across units (an AVX
 // copy standing in for a baseline one). Keep it so: intrinsics, constants and

@@ -1,7 +1,7 @@
 // The product bodies of the baseline code: the 4x4 product (the single and
 // the array product) and a matrix applied to a box (the box's operator*= and
 // the box array kernels), so that each pair computes with the same
-// instructions. SSE and SSE2 only; never included by an AVX unit.
+// instructions. SSE and SSE2 only; never included by a unit in avx/.
 #pragma once
 
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 // both use these. The exported ones are template instantiations, which bind
 // through the PLT even inside the library; these inline helpers are hidden
 // and bind where they are used. Compiled only into library units (never the
-// AVX unit), so every copy has the library's rules and the same bits.
+// units in avx/), so every copy has the library's rules and the same bits.
 #pragma once
 
 #include <cmath>

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 
-#include "volumes/PreparedPlanes.h"
+#include "kernels/PreparedPlanes.h"
 
 namespace QTR {
 

@@ -14,6 +14,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Matrix44.h"
+#include "support/SameResults.h"
 
 namespace ostrel_test {
 
@@ -118,24 +119,6 @@ void ReferenceInverseTranspose(typename Matrix::InverseTransposeFunction kernel,
   } else {
     ReferenceInverseTransposeDefault(M.m, out.m);
   }
-}
-
-/// The comparison the kernels are held to: the same bits (so +0 and -0
-/// differ), except that any NaN matches any NaN, since which NaN comes out
-/// of an operation with several NaN operands is not fixed.
-template <typename T>
-bool SameBitsOrBothNaN(T a, T b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return QTR::bits::Bits(a) == QTR::bits::Bits(b);
-}
-
-/// Index of the first of the `count` elements (a matrix's sixteen unless
-/// told) where a and b differ under SameBitsOrBothNaN, or -1 when all match.
-template <typename T>
-int FirstMismatch(const T* a, const T* b, int count = 16) {
-  for (int i = 0; i < count; ++i)
-    if (!SameBitsOrBothNaN(a[i], b[i])) return i;
-  return -1;
 }
 
 /// Distance in units in the last place between two finite values of the same

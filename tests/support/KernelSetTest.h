@@ -1,8 +1,12 @@
 // Tests that run once per kernel set, the way SIMD libraries run a test once
-// per target: a TEST_P on a fixture derived from KernelSetTest, instantiated
-// with OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET, is named after the set
-// (`Suite.Test/default`, `Suite.Test/AVX`) and skips where the processor
-// cannot run the set's kernels.
+// per target: every kernel test is a TEST_P on a fixture derived from
+// KernelSetTest, instantiated with OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET
+// over kernels::kKernelSets. Each instance is named after its set
+// (`KernelSet/Suite.Test/default`, `KernelSet/Suite.Test/AVX`), which gives it
+// the CTest labels `kernels` and `kernels.<set name in lower case>`
+// (tests/LabelKernelSets.cmake), and skips, saying why, where the processor
+// cannot run the set's kernels. A new set in kKernelSets gets every kernel
+// test and its label.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,8 +52,9 @@ struct KernelSetName {
   }
 };
 
-#define OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(Suite)                                    \
-  INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::ValuesIn(::ostrel_test::EveryKernelSet()), \
+// The prefix KernelSet/ is what tests/LabelKernelSets.cmake looks for.
+#define OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(Suite)                                             \
+  INSTANTIATE_TEST_SUITE_P(KernelSet, Suite, ::testing::ValuesIn(::ostrel_test::EveryKernelSet()), \
                            ::ostrel_test::KernelSetName())
 
 /// Succeeds when both tables hold the same kernel behind every pointer;

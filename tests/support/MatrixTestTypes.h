@@ -1,7 +1,6 @@
 // What the matrix suites share: the type lists, the names GoogleTest prints
 // for them, a loop over the four types for the suites parameterised by
-// kernel set, affine matrices written as rows, and the base of typed
-// fixtures that call AVX kernels directly.
+// kernel set, and affine matrices written as rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,14 +10,11 @@
 #include <vector>
 
 #include "OstrelMath/Matrix44.h"
-#include "support/ProcessorFeatures.h"
 
 namespace ostrel_test {
 
 using AllMatrixTypes = ::testing::Types<QTR::vTMatrix44<float, false>, QTR::vTMatrix44<float, true>,
                                         QTR::vTMatrix44<double, false>, QTR::vTMatrix44<double, true>>;
-// The AVX kernels exist for double only.
-using DoubleMatrixTypes = ::testing::Types<QTR::vTMatrix44<double, false>, QTR::vTMatrix44<double, true>>;
 
 struct MatrixTypeNames {
   template <typename M>
@@ -66,14 +62,5 @@ M Affine(const std::vector<typename M::value_type>& rowMajor3x4) {
   m(3, 3) = 1;
   return m;
 }
-
-// Typed tests of a fixture built on this call the AVX kernels by name: they
-// skip on a processor that cannot run the AVX set.
-class RequiresAVX : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!ProcessorRuns(QTR::kernels::kAVXSet)) GTEST_SKIP() << "the processor cannot run the AVX kernels";
-  }
-};
 
 }  // namespace ostrel_test

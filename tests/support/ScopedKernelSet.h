@@ -2,6 +2,7 @@
 // set puts behind a pointer. No GoogleTest here: the fuzzers include it too.
 #pragma once
 
+#include <cstring>
 #include <type_traits>
 
 #include "kernels/KernelSets.h"
@@ -41,6 +42,20 @@ Function KernelBehind(const QTR::kernels::KernelSet& set, const Function& pointe
   return kernel;
 }
 
+/// The kernel that `set` puts behind the pointer of type Function named
+/// `pointerName` (the pointer's type names its class: the matrix types'
+/// signatures differ). For the protected pointers. Null when there is none.
+template <typename Function>
+Function KernelNamed(const QTR::kernels::KernelSet& set, const char* pointerName) {
+  Function kernel = nullptr;
+  QTR::kernels::ForEachBinding([&](const char*, const char* name, auto field, auto& live) {
+    if constexpr (std::is_same<std::decay_t<decltype(live)>, Function>::value) {
+      if (std::strcmp(name, pointerName) == 0) kernel = set.*field;
+    }
+  });
+  return kernel;
+}
+
 /// The product kernel `set` binds for the matrix type M.
 template <typename M>
 typename M::MultiplyFunction ProductKernelOf(const QTR::kernels::KernelSet& set) {
@@ -50,7 +65,7 @@ typename M::MultiplyFunction ProductKernelOf(const QTR::kernels::KernelSet& set)
 /// The inverse-transpose kernel `set` binds for the matrix type M.
 template <typename M>
 typename M::InverseTransposeFunction InverseTransposeKernelOf(const QTR::kernels::KernelSet& set) {
-  return KernelBehind(set, QTR::kernels::detail::TableAccess<M>::_ComputeInverseTransposeTransform);
+  return KernelNamed<typename M::InverseTransposeFunction>(set, "_ComputeInverseTransposeTransform");
 }
 
 }  // namespace ostrel_test

@@ -99,7 +99,7 @@ template <>
 vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray;
 
 // _MultiplyArrayAVX: all four types (float: two columns per vector), each
-// defined once in the AVX unit.
+// defined once in the AVX kernels.
 template <>
 void vMatrix44f::_MultiplyArrayAVX(vMatrix44f* out, const vMatrix44f* A, const vMatrix44f* B, std::size_t n);
 template <>

@@ -3,8 +3,8 @@
 # layouts of the public types, the vtable slots) with the committed baseline
 # abi/libOstrelMath.abi and fails on any difference, an added symbol included.
 #
-#   scripts/check-abi.sh [LIBRARY]            check (default: build/ci/libOstrelMath.so)
-#   scripts/check-abi.sh --update [LIBRARY]   rewrite the baseline on purpose
+#   checks/check-abi.sh [LIBRARY]            check (default: build/ci/libOstrelMath.so)
+#   checks/check-abi.sh --update [LIBRARY]   rewrite the baseline on purpose
 #
 # LIBRARY is a libOstrelMath.so built with debug information by GCC, as the
 # RelWithDebInfo build of the `ci` preset is. Only declarations of the public headers
@@ -46,21 +46,21 @@ if [ "$update" -eq 1 ]; then
   exit 0
 fi
 
-[ -f "$baseline" ] || { echo "check-abi: no baseline $baseline; create it with scripts/check-abi.sh --update" >&2; exit 1; }
+[ -f "$baseline" ] || { echo "check-abi: no baseline $baseline; create it with checks/check-abi.sh --update" >&2; exit 1; }
 
 status=0
 abidiff --no-show-locs "$baseline" "$work/current.abi" >"$work/report.txt" 2>"$work/errors.txt" || status=$?
 # abidiff can answer 0 on a baseline that does not parse; any message counts.
 if [ -s "$work/errors.txt" ]; then
   cat "$work/errors.txt"
-  echo "check-abi: abidiff could not read the ABI descriptions; regenerate with scripts/check-abi.sh --update" >&2
+  echo "check-abi: abidiff could not read the ABI descriptions; regenerate with checks/check-abi.sh --update" >&2
   exit 1
 fi
 if [ "$status" -ne 0 ]; then
   cat "$work/report.txt"
   echo
   echo "check-abi: the exported ABI differs from $baseline (abidiff status $status)."
-  echo "check-abi: if the change is meant, run scripts/check-abi.sh --update and commit the new baseline with it."
+  echo "check-abi: if the change is meant, run checks/check-abi.sh --update and commit the new baseline with it."
   exit 1
 fi
 echo "check-abi: exported ABI matches $baseline"

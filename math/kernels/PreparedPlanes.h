@@ -1,7 +1,8 @@
 // The per-call constants of frustum classification, shared by the
 // per-object calls and every batch kernel so that all of them compare the
-// same values. Plain data and one declaration: safe to include from the AVX
-// unit.
+// same values. Plain data and one declaration: safe to include from a unit
+// in avx/. Frustum.cpp (volumes/) defines Prepare beside the per-object
+// classification whose margin it shares.
 #pragma once
 
 namespace QTR {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Instruction audit of libOstrelMath.so. Fails, naming the function, when
 #  - a VEX-encoded instruction (mnemonic starting with v, or a ymm operand)
-#    appears outside the functions that the AVX objects define;
+#    appears outside the functions that the units in avx/ define;
 #  - an FMA or AVX2 instruction appears anywhere;
 #  - code of the library writes MXCSR (ldmxcsr, fxrstor, xrstor), or the
 #    library (or the kernel library given with --kernel) contains
@@ -10,13 +10,13 @@
 #  - a function of the library calls or jumps through the PLT to a function
 #    the library itself defines (calls into libOstrelKernel and libc are
 #    fine);
-#  - an AVX object adds to .init_array/.ctors, defines a data symbol or a weak
+#  - a unit in avx/ adds to .init_array/.ctors, defines a data symbol or a weak
 #    (shared inline or template) function that the linker could pick over a
 #    baseline copy.
 # CMake runs it as the test checks.instruction_audit with the objects of the
-# target OstrelMathAVX.
+# target OstrelMathAVX: the units in math/kernels/avx/, whatever files it holds.
 #
-#   scripts/audit-instructions.sh [--kernel libOstrelKernel.so] libOstrelMath.so AVX_OBJECT...
+#   checks/audit-instructions.sh [--kernel libOstrelKernel.so] libOstrelMath.so AVX_OBJECT...
 set -euo pipefail
 
 usage() {
@@ -44,11 +44,11 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# ---- what the AVX objects define, and what the library defines ---------------------
+# ---- what the units in avx/ define, and what the library defines ---------------------
 : >"$work/avx-functions"
 for object in "${avx_objects[@]}"; do
   if [ ! -f "$object" ]; then
-    fail "AVX object not found: $object"
+    fail "object of a unit in avx/ not found: $object"
     continue
   fi
   # Global functions by name. A file-local function is allowed AVX only when
@@ -61,7 +61,7 @@ for object in "${avx_objects[@]}"; do
   done
 done
 if [ ! -s "$work/avx-functions" ] && [ "$failures" -eq 0 ]; then
-  fail "the AVX objects define no function: ${avx_objects[*]}"
+  fail "the units in avx/ define no function: ${avx_objects[*]}"
 fi
 nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWwi]$/ { sub(/@.*/, "", $3); print $3 }' | sort -u >"$work/own-functions"
 
@@ -132,7 +132,7 @@ awk -F'\t' '$1 != "SUMMARY" && $1 != "AVXFUNCTION"' "$work/report" | sort -u | a
 while IFS=$'\t' read -r kind function found; do
   function=$(printf '%s' "$function" | demangle)
   case "$kind" in
-    VEX) fail "VEX instructions outside the AVX objects' functions in $function: $found" ;;
+    VEX) fail "VEX instructions outside the functions of the units in avx/, in $function: $found" ;;
     FMA) fail "FMA instructions in $function: $found" ;;
     AVX2) fail "AVX2 instructions in $function: $found" ;;
     MXCSR) fail "$function writes the floating-point control register: $found" ;;
@@ -153,23 +153,23 @@ for library in "$lib" ${kernel:+"$kernel"}; do
   fi
 done
 
-# ---- the AVX objects: nothing at load, no data, nothing shared ----------------------
+# ---- the units in avx/: nothing at load, no data, nothing shared ----------------------
 for object in "${avx_objects[@]}"; do
   [ -f "$object" ] || continue
   if objdump -h "$object" | awk '{print $2}' | grep -Eq '^\.(init_array|ctors|preinit_array)'; then
-    fail "the AVX object $object adds a load-time initialiser (.init_array/.ctors)"
+    fail "the unit in avx/ $object adds a load-time initialiser (.init_array/.ctors)"
   fi
   # .L* are the compiler's literal pools (the kernels' vector constants), not data.
   data_symbols=$(nm -C --defined-only "$object" | awk '$2 ~ /^[DdBbRrGgSsVvCu]$/ && $3 !~ /^\.L/ {$1 = ""; print}')
-  [ -z "$data_symbols" ] || fail "the AVX object $object defines data symbols:$(printf '\n  %s' "$data_symbols")"
+  [ -z "$data_symbols" ] || fail "the unit in avx/ $object defines data symbols:$(printf '\n  %s' "$data_symbols")"
   weak_functions=$(nm -C --defined-only "$object" | awk '$2 ~ /^[Ww]$/ {$1 = ""; print}')
-  [ -z "$weak_functions" ] || fail "the AVX object $object defines weak (shared inline) functions:$(printf '\n  %s' "$weak_functions")"
+  [ -z "$weak_functions" ] || fail "the unit in avx/ $object defines weak (shared inline) functions:$(printf '\n  %s' "$weak_functions")"
 done
 
 if [ "$failures" -ne 0 ]; then
   echo "audit: FAILED ($failures finding(s)) in $lib" >&2
   exit 1
 fi
-echo "instruction audit passed: $checked functions checked; VEX/ymm only in the $avx_count functions of the AVX objects (${with_avx:-none});" \
+echo "instruction audit passed: $checked functions checked; VEX/ymm only in the $avx_count functions of the units in avx/ (${with_avx:-none});" \
   "no FMA or AVX2; no MXCSR write or set_fast_math; no call through the PLT to the library's own functions;" \
-  "the AVX objects add no initialiser, data or weak symbol"
+  "the units in avx/ add no initialiser, data or weak symbol"

@@ -1,5 +1,5 @@
-// AVX normal-matrix kernels of the two double matrix types, built with -mavx
-// in the OstrelMathAVX object library. Intrinsics, the kernel definitions and
+// AVX normal-matrix kernels (one matrix: the double types; the batch: all
+// four types), a unit in avx/, built with -mavx. Intrinsics, the kernel definitions and
 // file-local always_inline helpers only (NormalMatrixBody.h is such a set):
 // no standard-library call, no shared inline or template function with
 // external linkage, no global data, no dynamic initialiser.

@@ -3,8 +3,8 @@
 # abi/exported-symbols.txt and fails, with a diff, when a symbol goes missing
 # (other modules link against it) or leaks out (it becomes interface).
 #
-#   scripts/check-exports.sh [LIBRARY]            check (default: build/ci/libOstrelMath.so)
-#   scripts/check-exports.sh --update [LIBRARY]   rewrite the list on purpose
+#   checks/check-exports.sh [LIBRARY]            check (default: build/ci/libOstrelMath.so)
+#   checks/check-exports.sh --update [LIBRARY]   rewrite the list on purpose
 #
 # The list is `nm -D --defined-only -C` of the library without addresses,
 # one "TYPE NAME" per line, sorted bytewise. Duplicates stay: a constructor
@@ -62,5 +62,5 @@ fi
 missing=$(LC_ALL=C comm -23 "$list" "$current" | wc -l)
 leaked=$(LC_ALL=C comm -13 "$list" "$current" | wc -l)
 echo "check-exports: $missing symbol(s) missing (-), $leaked not in the list (+)." >&2
-echo "If the change is meant, run scripts/check-exports.sh --update and commit the list with it." >&2
+echo "If the change is meant, run checks/check-exports.sh --update and commit the list with it." >&2
 exit 1

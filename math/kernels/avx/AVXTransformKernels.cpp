@@ -1,10 +1,10 @@
-// AVX point batch of the two float matrix types, built with -mavx like
-// AVXKernels.cpp and under the same rules: intrinsics, the kernel
+// AVX point batch of the two float matrix types, a unit in avx/: built with
+// -mavx and under the rules of every unit there: intrinsics, the kernel
 // definitions and file-local always-inline helpers only; no standard-library
 // call, no shared inline or template function, no global data, no dynamic
 // initialiser.
 //
-// The arithmetic is that of the default kernel (VectorTransforms.cpp): four
+// The arithmetic is that of the default kernel (PointBatchBody.h): four
 // points are three 16-byte blocks x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3,
 // and lane j of result block k is ((m(r,0)*x + m(r,1)*y) + m(r,2)*z) +
 // m(r,3) for its row r and point, each product and sum rounded on its own.

@@ -1,5 +1,6 @@
-// AVX kernels of the two double matrix types, the only code of the library
-// built with -mavx. Intrinsics, the kernel definitions and file-local helpers
+// AVX product and inverse transpose of the two double matrix types, a unit in
+// avx/: the units there are the only code of the library built with -mavx.
+// Intrinsics, the kernel definitions and file-local helpers
 // only: no standard-library call, no shared inline or template function that
 // another unit could also emit (the linker might keep this copy), no global
 // data, no dynamic initialiser.

@@ -1,5 +1,5 @@
-// AVX batch kernels, built with -mavx like AVXKernels.cpp and under the same
-// rules: intrinsics, the kernel definitions and file-local always_inline
+// AVX batch kernels, a unit in avx/: built with -mavx and under the rules of
+// every unit there: intrinsics, the kernel definitions and file-local always_inline
 // helpers only; no standard-library call, no shared inline or template
 // function, no global data, no dynamic initialiser.
 //
@@ -15,7 +15,7 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/HierarchyBody.h"
-#include "volumes/PreparedPlanes.h"
+#include "kernels/PreparedPlanes.h"
 
 #define OSTREL_AVX_INLINE __attribute__((always_inline)) inline
 
