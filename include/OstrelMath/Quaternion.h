@@ -58,7 +58,8 @@ struct OSTREL_MATH_API vTQuaternion {
   /// turns included): the largest of w, x, y, z is taken from the trace or
   /// the largest diagonal element, the others from sums and differences of
   /// the off-diagonal pairs, and the result normalised. A block that is not
-  /// a rotation gives the rotation nearest to it in no stated sense.
+  /// a rotation (scaled, sheared) gives some unit quaternion, not a stated
+  /// nearest one: take scales out first (Decompose).
   template <bool A>
   static vTQuaternion FromRotationMatrix(const vTMatrix44<T, A>& M);
   /// The shortest turn that takes the direction of from to that of to (any
