@@ -257,15 +257,15 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
   return vTQuaternion<T>::Rotate(q, p);
 }
 
-#define OSTREL_QUATERNION_FUNCTIONS(T)                                                                \
-  template struct vTQuaternion<T>;                                                                    \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);          \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);           \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder);       \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);        \
-  template OSTREL_MATH_API vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&); \
-  template OSTREL_MATH_API vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);       \
-  template OSTREL_MATH_API vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);
+#define OSTREL_QUATERNION_FUNCTIONS(T)                                                          \
+  template struct vTQuaternion<T>;                                                              \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);    \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);     \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder); \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);  \
+  template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);           \
+  template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                 \
+  template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);
 
 OSTREL_QUATERNION_FUNCTIONS(float)
 OSTREL_QUATERNION_FUNCTIONS(double)
