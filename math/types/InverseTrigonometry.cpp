@@ -247,10 +247,24 @@ float Atan2(float y, float x) { return detail::Atan2Of(y, x); }
 
 float Atan(float x) { return detail::Atan2Of(x, 1.0f); }
 
-// The float functions are the double ones rounded once: their error is
-// below 0.51 ulp of double, far inside half a float ulp.
-float Asin(float x) { return static_cast<float>(Asin(static_cast<double>(x))); }
+// The float functions: the same method in plain double (no carried low
+// parts: the double result is within a few 2^-53 of the true value, far
+// inside half a float ulp), rounded once to float.
+float Asin(float x) {
+  const double dx = x, ax = dx < 0 ? -dx : dx;
+  if (!(ax <= 1.0)) return (x - x) / (x - x);
+  if (ax <= 0.5) return static_cast<float>(dx + dx * AsinTail(dx * dx));
+  const double z = (1.0 - ax) * 0.5, r = std::sqrt(z);
+  return static_cast<float>(WithSignOf(kPiOn2.hi - 2.0 * (r + r * AsinTail(z)), dx));
+}
 
-float Acos(float x) { return static_cast<float>(Acos(static_cast<double>(x))); }
+float Acos(float x) {
+  const double dx = x, ax = dx < 0 ? -dx : dx;
+  if (!(ax <= 1.0)) return (x - x) / (x - x);
+  if (ax <= 0.5) return static_cast<float>(kPiOn2.hi - (dx + dx * AsinTail(dx * dx)));
+  const double z = (1.0 - ax) * 0.5, r = std::sqrt(z);
+  const double twice = 2.0 * (r + r * AsinTail(z));
+  return static_cast<float>(dx > 0 ? twice : kPi.hi - twice);
+}
 
 }  // namespace QTR
