@@ -7,7 +7,8 @@
 #   checks/check-exports.sh --update [LIBRARY]   rewrite the list on purpose
 #
 # The list is `nm -D --defined-only -C` of the library without addresses,
-# one "TYPE NAME" per line, sorted bytewise. Duplicates stay: a constructor
+# one "TYPE NAME" per line, sorted bytewise (vtables and typeinfo as V
+# whichever compiler built the library). Duplicates stay: a constructor
 # or destructor exported in two or three variants demangles to one name,
 # once per variant. A change that is meant goes into the same commit as the
 # updated list.
@@ -36,7 +37,11 @@ fi
 
 current=$(mktemp)
 trap 'rm -f "$current"' EXIT
-nm -D --defined-only -C "$library" | sed -E 's/^[0-9a-fA-F]+ +//' | LC_ALL=C sort >"$current"
+# GCC emits vtables and typeinfo as weak objects (V), Clang as plain data (D,
+# and R for the typeinfo names): the kind of these is written as V, so that
+# either compiler's library matches the one list.
+nm -D --defined-only -C "$library" | sed -E 's/^[0-9a-fA-F]+ +//; s/^[DRV] (vtable|typeinfo|typeinfo name) for /V \1 for /' |
+  LC_ALL=C sort >"$current"
 if [ ! -s "$current" ]; then
   echo "check-exports: $library exports nothing; is it the right file?" >&2
   exit 2

@@ -1,5 +1,6 @@
 // Differential fuzzer of the frustum classification. Per input: a frustum
-// (from a camera the input describes, or six raw planes), boxes and spheres
+// (from a camera the input describes, with a finite or an infinite far
+// plane, or six raw planes), boxes and spheres
 // read from the input plus generated ones on and near the planes; then
 //  - the per-object calls, every batch kernel the processor runs
 //    (ClassifyBoxes, ClassifySpheres, CollectVisible) and the plain
@@ -58,7 +59,11 @@ vFrustum ReadFrustum(ostrel_test::InputReader& in) {
   c.zNear = Clamp(std::fabs(in.Value<float>()), 1e-3, 10.0);
   c.zFar = c.zNear * Clamp(std::fabs(in.Value<float>()), 2.0, 1e5);
   c.range = static_cast<EDepthRange>(how / 2 % 3);
-  const vTMatrix44<double, false> vp = ostrel_test::ViewProjection(c);
+  vTMatrix44<double, false> vp = ostrel_test::ViewProjection(c);
+  if (how & 16u) {  // the far plane at infinity, by the library's builder
+    vTMatrix44<double, false>::MultiplyAB(
+        vp, vTMatrix44<double, false>::PerspectiveInfinite(c.fovY, c.aspect, c.zNear, c.range), ostrel_test::LookAt(c));
+  }
   return (how & 8u) ? vFrustum::FromViewProjection(ostrel_test::ToFloat(vp), c.range)
                     : vFrustum::FromViewProjection(vp, c.range);
 }

@@ -12,6 +12,7 @@ jobs=$(nproc)
 steps=(
   "ci     |-LE checks|the test suites (warnings as errors)"
   "ci     |-L checks |the checks: audit, exports, ABI, leaks, float environment, packages, format, docs"
+  "clang  |          |the test suites and the checks built by Clang (the format check left out)"
   "noavx  |          |the test suites on an emulated processor without AVX (label native left out)"
   "asan   |          |the test suites under AddressSanitizer and UndefinedBehaviorSanitizer"
   "tsan   |          |the concurrency suite under ThreadSanitizer"

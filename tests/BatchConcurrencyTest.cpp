@@ -1,5 +1,5 @@
 // Batch calls from many threads, each on its own range of shared arrays, the
-// way the README splits work: classification, visible lists, box transforms
+// way the README and docs/behaviour.md split work: classification, visible lists, box transforms
 // and array products read shared input and write disjoint parts of shared
 // output. The result must be that of one thread over the whole arrays.
 // Once per kernel set. The preset tsan runs this suite under

@@ -1,9 +1,9 @@
 // How far each set's inverse transpose of the double types strays from the
-// default one (true divisions), region by region, as Matrix44.h and the
-// README state it for the AVX kernels (reciprocal, then products): the 3x3
-// block in ulps of the default's element, the bottom row against its largest
-// term, and what the kernels make of rows too short or too long for the
-// reciprocal and of M's bottom row. A set whose kernel is the default one
+// default one (true divisions), region by region, as Matrix44.h and
+// docs/behaviour.md state it for the AVX kernels (reciprocal, then products):
+// the 3x3 block in ulps of the default's element, the bottom row against its
+// largest term, and what the kernels make of rows too short or too long for
+// the reciprocal and of M's bottom row. A set whose kernel is the default one
 // gives the default's results, which the same tables state.
 #include <fenv.h>
 #include <gtest/gtest.h>

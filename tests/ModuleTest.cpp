@@ -341,5 +341,41 @@ TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProduct
   EXPECT_TRUE(SameBindings(CurrentBindings(), kDefaultSet)) << "DisableStreamedVersion after the hook";
 }
 
+// A host that switches to AVX before Initialize: the framework's hook, run by
+// Initialize, puts the default unaligned products back and leaves every other
+// pointer on AVX; switching again after Initialize binds the whole AVX set.
+// The processor is told to report AVX, and nothing is called through the
+// pointers, so this holds on a processor without AVX too. Initialize changes
+// the process-wide record, so the sequence runs in a child process.
+[[noreturn]] void SwitchBeforeInitializeAndExit() {
+  using QTR::kernels::CurrentBindings;
+  using QTR::kernels::kAVXSet;
+  using QTR::kernels::kDefaultSet;
+  int failures = 0;
+  auto expect = [&failures](const ::testing::AssertionResult& same, const char* when) {
+    if (!same) {
+      std::fprintf(stderr, "%s: %s\n", when, same.message());
+      ++failures;
+    }
+  };
+  seam::ForceCpuFeatures(QTR::kCPUFeatureAVX);
+  QTR::vStreamedActivation::EnableStreamedVersion();
+  expect(SameBindings(CurrentBindings(), kAVXSet), "EnableStreamedVersion before Initialize");
+  if (vMathModule::Initialize(kContext) != 0) ++failures;
+  QTR::kernels::KernelSet expected = kAVXSet;
+  expected.name = "the AVX set with the default unaligned products";
+  expected.productF = kDefaultSet.productF;
+  expected.productD = kDefaultSet.productD;
+  expect(SameBindings(CurrentBindings(), expected), "after Initialize");
+  QTR::vStreamedActivation::EnableStreamedVersion();
+  expect(SameBindings(CurrentBindings(), kAVXSet), "EnableStreamedVersion after Initialize");
+  std::fflush(stderr);
+  std::_Exit(failures == 0 ? 0 : 1);
+}
+
+TEST(ModuleHooks, InitializeAfterTheSwitchPutsTheDefaultUnalignedProductsBack) {
+  EXPECT_EXIT(SwitchBeforeInitializeAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace ostrel_test

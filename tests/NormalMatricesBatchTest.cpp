@@ -1,7 +1,7 @@
 // The batch normal matrix on every kernel set: each element of
 // ComputeNormalMatrices holds exactly the bits of ComputeNormalMatrix on the
 // same operand (and of the plain reference), refused elements stay as they
-// were, the answers land in invertible, and nothing outside [0, n) is
+// were where the answers land in invertible and become all NaN without it, and nothing outside [0, n) is
 // touched; for every length that reaches the kernels' pairs and tails, at
 // every array start the type allows, with out = M and with or without the
 // answers.
@@ -138,6 +138,9 @@ class NormalMatricesBatch : public KernelSetTest {
       ASSERT_EQ(FirstMismatch(reference.m, expected[i].m), -1)
           << "per-object kernel against the reference, operand " << i;
       answers[i] = !expectedAnswers[i];  // so that an answer never written shows
+      // Without the answers a refusal must show in out itself.
+      if (!c.answers && !expectedAnswers[i])
+        for (T& e : expected[i].m) e = std::numeric_limits<T>::quiet_NaN();
     }
     answers[n] = true;
 

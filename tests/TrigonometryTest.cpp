@@ -215,6 +215,26 @@ TYPED_TEST(TrigonometrySpecial, ZerosInfinitiesNaNAndTinyArguments) {
   }
 }
 
+// The worst arguments a sweep of every float, taken as a double argument,
+// found for the double functions: the errors Trigonometry.h quotes (to three
+// decimals) must still hold there.
+TEST(Trigonometry, MeasuredWorstArgumentsKeepTheQuotedErrors) {
+  struct Case {
+    const char* function;
+    double (*library)(double);
+    __float128 (*exact)(__float128);
+    double x, quotedUlps;
+  };
+  const Case cases[] = {
+      {"Sin", [](double x) { return QTR::Sin(x); }, sinq, 0x1.4d10dp+47, 0.793},
+      {"Cos", [](double x) { return QTR::Cos(x); }, cosq, 0x1.21d582p+93, 0.791},
+  };
+  for (const Case& c : cases) {
+    const double error = UlpError(c.library(c.x), c.exact(c.x), Format<double>::kDigits, Format<double>::kMinExponent);
+    EXPECT_LE(error, c.quotedUlps + 0.0005) << c.function << " at " << std::hexfloat << c.x;
+  }
+}
+
 // Fixed results: these bits are what every build of the library gives, with
 // any C library; a change here changes every rotation built from them.
 TEST(Trigonometry, FixedBitsOfKnownArguments) {

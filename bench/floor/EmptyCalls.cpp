@@ -13,9 +13,13 @@ EmptyInverseTransposeFunction emptyInverseTranspose = &EmptyInverseTransposeBody
 
 void* EmptyUpdate(void* self, const void*) { return self; }
 float EmptyClassify(const void*, const void*) { return 0.0f; }
+// GCC warns that c may be used uninitialised; Clang has no such warning
+// (and -Werror rejects an unknown one).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 Corners EmptyCorners(const void*) {
   Corners c;
   return c;
@@ -24,6 +28,8 @@ Quaternion4f EmptyQuaternionProduct(const Quaternion4f&, const Quaternion4f&) {
   Quaternion4f q;
   return q;
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace ostrel_bench_floor

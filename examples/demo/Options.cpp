@@ -19,7 +19,7 @@ bool ParseUnsigned(const std::string& text, std::uint64_t& value) {
 
 }  // namespace
 
-const char* UsageLine() { return "usage: ostrel-demo [--boxes N] [--seed N] [--svg PATH] [--help]"; }
+const char* UsageLine() { return "usage: ostrel-demo [--boxes N] [--seed N] [--svg PATH] [--kernels] [--help]"; }
 
 bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& problem) {
   const auto fail = [&problem](const std::string& why) {
@@ -39,6 +39,11 @@ bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& prob
     if (name == "--help" || name == "-h") {
       if (hasValue) return fail("--help takes no value");
       options.help = true;
+      continue;
+    }
+    if (name == "--kernels") {
+      if (hasValue) return fail("--kernels takes no value");
+      options.kernels = true;
       continue;
     }
     if (name != "--boxes" && name != "--seed" && name != "--svg") {

@@ -12,6 +12,7 @@ struct DemoOptions {
   std::uint64_t seed = 20240601;
   std::string svgPath = "demo-scene.svg";
   bool help = false;
+  bool kernels = false;  // also print which kernel each pointer of the table holds
 };
 
 constexpr std::size_t kMaxBoxes = 10000000;

@@ -76,8 +76,10 @@ void PrintCounts(const char* what, const ClassCounts& c, std::size_t n) {
 }  // namespace
 
 void PrintKernelTables(const std::vector<KernelBinding>& before, const std::vector<KernelBinding>& after) {
-  std::printf("\nKernel table (%zu pointers), read by comparing each pointer with the kernels' addresses\n",
-              before.size());
+  std::printf(
+      "\nKernel table (%zu pointers), read by comparing each pointer with the kernels' addresses\n"
+      "  EnableStreamedVersion writes every pointer whose two columns differ.\n",
+      before.size());
   std::printf("  %-61s %-14s %s\n", "pointer", "after Disable", "after EnableStreamedVersion");
   for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
     const std::string pointer = before[i].matrixType + "::" + before[i].pointer;
@@ -99,7 +101,7 @@ void PrintClassification(const PipelineOutput& perObject, const BatchOutput& bat
   const std::size_t n = batch.containment.size();
   std::size_t disagree = 0;
   for (std::size_t i = 0; i < n; ++i) disagree += perObject.boxClass[i] != perObject.sphereClass[i];
-  std::printf("\nFrustum classification of %zu boxes\n", n);
+  std::printf("\nWhat the camera sees: the %zu world boxes against the frustum\n", n);
   PrintCounts("batch: ClassifyBoxes", Count(batch.containment), n);
   PrintCounts("per object: vFrustum::Classify", Count(perObject.frustumClass), n);
   PrintCounts("per object: six ClassifyBy", Count(perObject.boxClass), n);
@@ -124,7 +126,7 @@ void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathR
                                   {"world boxes", kWorldBoxes, kBatchWorldBoxes},
                                   {"classification", kBoxClassification, kBatchClassification}};
   auto ns = [boxes](double seconds) { return seconds / boxes * 1e9; };
-  std::printf("\nCost per box over %zu boxes, in ns (fastest of %d repetitions)\n", boxes, repetitions);
+  std::printf("\nWhat each path costs: ns per box over %zu boxes (fastest of %d repetitions)\n", boxes, repetitions);
   std::printf("  %-22s", "stage");
   for (const PathRun& run : runs) std::printf(" | %-26s", (std::string(run.kernels) + " kernels").c_str());
   std::printf("\n  %-22s", "");
@@ -269,8 +271,10 @@ void PrintNormalAccuracy(const NormalAccuracy& accuracy, std::size_t singularWor
   auto offPerpendicular = [&](double cosine) { return std::asin(std::min(cosine, 1.0)) * kDegreesPerRadian; };
   const NormalMatrixError& exact = accuracy.normalMatrix;
   const NormalMatrixError& rows = accuracy.inverseTranspose;
-  std::printf("\nNormal matrices of T*R*S with a scale from %.1f to %.1f along each axis, against long double\n",
-              kMinScale, kMaxScale);
+  std::printf(
+      "\nWhich normal matrix: both functions on the scene's T*R*S (scales %.1f to %.1f per axis), against long "
+      "double\n",
+      kMinScale, kMaxScale);
   std::printf("  (%zu world matrices; %zu with a singular 3x3 block; condition numbers up to %.1f)\n", accuracy.boxes,
               singularWorlds, accuracy.worstCondition);
   std::printf("  %-33s %-26s %s\n", "", "3x3 block: largest error", "face normal against the face's tangents");
@@ -283,10 +287,11 @@ void PrintNormalAccuracy(const NormalAccuracy& accuracy, std::size_t singularWor
   std::printf("  %-33s %-26.3f %-13.3f %-12.1f %zu\n", "ComputeInverseTransposeTransform", rows.worstBlockError,
               rows.worstCosine, offPerpendicular(rows.worstCosine), rows.boxesOffByMoreThanADegree);
   std::printf(
-      "  (ComputeNormalMatrix reaches %.2f of the bound its header states, (2 + 8 x condition) x 2^-52 of\n"
-      "   the largest element. ComputeInverseTransposeTransform is exact only when the rows of the 3x3 block are\n"
-      "   orthogonal: with column vectors that is S*R, or T*R*S with a uniform scale, not T*R*S here.)\n",
-      accuracy.worstShareOfBound);
+      "  Finding: use ComputeNormalMatrix. ComputeInverseTransposeTransform is right only when the rows of\n"
+      "  the 3x3 block are orthogonal (with column vectors: S*R, or T*R*S with a uniform scale); for this\n"
+      "  scene it turns %zu of %zu boxes' face normals more than a degree off their faces. ComputeNormalMatrix\n"
+      "  reaches %.2f of the bound its header states, (2 + 8 x condition) x 2^-52 of the largest element.\n",
+      rows.boxesOffByMoreThanADegree, accuracy.boxes, accuracy.worstShareOfBound);
 }
 
 }  // namespace ostrel_demo

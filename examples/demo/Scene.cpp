@@ -42,10 +42,10 @@ Scene BuildScene(std::size_t count, std::uint64_t seed) {
 }
 
 Frustum BuildFrustum() {
-  const QTR::vTPoint3<double> eye(0.0, -kGroundHalfWidth - 50.0, 12.0);
-  const double nearDistance = 1.0, farDistance = 700.0;
-  const double tanHalfH = std::tan(30.0 * QTR::vTConstants<double>::kPI / 180.0);  // 60 degrees across
-  const double tanHalfV = tanHalfH * 9.0 / 16.0;                                   // a 16:9 view
+  const QTR::vTPoint3<double> eye(kEyeX, kEyeY, kEyeZ);
+  const double nearDistance = kNearDistance, farDistance = kFarDistance;
+  const double tanHalfH = std::tan(kFieldAcrossDegrees / 2.0 * QTR::vTConstants<double>::kPI / 180.0);
+  const double tanHalfV = tanHalfH * 9.0 / 16.0;  // kAspect, 16:9
 
   // Forward +y, right +x, up +z: the camera of LookAt and Perspective, whose
   // product gives the planes.
@@ -53,7 +53,7 @@ Frustum BuildFrustum() {
   const QTR::vTPoint3<double> target(eye.x, eye.y + 1.0, eye.z);
   const ViewMatrix view = ViewMatrix::LookAt(eye, target, QTR::vTVector3<double>(0.0, 0.0, 1.0));
   const ViewMatrix projection =
-      ViewMatrix::Perspective(2.0 * std::atan(tanHalfV), 16.0 / 9.0, nearDistance, farDistance, QTR::eMinusOneToOne);
+      ViewMatrix::Perspective(2.0 * std::atan(tanHalfV), kAspect, nearDistance, farDistance, QTR::eMinusOneToOne);
   ViewMatrix viewProjection;
   ViewMatrix::MultiplyAB(viewProjection, projection, view);
 

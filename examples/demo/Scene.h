@@ -50,7 +50,14 @@ struct Frustum {
   QTR::vTPoint3<double> eye;
 };
 
-/// The camera of the demo: on the ground's near edge, looking along +y.
+/// The camera of the demo: on the ground's near edge, looking along +y
+/// (z up), 60 degrees across, 16:9, the near plane 1 and the far plane 700
+/// units ahead of the eye.
+constexpr double kEyeX = 0.0, kEyeY = -kGroundHalfWidth - 50.0, kEyeZ = 12.0;
+constexpr double kFieldAcrossDegrees = 60.0;
+constexpr double kAspect = 16.0 / 9.0;
+constexpr double kNearDistance = 1.0, kFarDistance = 700.0;
+
 Frustum BuildFrustum();
 
 }  // namespace ostrel_demo

@@ -7,25 +7,34 @@
 #include <cstdio>
 #include <cstring>
 
+#include "NormalFigure.h"
+#include "SvgText.h"
+
 namespace ostrel_demo {
 namespace {
 
-constexpr double kCanvas = 800.0;  // square drawing area, in pixels
+// The picture: the culling map on the left, the normals and the near plane
+// on the right, the legend and the caption below both.
+constexpr double kWidth = 1240.0;
+constexpr double kMargin = 16.0;                                 // around everything
+constexpr double kMapLeft = 64.0, kMapTop = 44.0, kMap = 720.0;  // room for the axes' labels
+constexpr double kMapBottom = kMapTop + kMap, kMapRight = kMapLeft + kMap;
+constexpr double kColumnLeft = kMapRight + 48.0, kColumnWidth = kWidth - kMargin - kColumnLeft;
 constexpr double kWorldHalfWidth = kGroundHalfWidth + 60.0;
 constexpr std::size_t kMaxDrawnBoxes = 4000;  // beyond it a regular sample is drawn
 
 // The legend and caption below the drawing.
-constexpr double kFontSize = 13.0;
-constexpr double kMargin = 16.0;    // left and right, and below the last line
+constexpr double kFontSize = kSvgFontSize;
 constexpr double kSwatch = 14.0;    // side of a colour square
 constexpr double kSwatchGap = 6.0;  // square to its text
 constexpr double kItemGap = 28.0;   // one legend entry to the next
 constexpr double kLegendRowHeight = 24.0;
 constexpr double kCaptionLineHeight = 18.0;
+constexpr const char* kFrustumColour = "#2360c4";
 
-double ToX(double x) { return (x + kWorldHalfWidth) / (2.0 * kWorldHalfWidth) * kCanvas; }
-double ToY(double y) { return (kWorldHalfWidth - y) / (2.0 * kWorldHalfWidth) * kCanvas; }
-double ToLength(double length) { return length / (2.0 * kWorldHalfWidth) * kCanvas; }
+double ToX(double x) { return kMapLeft + (x + kWorldHalfWidth) / (2.0 * kWorldHalfWidth) * kMap; }
+double ToY(double y) { return kMapTop + (kWorldHalfWidth - y) / (2.0 * kWorldHalfWidth) * kMap; }
+double ToLength(double length) { return length / (2.0 * kWorldHalfWidth) * kMap; }
 
 const char* Colour(FrustumClass v) {
   switch (v) {
@@ -61,6 +70,50 @@ void Boxes(std::FILE* file, const std::vector<QTR::vBoxVolume>& boxes, const std
   }
 }
 
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The map's frame, its axes with a tick every 200 units, a scale bar, and the
+// frustum with its eye and far plane named.
+void MapFrame(std::FILE* file, const Frustum& frustum) {
+  SvgLabel(file, kMapLeft, kMapTop - 16.0, "Frustum culling: the scene seen from above (z is up, towards you)", "start",
+           "font-weight=\"bold\"");
+  std::fprintf(file, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#c4c8cf\"/>\n",
+               kMapLeft, kMapTop, kMap, kMap);
+  for (double t = -kGroundHalfWidth; t <= kGroundHalfWidth; t += 200.0) {
+    std::fprintf(file, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#4a4f57\"/>\n", ToX(t),
+                 kMapBottom, ToX(t), kMapBottom + 5.0);
+    SvgLabel(file, ToX(t), kMapBottom + 19.0, Number(t), "middle");
+    std::fprintf(file, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#4a4f57\"/>\n", kMapLeft - 5.0,
+                 ToY(t), kMapLeft, ToY(t));
+    SvgLabel(file, kMapLeft - 8.0, ToY(t) + 4.5, Number(t), "end");
+  }
+  SvgLabel(file, kMapRight, kMapBottom + 36.0, "x, world units", "end");
+  SvgLabel(file, kMapLeft - 8.0, kMapTop + 14.0, "y", "end");
+  // A scale bar of 100 units in the top right corner, on a white ground.
+  const double barRight = kMapRight - 14.0, barLeft = barRight - ToLength(100.0), barY = kMapTop + 30.0;
+  std::fprintf(file, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"34\" fill=\"white\" fill-opacity=\"0.9\"/>\n",
+               barLeft - 8.0, kMapTop + 6.0, barRight - barLeft + 16.0);
+  std::fprintf(file, "<path d=\"M%.1f,%.1f v6 h%.1f v-6\" fill=\"none\" stroke=\"#333\" stroke-width=\"2\"/>\n",
+               barLeft, barY - 6.0, barRight - barLeft);
+  SvgLabel(file, (barLeft + barRight) / 2.0, barY - 10.0, "100 units", "middle");
+  // From above the frustum is the hull of its near and far bottom edges.
+  const QTR::vTPoint3<double>* c = frustum.corners.data();
+  std::fprintf(file,
+               "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"none\" stroke=\"%s\" "
+               "stroke-width=\"2\"/>\n",
+               ToX(c[0].x), ToY(c[0].y), ToX(c[1].x), ToY(c[1].y), ToX(c[5].x), ToY(c[5].y), ToX(c[4].x), ToY(c[4].y),
+               kFrustumColour);
+  std::fprintf(file, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"%s\"/>\n", ToX(frustum.eye.x), ToY(frustum.eye.y),
+               kFrustumColour);
+  SvgLabel(file, ToX(frustum.eye.x) + 10.0, ToY(frustum.eye.y) + 4.5, "eye: near plane 1 unit ahead (right)");
+  SvgLabel(file, (ToX(c[4].x) + ToX(c[5].x)) / 2.0, ToY(c[4].y) - 8.0,
+           "far plane, " + Number(kFarDistance) + " units ahead", "middle", "fill=\"#2360c4\"");
+}
+
 // Where the legend's entries and the caption's lines go, worked out before
 // anything is written, so that the picture's height fits them.
 struct LegendEntry {
@@ -89,8 +142,8 @@ std::string Ordinal(std::size_t n) {
 
 LegendLayout LayOutLegend(std::size_t drawn, std::size_t total, std::size_t stride) {
   LegendLayout layout;
-  const double right = kCanvas - kMargin;
-  double x = kMargin, y = kCanvas + 14.0;
+  const double right = kWidth - kMargin;
+  double x = kMargin, y = kMapBottom + 52.0;
   for (FrustumClass kind : {FrustumClass::kInside, FrustumClass::kIntersecting, FrustumClass::kCulled}) {
     const double width = kSwatch + kSwatchGap + EstimatedTextWidth(Name(kind), kFontSize);
     if (x > kMargin && x + width > right) {  // next row
@@ -103,9 +156,11 @@ LegendLayout LayOutLegend(std::size_t drawn, std::size_t total, std::size_t stri
   std::string caption = stride > 1 ? "Sample: every " + Ordinal(stride) + " box is drawn, " + std::to_string(drawn) +
                                          " of " + std::to_string(total) + "."
                                    : "All " + std::to_string(total) + " boxes are drawn.";
-  caption +=
-      " Seen from above; the blue outline is the view frustum, the dot the eye. Culled boxes inside the outline lie "
-      "above or below the view.";
+  caption += " Camera: the eye at (" + Number(kEyeX) + ", " + Number(kEyeY) + ", " + Number(kEyeZ) +
+             ") looks along +y, " + Number(kFieldAcrossDegrees) +
+             " degrees across at 16:9, near plane 1 and far plane " + Number(kFarDistance) +
+             " units ahead. The blue outline is the view frustum; culled boxes inside the outline lie above or below "
+             "the view.";
   double baseline = y + kLegendRowHeight + kFontSize;
   for (std::string& line : WrapText(caption, kFontSize, right - kMargin)) {
     layout.caption.push_back({line, baseline});
@@ -211,8 +266,9 @@ bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const std::v
   std::fprintf(file,
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
                "font-family=\"sans-serif\" font-size=\"%.0f\">\n",
-               kCanvas, legend.height, kCanvas, legend.height, kFontSize);
-  std::fprintf(file, "<title>OstrelMath demo scene from above</title>\n");
+               kWidth, legend.height, kWidth, legend.height, kFontSize);
+  std::fprintf(file,
+               "<title>OstrelMath demo: frustum culling from above, and normals under a non-uniform scale</title>\n");
   std::fprintf(file, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
   std::fprintf(file, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#f4f5f7\"/>\n",
                ToX(-kGroundHalfWidth), ToY(kGroundHalfWidth), ToLength(2.0 * kGroundHalfWidth),
@@ -224,14 +280,8 @@ bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const std::v
     Boxes(file, boxes, classes, stride, v);
     std::fprintf(file, "</g>\n");
   }
-  // From above the frustum is the hull of its near and far bottom edges.
-  const QTR::vTPoint3<double>* c = frustum.corners.data();
-  std::fprintf(file,
-               "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"none\" stroke=\"#2360c4\" "
-               "stroke-width=\"2\"/>\n",
-               ToX(c[0].x), ToY(c[0].y), ToX(c[1].x), ToY(c[1].y), ToX(c[5].x), ToY(c[5].y), ToX(c[4].x), ToY(c[4].y));
-  std::fprintf(file, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#2360c4\"/>\n", ToX(frustum.eye.x),
-               ToY(frustum.eye.y));
+  MapFrame(file, frustum);
+  DrawRightColumn(file, ComputeNormalFigure(), kColumnLeft, kMapTop - 16.0, kColumnWidth, kMapBottom);
   Legend(file, legend);
   std::fprintf(file, "</svg>\n");
   const bool ok = std::ferror(file) == 0;

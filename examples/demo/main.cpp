@@ -1,13 +1,16 @@
 // ostrel-demo: a host that uses OstrelMath the way a kernel module would.
-// It initialises the module, switches the double kernels to AVX where the
-// processor has it, transforms and classifies a scene of boxes against a view
-// frustum, once per object and once in batches, prints what it found, how
-// fast each path is and whether they agree, and draws the scene.
+// It initialises the module, switches the kernels to AVX where the processor
+// has it, and takes a scene of boxes through one frame (world and normal
+// matrices, world boxes, frustum culling), once per object and once in
+// batches. Its report says what the frame does, what the camera sees, which
+// normal matrix is right, what each path costs and why, and whether every
+// path and kernel set agree; its picture shows the culling and the normals.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "EyeRelativeReport.h"
 #include "KernelReport.h"
 #include "NormalAccuracy.h"
 #include "Options.h"
@@ -16,6 +19,7 @@
 #include "Report.h"
 #include "Scene.h"
 #include "SceneSvg.h"
+#include "Tour.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ int main(int argc, char** argv) {
     std::printf("  --boxes N    boxes in the scene, 1 to %zu (default %zu)\n", kMaxBoxes, defaults.boxes);
     std::printf("  --seed N     seed of the scene (default %llu)\n", static_cast<unsigned long long>(defaults.seed));
     std::printf("  --svg PATH   where the picture goes (default %s)\n", defaults.svgPath.c_str());
+    std::printf("  --kernels    also print which kernel each pointer of the kernel table holds\n");
     return 0;
   }
 
@@ -51,20 +56,23 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::printf("OstrelMath demo host: %zu boxes, seed %llu\n", options.boxes,
+  std::printf("OstrelMath demo: one frame of a scene of %zu boxes (seed %llu)\n", options.boxes,
               static_cast<unsigned long long>(options.seed));
   std::printf("Processor: %s\n\n", DescribeProcessor().c_str());
 
-  // The module first, as a host of the framework does at start-up.
+  // The module first, as a host of the framework does at start-up, and the
+  // switch after it: Initialize puts the default unaligned products back.
   QTR::vModule::ModuleContext context{"ostrel-demo", 0};
   if (!Check(QTR::vMathModule::Initialize(context), "vMathModule::Initialize")) return 1;
 
-  QTR::vStreamedActivation::DisableStreamedVersion();
-  const auto defaultTable = ReadKernelTable();
-  QTR::vStreamedActivation::EnableStreamedVersion();
-  const auto streamedTable = ReadKernelTable();
   const bool avx = ProcessorHasAVX();
-  PrintKernelTables(defaultTable, streamedTable);
+  if (options.kernels) {
+    QTR::vStreamedActivation::DisableStreamedVersion();
+    const auto defaultTable = ReadKernelTable();
+    QTR::vStreamedActivation::EnableStreamedVersion();
+    PrintKernelTables(defaultTable, ReadKernelTable());
+  }
+  PrintFrameIntroduction(options.boxes, avx ? "AVX" : "default");
 
   const Scene scene = BuildScene(options.boxes, options.seed);
   const Frustum frustum = BuildFrustum();
@@ -86,9 +94,13 @@ int main(int argc, char** argv) {
   const PathRun& used = avx ? avxRun : defaultRun;
   PrintClassification(*used.perObject, *used.batch);
   PrintNormalAccuracy(MeasureNormalAccuracy(*used.perObject), used.perObject->singularWorlds);
+  PrintEyeRelative();
   std::vector<PathRun> runs{defaultRun};
   if (avx) runs.push_back(avxRun);
   PrintThroughput(options.boxes, kRepetitions, runs);
+  PrintWhyTheBatchPathWins(options.boxes, runs);
+
+  std::printf("\nChecks: every path and kernel set must give the same answers\n");
   bool agree = true;
   for (const PathRun& run : runs) agree = PrintPathAgreement(run) && agree;
   if (avx)
@@ -102,10 +114,15 @@ int main(int argc, char** argv) {
   for (std::uint8_t c : used.batch->containment) classes.push_back(FromContainment(c));
   bool pictured = WriteSceneSvg(options.svgPath, frustum, used.batch->worldBox, classes, problem);
   if (pictured)
-    std::printf("\nPicture: %s\n\n", options.svgPath.c_str());
+    std::printf(
+        "\nPicture: %s\n"
+        "  Left, the frame's culling seen from above, the boxes coloured by their class; right, one box\n"
+        "  under a non-uniform scale with the normals of both functions, and the near plane close up.\n\n",
+        options.svgPath.c_str());
   else
     std::fprintf(stderr, "\nostrel-demo: %s\n\n", problem.c_str());
 
+  if (!options.kernels) std::printf("(--kernels also prints which kernel each pointer of the kernel table holds.)\n");
   const bool terminated = Check(QTR::vMathModule::Terminate(), "vMathModule::Terminate");
   return agree && pictured && terminated ? 0 : 1;
 }

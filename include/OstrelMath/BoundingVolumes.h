@@ -173,13 +173,16 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// out[i] get exactly the bits operator*= gives (its vtable pointer is not
   /// touched; out[i] must be a box object). Any n (0 does nothing), any
   /// alignment. out may be in (the same array); otherwise the arrays must not
-  /// overlap. Through the kernel table.
+  /// overlap (Debug builds of the caller assert it). Through the kernel table.
   static void TransformArray(vBoxVolume* out, const vBoxVolume* in, std::size_t n, const vTMatrix44<float, false>& M) {
+    detail::AssertInPlaceOrDisjoint(out, in, n * sizeof(vBoxVolume));
     _TransformArray(out, in, n, M);
   }
   /// The same with one matrix per box: out[i] = in[i] *= M[i]. out may be
   /// in; M must not overlap out.
   static void TransformArray(vBoxVolume* out, const vBoxVolume* in, std::size_t n, const vTMatrix44<float, false>* M) {
+    detail::AssertInPlaceOrDisjoint(out, in, n * sizeof(vBoxVolume));
+    detail::AssertDisjoint(M, n * sizeof(vTMatrix44<float, false>), out, n * sizeof(vBoxVolume));
     _TransformArrayEach(out, in, n, M);
   }
   /// SSE2 kernel of TransformArray by one matrix; callers use TransformArray.
@@ -200,7 +203,9 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// The box with lower corner `lo` and upper corner `hi`, holding both: per
   /// axis the steps of the growth, h = (hi - lo) * 0.5, then c = h + lo, and
   /// where those roundings left lo or hi outside [c - h, c + h] (by exact
-  /// arithmetic), h raised to the least float that holds them. lo should not
+  /// arithmetic), h raised to the least float that holds them. Where hi - lo
+  /// overflows for finite corners, h = hi * 0.5 - lo * 0.5 instead, so
+  /// finite corners always give a finite box that holds them. lo should not
   /// exceed hi; where it does, that half extent is the growth's, negative.
   static vBoxVolume FromMinMax(const vTPoint3<float>& lo, const vTPoint3<float>& hi);
   /// The smallest box around points[0] to points[n - 1]: FromMinMax of their
@@ -217,7 +222,11 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// in double and rounded up to float, so that every corner of both is
   /// inside by exact arithmetic and the radius is at most 2 ulp above the
   /// exact distance. A NaN half extent or an infinite centre coordinate
-  /// gives a NaN radius, an infinite half extent an infinite radius. Unlike
+  /// gives a NaN radius, an infinite half extent an infinite radius. A
+  /// rounded corner that lies beyond the largest float (finite c and h) is
+  /// replaced by the exact one, so a finite box has a finite radius unless
+  /// its half diagonal exceeds the largest float, where the radius is
+  /// +infinity (still holding it). Unlike
   /// ComputeSphere (the largest half extent), culling by this sphere never
   /// drops a visible box.
   void ComputeEnclosingSphere(vTSphere<float>& sphere) const;

@@ -9,6 +9,13 @@
 /// const vFrustum frustum = vFrustum::FromViewProjection(viewProjection, eZeroToOne);
 /// std::vector<std::uint32_t> visible(boxes.size());
 /// visible.resize(frustum.CollectVisible(boxes.data(), boxes.size(), visible.data()));  // the boxes not outside
+///
+/// // Reversed depth with the far plane at infinity, and a refusal instead of
+/// // a frustum that culls nothing when the camera is degenerate:
+/// vMatrix44f reversed;
+/// vMatrix44f::MultiplyAB(reversed, vMatrix44f::PerspectiveInfinite(1.0f, 16.0f / 9.0f, 0.1f, eOneToZero), view);
+/// vFrustum checked;
+/// if (!vFrustum::FromViewProjection(checked, reversed, eOneToZero)) { /* report the camera */ }
 /// \endcode
 #pragma once
 
@@ -95,10 +102,34 @@ class OSTREL_MATH_API vFrustum {
   /// of its normal (correctly rounded square root and division, so the same
   /// bits on every machine), then rounded to float; a combination whose
   /// largest normal component lies outside [2^-500, 2^500] is scaled by a
-  /// power of two first, so that any positive multiple of a matrix gives its
-  /// planes. A plane whose normal is zero keeps its d and a zero normal.
+  /// power of two first, and two rows with an entry at or above 2^1023 are
+  /// halved before they are combined, so that any positive multiple of a
+  /// matrix, up to the largest finite ones, gives its planes (the very bits
+  /// for a power-of-two multiple).
+  ///
+  /// Infinite far plane (PerspectiveInfinite, or Perspective with zFar =
+  /// +infinity, times a view matrix): the far combination has a zero normal
+  /// and d >= 0. It is stored as normal (0, 0, 0) and d = 2^100: every
+  /// finite point is inside it, so it culls nothing and a box inside the
+  /// other five planes is still eInside. Any other plane whose normal is
+  /// zero keeps its d and the zero normal.
+  ///
+  /// The value form never refuses: a matrix with a NaN or infinity gives
+  /// NaN planes, a degenerate one zero normals, and then every volume is
+  /// eIntersecting (nothing is culled). The checked form reports these.
   static vFrustum FromViewProjection(const vTMatrix44<float, false>& viewProjection, EDepthRange range);
   static vFrustum FromViewProjection(const vTMatrix44<double, false>& viewProjection, EDepthRange range);
+  ///@}
+  ///@{
+  /// The value form's frustum into out, returning true; returns false and
+  /// leaves out untouched when an entry of the matrix is not finite, a
+  /// plane's normal is NaN or zero (but for the infinite far plane above),
+  /// or the planes bound no volume: the matrix is singular (its determinant,
+  /// after scaling its largest entry near 1, is 0 in double), or no corner
+  /// of the clip volume comes from a point in front (w > 0), as for a
+  /// negated projection.
+  static bool FromViewProjection(vFrustum& out, const vTMatrix44<float, false>& viewProjection, EDepthRange range);
+  static bool FromViewProjection(vFrustum& out, const vTMatrix44<double, false>& viewProjection, EDepthRange range);
   ///@}
 
   /// Where `box` lies (see the margin above).
@@ -107,20 +138,25 @@ class OSTREL_MATH_API vFrustum {
   EContainment Classify(const vTSphere<float>& sphere) const;
 
   /// out[i] = Classify(boxes[i]) for i < n, one byte each. Any n (0 does
-  /// nothing), any alignment. out must not overlap the boxes.
+  /// nothing), any alignment. out must not overlap the boxes (asserted in
+  /// Debug builds of the caller, as for the other two batch calls).
   void ClassifyBoxes(const vBoxVolume* boxes, std::size_t n, std::uint8_t* out) const {
+    detail::AssertDisjoint(out, n, boxes, n * sizeof(vBoxVolume));
     _ClassifyBoxes(*this, boxes, n, out);
   }
   /// out[i] = Classify(spheres[i]) for i < n, one byte each. Any n, any
   /// alignment; out must not overlap the spheres.
   void ClassifySpheres(const vTSphere<float>* spheres, std::size_t n, std::uint8_t* out) const {
+    detail::AssertDisjoint(out, n, spheres, n * sizeof(vTSphere<float>));
     _ClassifySpheres(*this, spheres, n, out);
   }
   /// Writes the indices of the boxes that are not eOutside, in increasing
   /// order, to indices[0 .. count) and returns count. indices needs room for
   /// n entries; the call writes only inside indices[0 .. n), and what stands
-  /// at and after indices[count] is unspecified afterwards. n at most 2^32.
+  /// at and after indices[count] is unspecified afterwards. n at most 2^32;
+  /// indices must not overlap the boxes.
   std::size_t CollectVisible(const vBoxVolume* boxes, std::size_t n, std::uint32_t* indices) const {
+    detail::AssertDisjoint(indices, n * sizeof(std::uint32_t), boxes, n * sizeof(vBoxVolume));
     return _CollectVisible(*this, boxes, n, indices);
   }
 

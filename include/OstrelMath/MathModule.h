@@ -40,7 +40,11 @@ class OSTREL_MATH_API vMathModule : public vModule {
   /// The module is recorded before the framework runs its hooks; after a
   /// framework failure it stays recorded (the framework may still hold it)
   /// and is never freed. Raises no exception, not even for lack of memory.
-  /// `context` goes to the framework unread.
+  /// `context` goes to the framework unread. The framework's hooks put the
+  /// default kernels back behind vMatrix44f::MultiplyAB and
+  /// vMatrix44d::MultiplyAB: call vStreamedActivation::EnableStreamedVersion
+  /// after Initialize, not before (before, the unaligned double product ends
+  /// on the default kernel: the same bits, slower).
   static vResult Initialize(const vModule::ModuleContext& context);
   /// Terminates the module through the framework and deletes it. Returns 0,
   /// E_UNEXPECTED when not initialised, E_POINTER when the record holds no

@@ -13,14 +13,21 @@
 /// using namespace QTR;
 ///
 /// vMatrix44d world = vMatrix44d::kIdentity, view = world, viewWorld, normal;
-/// world(0, 3) = 5.0;                                                // translate by x = 5
-/// vMatrix44d::MultiplyAB(viewWorld, view, world);                   // viewWorld = view * world
-/// vMatrix44d::ComputeInverseTransposeTransform(normal, viewWorld);  // its normal matrix
+/// world(0, 3) = 5.0;                                     // translate by x = 5
+/// vMatrix44d::MultiplyAB(viewWorld, view, world);        // viewWorld = view * world
+/// vMatrix44d::ComputeNormalMatrix(normal, viewWorld);    // its normal matrix; false if singular
 /// \endcode
 ///
-/// The product gives the same bits with every kernel; switching the double
-/// kernels to AVX (vStreamedActivation, at start-up) changes speed only. The
-/// inverse transpose of the AVX kernels can differ in the last place.
+/// ComputeNormalMatrix is the normal matrix of any invertible affine
+/// transform. ComputeInverseTransposeTransform is right only when the rows of
+/// the 3x3 block are orthogonal (rotations, uniform scales, T*S*R): for T*R*S
+/// with a non-uniform S it gives normals far off their faces.
+///
+/// Every kernel gives the same bits for every non-NaN result and the same
+/// positions of NaN; which NaN payload and sign come out where NaN operands
+/// meet is left to the kernel. Switching to AVX (vStreamedActivation, at
+/// start-up) changes speed only, except that the double inverse transpose of
+/// the AVX kernels can differ in the last place.
 #pragma once
 
 #include <cstddef>
@@ -73,15 +80,18 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 /// alignment in ComputeInverseTransposeTransform and BitwiseEqual; MultiplyAB
 /// is a pointer, called directly, and checks nothing.
 ///
-/// The product and the affine inverse transpose are reached through the
-/// static pointers MultiplyAB and _ComputeInverseTransposeTransform, and
-/// TransformPoints of the float types through _TransformPoints. They hold
-/// the default (SSE2) kernels from load; vStreamedActivation::
-/// EnableStreamedVersion switches those with an AVX kernel (the double
-/// product and inverse transpose, the float point batch).
-/// Switching uses plain stores: make it while no other thread calls through
-/// the pointers of the affected types (during start-up). Calls through the
-/// pointers may then come from any number of threads at once.
+/// The hot operations are reached through static pointers: MultiplyAB,
+/// _ComputeInverseTransposeTransform, _ComputeNormalMatrix, _MultiplyArray,
+/// _ComputeNormalMatrices and, for the float types, _TransformPoints. They
+/// hold the default (SSE2) kernels from load; vStreamedActivation::
+/// EnableStreamedVersion puts an AVX kernel behind every one of them that
+/// has one: the double types' MultiplyAB, inverse transpose and normal
+/// matrix, every type's MultiplyArray and ComputeNormalMatrices, the float
+/// types' TransformPoints (and the frustum's and box's batch kernels; the
+/// full list is in StreamedActivation.h). Switching uses plain stores: make
+/// it while no other thread calls any of those operations (during start-up).
+/// Calls through the pointers may then come from any number of threads at
+/// once.
 ///
 /// Members that exist for some of the four types only: kIdentity (unaligned
 /// types); EnableAVXImplementation and the one-matrix AVX kernels
@@ -237,7 +247,10 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// need only the alignment of the type. out[i] may be A[i], B[i] or both
   /// (every element of a pair is read before its product is stored); out must
   /// not overlap A or B at other offsets.
+  /// Debug builds of the caller assert these rules.
   static void MultiplyArray(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B, std::size_t n) {
+    detail::AssertInPlaceOrDisjoint(out, A, n * sizeof(vTMatrix44));
+    detail::AssertInPlaceOrDisjoint(out, B, n * sizeof(vTMatrix44));
     _MultiplyArray(out, A, B, n);
   }
   // Builders. Compiled inside the library, so their bits do not depend on
@@ -270,8 +283,17 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// (down its -z axis) with `up` above it: f = Normalized(target - eye),
   /// s = Normalized(Cross(f, up)), u = Cross(s, f); rows 0-2 of the 3x3
   /// block are s, u, -f and column 3 holds (-Dot(s, eye), -Dot(u, eye),
-  /// Dot(f, eye), 1). `up` must not be parallel to the view direction.
+  /// Dot(f, eye), 1). Degenerate input gives what those steps give: eye =
+  /// target a zero 3x3 block, `up` zero or parallel to the view direction
+  /// zero rows 0 and 1 (with their zeros' signs), a non-finite point or a
+  /// target - eye that overflows NaN. The checked form below refuses them.
   static vTMatrix44 LookAt(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
+  /// LookAt into out, with the value form's bits, returning true; returns
+  /// false and leaves out untouched when eye, target or up has a non-finite
+  /// component, target - eye is zero or overflows, Cross(f, up) is zero (up
+  /// zero or parallel to the view direction) or an element of the result is
+  /// not finite (Dot(s, eye) beyond the largest T).
+  static bool LookAt(vTMatrix44& out, const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
   /// Perspective projection for a right-handed view space (the camera looks
   /// down -z), w' = -z: g = c / s with SinCos(fovY / 2, s, c); (0,0) =
   /// g / aspect, (1,1) = g, (3,2) = -1, (3,3) = 0, and with n = zNear,
@@ -279,7 +301,25 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   ///   eMinusOneToOne: -1, +1 with (f + n) / (n - f), ((2 * f) * n) / (n - f)
   ///   eZeroToOne:      0, 1  with f / (n - f), (f * n) / (n - f)
   ///   eOneToZero:      1, 0  with n / (f - n), (f * n) / (f - n)
+  /// zFar = +infinity gives the limits of these as f grows, exactly what
+  /// PerspectiveInfinite gives: (2,2), (2,3) = -1, -(2 * n); -1, -n; +0, n.
+  /// Other degenerate input gives what the formulas give in IEEE arithmetic:
+  /// near = far, a zero fovY or a zero aspect infinities, NaN input NaN;
+  /// near > far, near <= 0, a negative aspect and fovY outside (0, pi) are
+  /// computed as written. The checked form below refuses them.
   static vTMatrix44 Perspective(T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// Perspective into out, with the value form's bits, returning true;
+  /// returns false and leaves out untouched unless fovY, aspect and zNear
+  /// are finite, g > 0 (fovY in (0, pi), up to its rounding), aspect > 0,
+  /// 0 < zNear < zFar (zFar may be +infinity), and every element of the
+  /// result is finite with (0,0) and (2,3) non-zero.
+  static bool Perspective(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// Perspective with the far plane at infinity: the same bits as
+  /// Perspective(fovY, aspect, zNear, +infinity, range), finite for finite
+  /// input. With eOneToZero (reversed depth, depth n / z' for the distance
+  /// z') float keeps about the same relative depth resolution at every
+  /// distance; docs/depth-precision.md has the figures.
+  static vTMatrix44 PerspectiveInfinite(T fovY, T aspect, T zNear, EDepthRange range);
   /// Orthographic projection of the box [left, right] x [bottom, top] x
   /// [-zNear, -zFar] (right-handed: the camera looks down -z): (0,0) =
   /// 2 / (r - l), (1,1) = 2 / (t - b), (0,3) = -(r + l) / (r - l), (1,3) =
@@ -287,7 +327,17 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   ///   eMinusOneToOne: -2 / d, -(f + n) / d
   ///   eZeroToOne:     -1 / d, -n / d
   ///   eOneToZero:      1 / d,  f / d
+  /// Degenerate input gives what the formulas give: left = right, bottom =
+  /// top or near = far infinities (NaN for 0 / 0), non-finite input NaN or
+  /// zeros. The checked form below refuses them.
   static vTMatrix44 Orthographic(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+  /// Orthographic into out, with the value form's bits, returning true;
+  /// returns false and leaves out untouched unless all six bounds are
+  /// finite and the result is finite with non-zero (0,0), (1,1) and (2,2):
+  /// so it refuses left = right, bottom = top, near = far and spans that
+  /// overflow. Mirrored boxes (left > right, bottom > top, near > far) are
+  /// accepted.
+  static bool Orthographic(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
   /// The transpose of M: element (r, c) of the result is M(c, r).
   static vTMatrix44 Transposed(const vTMatrix44& M);
   /// out = the inverse of the general 4x4 matrix M, by cofactors: the twelve
@@ -348,15 +398,19 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
                          std::size_t n);
 
   /// The normal matrices of n transforms in one call: for each i < n,
-  /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives,
-  /// or is left unchanged where that returns false; when invertible is not
-  /// null, invertible[i] gets the answer. n = 0 touches nothing (the
+  /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives.
+  /// Where that returns false: with invertible not null, invertible[i] gets
+  /// the answer (true or false for every i) and a refused out[i] is left
+  /// unchanged; with invertible null, a refused out[i] becomes sixteen quiet
+  /// NaN, so a caller finds it by any element being NaN (an accepted one has
+  /// out(3, 3) = 1). n = 0 touches nothing (the
   /// pointers may then be null). The arrays need only the alignment of the
   /// type; the kernels have no preferred start. out may be M (the same
   /// array, element i over element i): every element is read before it is
   /// written. Arrays that overlap otherwise (out shifted against M) are not
   /// allowed: elements would be read after they were written. invertible
-  /// must not overlap out or M. Every kernel gives the same bits: the batch
+  /// must not overlap out or M; Debug builds of the caller assert both
+  /// rules. Every kernel gives the same bits: the batch
   /// kernels put one matrix in each lane of a vector (four per SSE vector
   /// for float, four double or eight float per AVX vector) and do the steps
   /// of ComputeNormalMatrix lane for lane; a group with a refused matrix, and
@@ -368,6 +422,11 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
         detail::AssertAligned(*out);
         detail::AssertAligned(*M);
       }
+    }
+    detail::AssertInPlaceOrDisjoint(out, M, n * sizeof(vTMatrix44));
+    if (invertible) {
+      detail::AssertDisjoint(invertible, n, out, n * sizeof(vTMatrix44));
+      detail::AssertDisjoint(invertible, n, M, n * sizeof(vTMatrix44));
     }
     _ComputeNormalMatrices(out, M, n, invertible);
   }

@@ -11,7 +11,7 @@
 /// vMatrix44d world = vMatrix44d::kIdentity, view = world, viewWorld, normal;
 /// world(0, 3) = 5.0;                                                // translate by x = 5
 /// vMatrix44d::MultiplyAB(viewWorld, view, world);                   // same bits on every kernel
-/// vMatrix44d::ComputeInverseTransposeTransform(normal, viewWorld);  // normal matrix of viewWorld
+/// vMatrix44d::ComputeNormalMatrix(normal, viewWorld);              // normal matrix; false if singular
 /// vBoxVolume box(vPoint3f(0, 0, 0), vPoint3f(1, 1, 1));
 /// box += vPoint3f(3, 0, 0);                                          // grow to include a point
 /// float side = box.ClassifyBy(vPlanef(vVector3f(0, 0, 1), -5.0f));  // < 0: wholly below z = 5
@@ -23,6 +23,7 @@
 #include "OstrelMath/Constants.h"
 #include "OstrelMath/DepthRange.h"
 #include "OstrelMath/Export.h"
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"

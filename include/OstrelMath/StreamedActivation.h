@@ -1,18 +1,44 @@
 /// \file
-/// vStreamedActivation: switches the kernels of the double matrix types
-/// between the default (SSE2) kernels and the AVX kernels.
+/// vStreamedActivation: switches the kernel table between the default (SSE2)
+/// kernels and the AVX kernels.
 ///
-/// Call it once at start-up, before other threads use the double matrix
-/// operations; results of the product do not change, only its speed:
+/// Results do not change, only speed: every non-NaN result and the position
+/// of every NaN are the same bits on both sets (which NaN payload and sign
+/// come out where NaN operands meet is left to the kernel). The one
+/// exception is the double ComputeInverseTransposeTransform, whose AVX
+/// kernel multiplies by reciprocals and may differ in the last place (its
+/// bounds are in Matrix44.h). Switch once at start-up, before other threads
+/// use any of the operations below:
 ///
 /// \code
 /// #include <OstrelMath/StreamedActivation.h>
 ///
 /// int main() {
-///   QTR::vStreamedActivation::EnableStreamedVersion();  // AVX for double, if the processor has it
-///   // ... start the threads that multiply matrices
+///   // A host of the module framework: after vMathModule::Initialize (see below).
+///   QTR::vStreamedActivation::EnableStreamedVersion();  // AVX where the processor has it
+///   // ... start the threads that multiply matrices and cull
 /// }
 /// \endcode
+///
+/// A switch writes these pointers, with plain stores, one after the other:
+/// - vMatrix44d and vMatrix44dA: MultiplyAB, ComputeInverseTransposeTransform,
+///   ComputeNormalMatrix;
+/// - all four matrix types: MultiplyArray and ComputeNormalMatrices;
+/// - vMatrix44f and vMatrix44fA: TransformPoints;
+/// - vFrustum: ClassifyBoxes, ClassifySpheres and CollectVisible;
+/// - vBoxVolume: both forms of TransformArray.
+///
+/// The float types' MultiplyAB, ComputeInverseTransposeTransform and
+/// ComputeNormalMatrix have one kernel, and no switch writes them. While a
+/// switch runs, no other thread may call any operation of the list (a thread
+/// that classifies boxes or multiplies float arrays meanwhile is a data race).
+///
+/// Order with the module: vMathModule::Initialize runs the framework's
+/// streamed-implementation hook, which puts the default kernels back behind
+/// vMatrix44f::MultiplyAB and vMatrix44d::MultiplyAB and leaves every other
+/// pointer as it is. A host that switches before Initialize therefore ends
+/// with the unaligned double product on the default kernel and the rest on
+/// AVX: the same bits, a slower double product. Switch after Initialize.
 #pragma once
 
 #include "OstrelMath/Export.h"
@@ -20,19 +46,17 @@
 
 namespace QTR {
 
-/// Switches the kernel table of the two double matrix types. The float
-/// pointers never change. Switch while no other thread calls through the
-/// double pointers (plain stores, one pointer after the other).
+/// Switches the kernel table: the pointers listed above, with plain stores.
+/// Switch while no other thread calls any of their operations.
 class OSTREL_MATH_API vStreamedActivation {
  public:
   /// Asks the kernel library for the processor's features (GetCPUInfos) and,
   /// when AVX is reported (kCPUFeatureAVX, bit 5 of the record's first byte),
-  /// binds the AVX product and inverse-transpose kernels of vMatrix44d and
-  /// then of vMatrix44dA. Without AVX it changes nothing: a table switched to
-  /// AVX before stays so.
+  /// binds the AVX kernel behind every pointer listed above. Without AVX it
+  /// changes nothing: a table switched to AVX before stays so.
   static void EnableStreamedVersion();
-  /// Binds the default kernels of both double types again (their bindings
-  /// at load). Asks nothing of the processor.
+  /// Binds the default kernels behind every pointer listed above again (the
+  /// bindings at load). Asks nothing of the processor.
   static void DisableStreamedVersion();
 };
 

@@ -12,7 +12,7 @@
 /// The array forms give, element for element, the bits of the single forms;
 /// they take any n (0 included) and any alignment of T, and `out` may be
 /// `in` (each element is read before it is written) but must not overlap it
-/// otherwise.
+/// otherwise (a Debug build of the library asserts it).
 ///
 /// \code
 /// const vMatrix44f M = vMatrix44f::Translation(1, 2, 3);

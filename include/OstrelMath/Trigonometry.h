@@ -21,6 +21,20 @@ namespace QTR {
 // multiples of pi/2). Infinities and NaN give NaN. The results are stated for
 // round-to-nearest; the caller's rounding mode is used as it is.
 //
+// Worst errors measured against quad precision: the float functions 0.500
+// ulp over every float; the double functions, at every float taken as a
+// double argument, Sin 0.793 ulp at 0x1.4d10dp+47 and Cos 0.791 ulp at
+// 0x1.21d582p+93; random doubles below 2^20 reached 0.769 (Sin) and 0.749
+// (Cos), above 2^20 0.752 and 0.759.
+//
+// Subnormal arguments and -ffast-math: a program *linked* with -ffast-math
+// gets a start-up file from GCC and Clang that turns on flush-to-zero and
+// denormals-are-zero before main, for every thread and library of the
+// process. Subnormal arguments then read as zero: Sin(0x1p-1074) gives +0
+// instead of 0x1p-1074, Sin(0x1p-149f) gives +0, and subnormal results are
+// flushed. The library is linked without it and never changes the setting;
+// compile with -ffast-math if you must, but link without it.
+//
 // Method. |x| <= pi/4 goes straight to the polynomials. Above, x is reduced
 // to r = x - n*pi/2 with |r| <= pi/4 (a little more at the rounding of n),
 // carried as a sum of two doubles: below 2^20 with pi/2 split into three

@@ -56,5 +56,6 @@
   MATRIX(hierarchyF,         vMatrix44f,  _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
   MATRIX(hierarchyFA,        vMatrix44fA, _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
   MATRIX(hierarchyD,         vMatrix44d,  _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
-  MATRIX(hierarchyDA,        vMatrix44dA, _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)
+  MATRIX(hierarchyDA,        vMatrix44dA, _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
+  CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX)
 // clang-format on

@@ -35,6 +35,18 @@ __attribute__((always_inline)) inline bool UsableDeterminant(__m128d det) {
   return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
 }
 
+// Delivers one batch answer: into invertible[i] when the caller asked for
+// the answers, otherwise a refused element's out becomes sixteen quiet NaN,
+// so that the refusal still shows (a NaN in any element is the sign).
+template <typename T>
+__attribute__((always_inline)) inline void Deliver(bool ok, T* out, bool* invertible, __SIZE_TYPE__ i) {
+  if (invertible) {
+    invertible[i] = ok;
+  } else if (!ok) {
+    for (int k = 0; k < 16; ++k) out[k] = __builtin_nan("");
+  }
+}
+
 // Lanes of one vector rearranged by pshufd, which writes a fresh register:
 // no copy first, as shufps or unpck of a vector with itself would need.
 template <int order>

@@ -15,6 +15,7 @@
 namespace QTR {
 namespace {
 
+using normal::Deliver;
 using normal::Lanes;
 using normal::NormalMatrixBody;
 using normal::UsableDeterminant;
@@ -83,8 +84,7 @@ __attribute__((always_inline)) inline void NormalMatrixQuad(float* out, const fl
   const __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, C00), _mm_mul_ps(a1, C10)), _mm_mul_ps(a2, C20));
   if (UsableDeterminants(det) != 0xF) {
     for (int k = 0; k < 4; ++k) {
-      const bool ok = NormalMatrixBody(out + 16 * k, M + 16 * k);
-      if (invertible) invertible[k] = ok;
+      Deliver(NormalMatrixBody(out + 16 * k, M + 16 * k), out + 16 * k, invertible, k);
     }
     return;
   }
@@ -137,17 +137,10 @@ void vTMatrix44<T, Aligned>::_ComputeNormalMatricesDefault(vTMatrix44* out, cons
   if constexpr (std::is_same<T, float>::value) {
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) NormalMatrixQuad(out[i].m, M[i].m, invertible ? invertible + i : nullptr);
-    for (; i < n; ++i) {
-      const bool ok = NormalMatrixBody(out[i].m, M[i].m);
-      if (invertible) invertible[i] = ok;
-    }
+    for (; i < n; ++i) Deliver(NormalMatrixBody(out[i].m, M[i].m), out[i].m, invertible, i);
     return;
   }
-  if (invertible) {
-    for (std::size_t i = 0; i < n; ++i) invertible[i] = NormalMatrixBody(out[i].m, M[i].m);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) NormalMatrixBody(out[i].m, M[i].m);
-  }
+  for (std::size_t i = 0; i < n; ++i) Deliver(NormalMatrixBody(out[i].m, M[i].m), out[i].m, invertible, i);
 }
 
 template bool vTMatrix44<float, false>::_ComputeNormalMatrixDefault(vTMatrix44&, const vTMatrix44&);

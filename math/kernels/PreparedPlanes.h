@@ -12,7 +12,8 @@ namespace frustum {
 
 /// The six planes split for the classification steps, with the margin terms.
 struct PreparedPlanes {
-  // Eight entries each (6 and 7 repeat plane 5), for loads of four.
+  // Entries 0 to 5 are the six planes; every kernel broadcasts them one plane
+  // at a time. Entries 6 and 7 repeat plane 5 and nothing reads them.
   float nx[8], ny[8], nz[8], d[8];  ///< the planes as stored
   float ax[8], ay[8], az[8];        ///< |nx|, |ny|, |nz|
   float marginD[8];                 ///< 2^-20 * |d| + (2^-100 + 2^-120 * P), inf from 2^100

@@ -2,6 +2,7 @@
 // library's rules, so that a matrix built by the library has the same bits
 // whatever compiler and flags the caller uses and whatever C library it
 // runs on (sine and cosine come from QTR::SinCos).
+#include <cmath>
 #include <limits>
 
 #include "OstrelMath/Matrix44.h"
@@ -77,13 +78,27 @@ vTMatrix44<T, A> vTMatrix44<T, A>::RotationAxis(const vTVector3<T>& axis, T angl
   return r;
 }
 
-template <typename T, bool A>
-vTMatrix44<T, A> vTMatrix44<T, A>::LookAt(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up) {
-  const vTVector3<T> f = detail::algebra::Normalized(target - eye);
-  const vTVector3<T> s = detail::algebra::Normalized(detail::algebra::Cross(f, up));
+namespace {
+
+// The camera builders, each written once: the value form returns what the
+// steps give, the checked form keeps it only where `usable` came out true.
+// Both run the same steps, so an accepted matrix has the value form's bits.
+
+template <typename M>
+inline bool AllFinite(const M& r) {
+  bool finite = true;
+  for (unsigned i = 0; i < 16; ++i) finite = finite && IsFinite(r.m[i]);
+  return finite;
+}
+
+template <typename M, typename T>
+inline M LookAtSteps(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up, bool& usable) {
+  bool forward, side;
+  const vTVector3<T> f = detail::algebra::Normalized(target - eye, forward);
+  const vTVector3<T> s = detail::algebra::Normalized(detail::algebra::Cross(f, up), side);
   const vTVector3<T> u = detail::algebra::Cross(s, f);
   const vTVector3<T> e(eye);
-  vTMatrix44 r = Identity<vTMatrix44>();
+  M r = Identity<M>();
   r(0, 0) = s.x;
   r(0, 1) = s.y;
   r(0, 2) = s.z;
@@ -96,59 +111,161 @@ vTMatrix44<T, A> vTMatrix44<T, A>::LookAt(const vTPoint3<T>& eye, const vTPoint3
   r(0, 3) = -detail::algebra::Dot(s, e);
   r(1, 3) = -detail::algebra::Dot(u, e);
   r(2, 3) = detail::algebra::Dot(f, e);
+  usable = forward && side && AllFinite(r);
   return r;
 }
 
-template <typename T, bool A>
-vTMatrix44<T, A> vTMatrix44<T, A>::Perspective(T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
+template <typename M, typename T>
+inline M PerspectiveSteps(T fovY, T aspect, T zNear, T zFar, EDepthRange range, bool& usable) {
   T s, c;
   detail::SinCosOf(fovY / 2, s, c);
   const T g = c / s;
   const T n = zNear, f = zFar;
-  vTMatrix44 r(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  M r(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   r(0, 0) = g / aspect;
   r(1, 1) = g;
   r(3, 2) = -1;
+  // zFar = +infinity: the limits of the finite forms as f grows, so that the
+  // row holds no infinity and no NaN (f / (n - f) would be inf / -inf).
+  const bool infinite = f == std::numeric_limits<T>::infinity();
   switch (range) {
     case eZeroToOne:
-      r(2, 2) = f / (n - f);
-      r(2, 3) = (f * n) / (n - f);
+      r(2, 2) = infinite ? T(-1) : f / (n - f);
+      r(2, 3) = infinite ? -n : (f * n) / (n - f);
       break;
     case eOneToZero:
-      r(2, 2) = n / (f - n);
-      r(2, 3) = (f * n) / (f - n);
+      r(2, 2) = infinite ? T(0) : n / (f - n);
+      r(2, 3) = infinite ? n : (f * n) / (f - n);
       break;
     default:
-      r(2, 2) = (f + n) / (n - f);
-      r(2, 3) = ((2 * f) * n) / (n - f);
+      r(2, 2) = infinite ? T(-1) : (f + n) / (n - f);
+      r(2, 3) = infinite ? -(2 * n) : ((2 * f) * n) / (n - f);
       break;
   }
+  // A view angle in (0, pi), a positive aspect, 0 < near < far (far may be
+  // +infinity), and every element finite with non-zero scales.
+  usable = IsFinite(fovY) && IsFinite(aspect) && IsFinite(n) && g > 0 && aspect > 0 && n > 0 && f > n && r(0, 0) != 0 &&
+           r(2, 3) != 0 && AllFinite(r);
+  return r;
+}
+
+}  // namespace
+
+template <typename T, bool A>
+vTMatrix44<T, A> vTMatrix44<T, A>::LookAt(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up) {
+  bool usable;
+  return LookAtSteps<vTMatrix44>(eye, target, up, usable);
+}
+
+template <typename T, bool A>
+bool vTMatrix44<T, A>::LookAt(vTMatrix44& out, const vTPoint3<T>& eye, const vTPoint3<T>& target,
+                              const vTVector3<T>& up) {
+  bool usable;
+  const vTMatrix44 r = LookAtSteps<vTMatrix44>(eye, target, up, usable);
+  if (usable) out = r;
+  return usable;
+}
+
+template <typename T, bool A>
+vTMatrix44<T, A> vTMatrix44<T, A>::Perspective(T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
+  bool usable;
+  return PerspectiveSteps<vTMatrix44>(fovY, aspect, zNear, zFar, range, usable);
+}
+
+template <typename T, bool A>
+bool vTMatrix44<T, A>::Perspective(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
+  bool usable;
+  const vTMatrix44 r = PerspectiveSteps<vTMatrix44>(fovY, aspect, zNear, zFar, range, usable);
+  if (usable) out = r;
+  return usable;
+}
+
+template <typename T, bool A>
+vTMatrix44<T, A> vTMatrix44<T, A>::PerspectiveInfinite(T fovY, T aspect, T zNear, EDepthRange range) {
+  return Perspective(fovY, aspect, zNear, std::numeric_limits<T>::infinity(), range);
+}
+
+namespace {
+
+// The six elements an orthographic projection computes; the rest are the
+// identity's.
+template <typename T>
+struct OrthographicTerms {
+  T sx, sy, tx, ty, sz, tz;  // (0,0), (1,1), (0,3), (1,3), (2,2), (2,3)
+};
+
+template <typename T>
+inline OrthographicTerms<T> OrthographicSteps(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+  const T w = right - left, h = top - bottom, d = zFar - zNear;
+  OrthographicTerms<T> e;
+  e.sx = 2 / w;
+  e.sy = 2 / h;
+  e.tx = -(right + left) / w;
+  e.ty = -(top + bottom) / h;
+  switch (range) {
+    case eZeroToOne:
+      e.sz = -1 / d;
+      e.tz = -zNear / d;
+      break;
+    case eOneToZero:
+      e.sz = 1 / d;
+      e.tz = zFar / d;
+      break;
+    default:
+      e.sz = -2 / d;
+      e.tz = -(zFar + zNear) / d;
+      break;
+  }
+  return e;
+}
+
+// Six finite elements with non-zero scales. That also refuses every
+// non-finite bound: a NaN makes an element NaN, an infinite one a span
+// infinite (a zero scale) or NaN. No branches: the divisions bound the
+// builder, and these compares run beside them.
+template <typename T>
+inline bool Usable(const OrthographicTerms<T>& e) {
+  // std::fabs is one and with a mask; a NaN fails the compare.
+  const T largest = std::numeric_limits<T>::max();
+  unsigned usable = std::fabs(e.sx) <= largest;
+  usable &= std::fabs(e.sy) <= largest;
+  usable &= std::fabs(e.tx) <= largest;
+  usable &= std::fabs(e.ty) <= largest;
+  usable &= std::fabs(e.sz) <= largest;
+  usable &= std::fabs(e.tz) <= largest;
+  usable &= e.sx != 0;
+  usable &= e.sy != 0;
+  usable &= e.sz != 0;
+  return usable != 0;
+}
+
+template <typename M, typename T>
+inline void Store(M& r, const OrthographicTerms<T>& e) {
+  r = Identity<M>();
+  r(0, 0) = e.sx;
+  r(1, 1) = e.sy;
+  r(0, 3) = e.tx;
+  r(1, 3) = e.ty;
+  r(2, 2) = e.sz;
+  r(2, 3) = e.tz;
+}
+
+}  // namespace
+
+template <typename T, bool A>
+vTMatrix44<T, A> vTMatrix44<T, A>::Orthographic(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+  vTMatrix44 r;
+  Store(r, OrthographicSteps(left, right, bottom, top, zNear, zFar, range));
   return r;
 }
 
 template <typename T, bool A>
-vTMatrix44<T, A> vTMatrix44<T, A>::Orthographic(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
-  const T w = right - left, h = top - bottom, d = zFar - zNear;
-  vTMatrix44 r = Identity<vTMatrix44>();
-  r(0, 0) = 2 / w;
-  r(1, 1) = 2 / h;
-  r(0, 3) = -(right + left) / w;
-  r(1, 3) = -(top + bottom) / h;
-  switch (range) {
-    case eZeroToOne:
-      r(2, 2) = -1 / d;
-      r(2, 3) = -zNear / d;
-      break;
-    case eOneToZero:
-      r(2, 2) = 1 / d;
-      r(2, 3) = zFar / d;
-      break;
-    default:
-      r(2, 2) = -2 / d;
-      r(2, 3) = -(zFar + zNear) / d;
-      break;
-  }
-  return r;
+bool vTMatrix44<T, A>::Orthographic(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
+                                    EDepthRange range) {
+  const OrthographicTerms<T> e = OrthographicSteps(left, right, bottom, top, zNear, zFar, range);
+  if (!Usable(e)) return false;
+  Store(out, e);
+  return true;
 }
 
 template <typename T, bool A>
@@ -216,6 +333,11 @@ bool vTMatrix44<T, A>::Inverse(vTMatrix44& out, const vTMatrix44& M) {
   template vTMatrix44<T, A> vTMatrix44<T, A>::LookAt(const vTPoint3<T>&, const vTPoint3<T>&, const vTVector3<T>&); \
   template vTMatrix44<T, A> vTMatrix44<T, A>::Perspective(T, T, T, T, EDepthRange);                                \
   template vTMatrix44<T, A> vTMatrix44<T, A>::Orthographic(T, T, T, T, T, T, EDepthRange);                         \
+  template vTMatrix44<T, A> vTMatrix44<T, A>::PerspectiveInfinite(T, T, T, EDepthRange);                           \
+  template bool vTMatrix44<T, A>::LookAt(vTMatrix44<T, A>&, const vTPoint3<T>&, const vTPoint3<T>&,                \
+                                         const vTVector3<T>&);                                                     \
+  template bool vTMatrix44<T, A>::Perspective(vTMatrix44<T, A>&, T, T, T, T, EDepthRange);                         \
+  template bool vTMatrix44<T, A>::Orthographic(vTMatrix44<T, A>&, T, T, T, T, T, T, EDepthRange);                  \
   template vTMatrix44<T, A> vTMatrix44<T, A>::Transposed(const vTMatrix44<T, A>&);                                 \
   template bool vTMatrix44<T, A>::Inverse(vTMatrix44<T, A>&, const vTMatrix44<T, A>&);
 

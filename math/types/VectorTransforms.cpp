@@ -84,21 +84,25 @@ vTPoint3<T> ProjectPoint(const vTMatrix44<T, A>& M, const vTPoint3<T>& p) {
 
 template <typename T, bool A>
 void TransformPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *in);
   PointsThrough(M, in, out, n);
 }
 
 template <typename T, bool A>
 void TransformVectors(const vTMatrix44<T, A>& M, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *in);
   VectorsThrough(M, in, out, n);
 }
 
 template <typename T, bool A>
 void TransformNormals(const vTMatrix44<T, A>& N, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *in);
   VectorsThrough(N, in, out, n);
 }
 
 template <typename T, bool A>
 void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *in);
   for (std::size_t i = 0; i < n; ++i) out[i] = ProjectThrough(M, in[i].x, in[i].y, in[i].z);
 }
 

@@ -281,10 +281,16 @@ inline float NextUp(float x) { return bits::FromBits(bits::Bits(x) + 1); }
 // box as GetCorners computes them (c - h and c + h rounded to float), in
 // double: exact unless the two differ by more than 2^29 in size, and never
 // more than 2^-53 below the exact value.
+// A face that rounds past the largest float (c and h finite, c -+ h beyond
+// it) is no point at all: the exact face, |h| away, stands for it.
 inline double CornerReach(float c, float h) {
   const float lo = c - h, hi = c + h;
-  const double below = std::fabs(static_cast<double>(c) - static_cast<double>(lo));
-  const double above = std::fabs(static_cast<double>(hi) - static_cast<double>(c));
+  const bool finite = std::isfinite(c) && std::isfinite(h);
+  const double exact = std::fabs(static_cast<double>(h));
+  const double below =
+      finite && !std::isfinite(lo) ? exact : std::fabs(static_cast<double>(c) - static_cast<double>(lo));
+  const double above =
+      finite && !std::isfinite(hi) ? exact : std::fabs(static_cast<double>(hi) - static_cast<double>(c));
   return below > above ? below : above;
 }
 
@@ -318,6 +324,9 @@ vBoxVolume vBoxVolume::FromMinMax(const vTPoint3<float>& lo, const vTPoint3<floa
   vTPoint3<float> c, h;
   for (unsigned k = 0; k < 3; ++k) {
     h[k] = (hi[k] - lo[k]) * 0.5f;
+    // Finite corners more than the largest float apart: halved before the
+    // difference (exact for such magnitudes), which then fits.
+    if (!std::isfinite(h[k]) && std::isfinite(lo[k]) && std::isfinite(hi[k])) h[k] = hi[k] * 0.5f - lo[k] * 0.5f;
     c[k] = h[k] + lo[k];
     h[k] = HoldingHalfExtent(lo[k], hi[k], c[k], h[k]);
   }

@@ -27,11 +27,25 @@ struct PlaneRecipe {
   double sign;  // +1 or -1: row3 + sign * row; 0: row alone
 };
 
+// The far plane of a projection with its far plane at infinity: row3 - row2
+// (or row2) has a zero normal and d >= 0 there. It is stored as this plane,
+// which every finite point is inside by far more than any margin (d's
+// margin term 2^80 stays below the 2^100 at which margins become infinite),
+// so it culls nothing and leaves eInside to the other five.
+constexpr float kEverywhereInside = 0x1p100f;
+
 vTPlane<float> MakePlane(const double* m, PlaneRecipe recipe) {
   double p[4];
+  // Halved first where a sum of two entries could overflow (an entry at or
+  // above 2^1023): exact, and the scaling below undoes any power of two.
+  double half = 1.0;
+  if (recipe.sign != 0.0) {
+    for (int c = 0; c < 4; ++c)
+      if (std::fabs(m[4 * c + 3]) >= 0x1p1023 || std::fabs(m[4 * c + recipe.row]) >= 0x1p1023) half = 0.5;
+  }
   for (int c = 0; c < 4; ++c) {
     const double e = m[4 * c + recipe.row];
-    p[c] = recipe.sign == 0.0 ? e : m[4 * c + 3] + recipe.sign * e;
+    p[c] = recipe.sign == 0.0 ? e : m[4 * c + 3] * half + recipe.sign * (e * half);
   }
   // A projective matrix means the same at any scale; where the squares of
   // the normal would overflow or lose bits below the normal range, the row
@@ -50,6 +64,8 @@ vTPlane<float> MakePlane(const double* m, PlaneRecipe recipe) {
                         static_cast<float>(p[3] / length));
 }
 
+bool ZeroNormal(const vTPlane<float>& p) { return p.normal.x == 0.0f && p.normal.y == 0.0f && p.normal.z == 0.0f; }
+
 vFrustum FromMatrix(const double* m, EDepthRange range) {
   // Near and far by depth range: z >= -w and z <= w, z >= 0 and z <= w, or
   // z <= w (near at 1) and z >= 0 (far at 0).
@@ -63,8 +79,69 @@ vFrustum FromMatrix(const double* m, EDepthRange range) {
   const PlaneRecipe recipes[6] = {{0, 1.0}, {0, -1.0}, {1, 1.0}, {1, -1.0}, nearRecipe, farRecipe};
   vFrustum f;
   for (int i = 0; i < 6; ++i) f.planes[i] = MakePlane(m, recipes[i]);
+  vTPlane<float>& far = f.planes[5];
+  if (ZeroNormal(far) && far.d >= 0.0f) far.d = kEverywhereInside;
   return f;
 }
+
+// True when some point lies strictly inside all six planes of m. With m
+// invertible, the clip-space corners c_k of the view volume (x, y = +-1,
+// z = -1 or 0 and 1, w = 1) span the cone of clip points inside; the
+// points they come from have w = (m^-1 c_k)_3 = (sum_r c_k,r C(r,3)) / det
+// (Cramer, C the cofactors of column 3), and the volume is not empty
+// exactly when some corner has w > 0. The matrix is first scaled by a
+// power of two so that its largest entry is near 1 (exact).
+bool BoundsAVolume(const double* m, EDepthRange range) {
+  double largest = 0.0;
+  for (int i = 0; i < 16; ++i) largest = std::fmax(largest, std::fabs(m[i]));
+  if (!(largest > 0.0)) return false;
+  int exponent;
+  std::frexp(largest, &exponent);
+  double a[4][4];  // a[r][c]
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) a[r][c] = std::ldexp(m[4 * c + r], -exponent);
+  // C(r, 3) = (-1)^(r+3) times the minor of rows other than r, columns 0-2.
+  double cofactor[4];
+  for (int r = 0; r < 4; ++r) {
+    int rows[3], k = 0;
+    for (int i = 0; i < 4; ++i)
+      if (i != r) rows[k++] = i;
+    const double* x = a[rows[0]];
+    const double* y = a[rows[1]];
+    const double* z = a[rows[2]];
+    const double minor =
+        (x[0] * (y[1] * z[2] - y[2] * z[1]) - x[1] * (y[0] * z[2] - y[2] * z[0])) + x[2] * (y[0] * z[1] - y[1] * z[0]);
+    cofactor[r] = (r % 2 == 0) ? -minor : minor;
+  }
+  const double det = ((a[0][3] * cofactor[0] + a[1][3] * cofactor[1]) + a[2][3] * cofactor[2]) + a[3][3] * cofactor[3];
+  if (!(det != 0.0) || !std::isfinite(det)) return false;
+  const double zLow = range == eMinusOneToOne ? -1.0 : 0.0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const double x = (corner & 4) ? 1.0 : -1.0, y = (corner & 2) ? 1.0 : -1.0, z = (corner & 1) ? 1.0 : zLow;
+    const double w = ((x * cofactor[0] + y * cofactor[1]) + z * cofactor[2]) + cofactor[3];
+    if ((w > 0.0 && det > 0.0) || (w < 0.0 && det < 0.0)) return true;
+  }
+  return false;
+}
+
+bool CheckedFromMatrix(vFrustum& out, const double* m, EDepthRange range) {
+  for (int i = 0; i < 16; ++i)
+    if (!std::isfinite(m[i])) return false;
+  const vFrustum f = FromMatrix(m, range);
+  for (int i = 0; i < 6; ++i) {
+    const vTPlane<float>& p = f.planes[i];
+    if (std::isnan(p.normal.x) || std::isnan(p.normal.y) || std::isnan(p.normal.z) || std::isnan(p.d)) return false;
+    // A zero normal is the infinite far plane, stored as such, or a fault.
+    if (ZeroNormal(p) && !(i == 5 && p.d == kEverywhereInside)) return false;
+  }
+  if (!BoundsAVolume(m, range)) return false;
+  out = f;
+  return true;
+}
+
+}  // namespace
+
+namespace {
 
 std::uint32_t BitsOf(float v) {
   std::uint32_t b;
@@ -174,6 +251,16 @@ vFrustum vFrustum::FromViewProjection(const vTMatrix44<float, false>& viewProjec
 
 vFrustum vFrustum::FromViewProjection(const vTMatrix44<double, false>& viewProjection, EDepthRange range) {
   return FromMatrix(viewProjection.m, range);
+}
+
+bool vFrustum::FromViewProjection(vFrustum& out, const vTMatrix44<float, false>& viewProjection, EDepthRange range) {
+  double m[16];
+  for (int i = 0; i < 16; ++i) m[i] = viewProjection.m[i];
+  return CheckedFromMatrix(out, m, range);
+}
+
+bool vFrustum::FromViewProjection(vFrustum& out, const vTMatrix44<double, false>& viewProjection, EDepthRange range) {
+  return CheckedFromMatrix(out, viewProjection.m, range);
 }
 
 EContainment vFrustum::Classify(const vBoxVolume& box) const {

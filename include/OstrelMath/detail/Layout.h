@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -52,6 +53,25 @@ template <typename Type>
 inline void AssertAligned([[maybe_unused]] const Type& object) {
   assert(IsAtTheAlignmentOfItsType(object) &&
          "an object of an aligned OstrelMath type is misaligned (undefined behaviour)");
+}
+
+// The Debug checks of the array calls' overlap rules, on byte ranges. Compiled
+// with the caller's flags (the library's for the calls compiled inside it),
+// so with NDEBUG they cost nothing.
+inline bool Disjoint(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) {
+  const std::uintptr_t x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+  return x + aBytes <= y || y + bBytes <= x;
+}
+// `out` may be `in` (element i over element i) but must not overlap it otherwise.
+inline void AssertInPlaceOrDisjoint([[maybe_unused]] const void* out, [[maybe_unused]] const void* in,
+                                    [[maybe_unused]] std::size_t bytes) {
+  assert((out == in || Disjoint(out, bytes, in, bytes)) &&
+         "the output array of an OstrelMath array call overlaps an input other than element for element");
+}
+// The two ranges must not overlap at all.
+inline void AssertDisjoint([[maybe_unused]] const void* a, [[maybe_unused]] std::size_t aBytes,
+                           [[maybe_unused]] const void* b, [[maybe_unused]] std::size_t bBytes) {
+  assert(Disjoint(a, aBytes, b, bBytes) && "arrays of an OstrelMath array call overlap where the call forbids it");
 }
 
 }  // namespace detail

@@ -1,14 +1,16 @@
-// AVX normal-matrix kernels (one matrix: the double types; the batch: all
-// four types), a unit in avx/, built with -mavx. Intrinsics, the kernel definitions and
-// file-local always_inline helpers only (NormalMatrixBody.h is such a set):
-// no standard-library call, no shared inline or template function with
-// external linkage, no global data, no dynamic initialiser.
+// AVX normal-matrix kernels, a unit in avx/, built with -mavx: the
+// one-matrix kernel of the two double types and the batch kernels of all four
+// types (a matrix per lane: four double or eight float matrices per step).
+// Intrinsics, the kernel definitions and file-local always_inline helpers
+// only (NormalMatrixBody.h is such a set): no standard-library call, no
+// shared inline or template function with external linkage, no global data,
+// no dynamic initialiser.
 //
-// 128-bit vectors on purpose: a 256-bit form (a column of L per register,
-// cofactors as rotated cross products) needs cross-lane shuffles on the
-// critical path and measured slower than the default kernel on the machines
-// we time. The one-matrix bodies are those of the default kernels
-// (NormalMatrixBody.h), compiled here with VEX encodings.
+// The one-matrix kernel keeps 128-bit vectors on purpose: a 256-bit form (a
+// column of L per register, cofactors as rotated cross products) needs
+// cross-lane shuffles on the critical path and measured slower than the
+// default kernel on the machines we time. Its body is that of the default
+// kernels (NormalMatrixBody.h), compiled here with VEX encodings.
 #include <immintrin.h>
 
 #include "OstrelMath/Matrix44.h"
@@ -17,6 +19,7 @@
 namespace QTR {
 namespace {
 
+using normal::Deliver;
 using normal::kHighDouble;
 using normal::kLowDouble;
 using normal::Lanes;
@@ -287,8 +290,7 @@ __attribute__((always_inline)) inline void NormalMatrixEightAVX(float* out, cons
     // The rare path reads the matrices again (see NormalMatrixPairAVX).
     __asm__ volatile("" ::: "memory");
     for (int k = 0; k < 8; ++k) {
-      const bool ok = NormalMatrixBody(out + 16 * k, M + 16 * k);
-      if (invertible) invertible[k] = ok;
+      Deliver(NormalMatrixBody(out + 16 * k, M + 16 * k), out + 16 * k, invertible, k);
     }
     return;
   }
@@ -324,10 +326,7 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(float* out, const f
                                                              bool* invertible) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) NormalMatrixEightAVX(out + 16 * i, M + 16 * i, invertible ? invertible + i : nullptr);
-  for (; i < n; ++i) {
-    const bool ok = NormalMatrixBody(out + 16 * i, M + 16 * i);
-    if (invertible) invertible[i] = ok;
-  }
+  for (; i < n; ++i) Deliver(NormalMatrixBody(out + 16 * i, M + 16 * i), out + 16 * i, invertible, i);
 }
 
 // The batch: fours, then a pair, then the odd one through the one-matrix
@@ -338,28 +337,22 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const 
   for (; i + 4 <= n; i += 4) {
     bool ok[4];
     NormalMatrixQuadAVX(out + 16 * i, M + 16 * i, ok);
-    if (invertible) {
-      for (int k = 0; k < 4; ++k) invertible[i + k] = ok[k];
-    }
+    for (int k = 0; k < 4; ++k) Deliver(ok[k], out + 16 * (i + k), invertible, i + k);
   }
   if (i + 2 <= n) {
     bool okA, okB;
     NormalMatrixPairAVX(out + 16 * i, out + 16 * (i + 1), M + 16 * i, M + 16 * (i + 1), okA, okB);
-    if (invertible) {
-      invertible[i] = okA;
-      invertible[i + 1] = okB;
-    }
+    Deliver(okA, out + 16 * i, invertible, i);
+    Deliver(okB, out + 16 * (i + 1), invertible, i + 1);
     i += 2;
   }
-  if (i < n) {
-    const bool ok = NormalMatrixBody(out + 16 * i, M + 16 * i);
-    if (invertible) invertible[i] = ok;
-  }
+  if (i < n) Deliver(NormalMatrixBody(out + 16 * i, M + 16 * i), out + 16 * i, invertible, i);
 }
 
 }  // namespace
 
-// The one-matrix kernels are the body; the batch kernels pair matrices.
+// The one-matrix kernels are the body; the double batch takes fours, then a
+// pair, then the last one alone; the float batch eights, then one at a time.
 template <>
 bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBody(out.m, M.m);
