@@ -45,7 +45,7 @@ namespace QTR {
 
 class vStreamedActivation;
 template <typename T>
-struct vTQuaternion;
+struct OSTREL_MATH_API vTQuaternion;  // Quaternion.h; the attribute on the first declaration, for Clang
 
 namespace detail {
 // kIdentity is defined for the unaligned types only. The aligned types

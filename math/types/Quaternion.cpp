@@ -257,14 +257,28 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
   return vTQuaternion<T>::Rotate(q, p);
 }
 
-#define OSTREL_QUATERNION_FUNCTIONS(T)                                                          \
-  template struct vTQuaternion<T>;                                                              \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);    \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);     \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder); \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);  \
-  template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);           \
-  template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                 \
+// Member by member, as the matrix builders are instantiated.
+#define OSTREL_QUATERNION_FUNCTIONS(T)                                                                \
+  template vTQuaternion<T> vTQuaternion<T>::FromAxisAngle(const vTVector3<T>&, T);                    \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);          \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);           \
+  template vTQuaternion<T> vTQuaternion<T>::FromTo(const vTVector3<T>&, const vTVector3<T>&);         \
+  template vTQuaternion<T> vTQuaternion<T>::LookRotation(const vTVector3<T>&, const vTVector3<T>&);   \
+  template vTQuaternion<T> vTQuaternion<T>::FromEuler(const vTVector3<T>&, EEulerOrder);              \
+  template vTQuaternion<T> vTQuaternion<T>::Conjugate(const vTQuaternion<T>&);                        \
+  template vTQuaternion<T> vTQuaternion<T>::Inverse(const vTQuaternion<T>&);                          \
+  template vTQuaternion<T> vTQuaternion<T>::Normalized(const vTQuaternion<T>&);                       \
+  template T vTQuaternion<T>::Dot(const vTQuaternion<T>&, const vTQuaternion<T>&);                    \
+  template vTVector3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTVector3<T>&);         \
+  template vTPoint3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTPoint3<T>&);           \
+  template vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion<T>&);                    \
+  template vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T); \
+  template vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T); \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTQuaternion<T>&, EEulerOrder);            \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder);       \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);        \
+  template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);                 \
+  template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                       \
   template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);
 
 OSTREL_QUATERNION_FUNCTIONS(float)
