@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include "kernels/AlwaysInline.h"
+
 namespace QTR {
 namespace affine {
 namespace {
@@ -16,7 +18,7 @@ namespace {
 /// q_j1*t_1) + q_j2*t_2, where q_j holds column j of the 3x3 block in lanes
 /// 0-2 and 0 in lane 3, and t the translation with 0 in lane 3. The minus
 /// flips the sign bit, so +0 gives -0. e = (0, 0, 0, 1).
-__attribute__((always_inline)) inline void StoreWithBottomRow(float* out, __m128 q0, __m128 q1, __m128 q2, __m128 t) {
+OSTREL_ALWAYS_INLINE void StoreWithBottomRow(float* out, __m128 q0, __m128 q1, __m128 q2, __m128 t) {
   // Lane r of p_j: q_jr*t_r; lane 3 is 0. Transposed, the three sums
   // d_j = (p_j0 + p_j1) + p_j2 become lane-wise additions.
   const __m128 p0 = _mm_mul_ps(q0, t), p1 = _mm_mul_ps(q1, t), p2 = _mm_mul_ps(q2, t);
@@ -40,8 +42,8 @@ __attribute__((always_inline)) inline void StoreWithBottomRow(float* out, __m128
 /// The same for double, rows 0-1 of a column in one vector and row 2 on its
 /// own: q_j = (out(0,j), out(1,j)), r2 = (out(2,0), out(2,1)), r22 =
 /// (out(2,2), -), t01 = (t_0, t_1), t2 = (t_2, -). Writes the whole of out.
-__attribute__((always_inline)) inline void StoreWithBottomRow(double* out, __m128d q0, __m128d q1, __m128d q2,
-                                                              __m128d r2, __m128d r22, __m128d t01, __m128d t2) {
+OSTREL_ALWAYS_INLINE void StoreWithBottomRow(double* out, __m128d q0, __m128d q1, __m128d q2, __m128d r2, __m128d r22,
+                                             __m128d t01, __m128d t2) {
   // (d_0, d_1) lane-wise from the rows of out, d_2 on its own; each is
   // (out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2. Broadcasts by pshufd, which
   // writes a fresh register.

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/AlwaysInline.h"
+
 namespace QTR {
 namespace {
 
 template <typename M, typename Product>
-__attribute__((always_inline)) inline bool HierarchyLoop(M* world, const M* local, const std::int32_t* parent,
-                                                         std::size_t n, const M& rootWorld, Product product) {
+OSTREL_ALWAYS_INLINE bool HierarchyLoop(M* world, const M* local, const std::int32_t* parent, std::size_t n,
+                                        const M& rootWorld, Product product) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::int32_t p = parent[i];
     if (p >= 0 && static_cast<std::size_t>(p) >= i) return false;

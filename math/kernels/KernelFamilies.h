@@ -57,5 +57,8 @@
   MATRIX(hierarchyFA,        vMatrix44fA, _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
   MATRIX(hierarchyD,         vMatrix44d,  _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
   MATRIX(hierarchyDA,        vMatrix44dA, _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
-  CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX)
+  CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX) \
+  CLASS(closestBox,          vRayKernels, _ClosestBox,                        _ClosestBoxDefault,                    _ClosestBoxAVX)                             \
+  CLASS(intersectBoxes,      vRayKernels, _IntersectBoxes,                    _IntersectBoxesDefault,                _IntersectBoxesAVX)                         \
+  CLASS(closestTriangle,     vRayKernels, _ClosestTriangle,                   _ClosestTriangleDefault,               _ClosestTriangleAVX)
 // clang-format on

@@ -20,6 +20,7 @@
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Ray.h"
 #include "kernels/KernelFamilies.h"
 
 namespace QTR {

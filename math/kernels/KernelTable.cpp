@@ -5,6 +5,7 @@
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Ray.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "kernels/KernelFamilies.h"
 #include "kernels/KernelSets.h"

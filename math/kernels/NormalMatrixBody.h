@@ -16,6 +16,7 @@
 #include <xmmintrin.h>
 
 #include "kernels/AffineInverseBodies.h"
+#include "kernels/AlwaysInline.h"
 
 namespace QTR {
 namespace normal {
@@ -25,49 +26,47 @@ namespace {
 // the magnitude's bits lie in [smallest normal, largest finite]. A subnormal
 // det has lost bits, and every element is divided by it. Integer compare,
 // so a NaN raises nothing.
-__attribute__((always_inline)) inline bool UsableDeterminant(__m128 det) {
+OSTREL_ALWAYS_INLINE bool UsableDeterminant(__m128 det) {
   const unsigned magnitude = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_castps_si128(det))) & 0x7FFFFFFFu;
   return magnitude - 0x00800000u < 0x7F000000u;
 }
-__attribute__((always_inline)) inline bool UsableDeterminant(__m128d det) {
+OSTREL_ALWAYS_INLINE bool UsableDeterminant(__m128d det) {
   const unsigned long long magnitude =
       static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_castpd_si128(det))) & 0x7FFFFFFFFFFFFFFFull;
   return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
 }
 
-// Delivers one batch answer: into invertible[i] when the caller asked for
-// the answers, otherwise a refused element's out becomes sixteen quiet NaN,
-// so that the refusal still shows (a NaN in any element is the sign).
-template <typename T>
-__attribute__((always_inline)) inline void Deliver(bool ok, T* out, bool* invertible, __SIZE_TYPE__ i) {
-  if (invertible) {
-    invertible[i] = ok;
-  } else if (!ok) {
-    for (int k = 0; k < 16; ++k) out[k] = __builtin_nan("");
-  }
+// A bit per lane whose det is normal and finite: the magnitude's bits in
+// [smallest normal, largest finite], as UsableDeterminant. Integer
+// compares, so a NaN raises nothing.
+OSTREL_ALWAYS_INLINE int UsableDeterminants(__m128 det) {
+  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x007FFFFF)),
+                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
+  return _mm_movemask_ps(_mm_castsi128_ps(usable));
 }
 
 // Lanes of one vector rearranged by pshufd, which writes a fresh register:
 // no copy first, as shufps or unpck of a vector with itself would need.
 template <int order>
-__attribute__((always_inline)) inline __m128 Lanes(__m128 x) {
+OSTREL_ALWAYS_INLINE __m128 Lanes(__m128 x) {
   return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), order));
 }
 template <int order>
-__attribute__((always_inline)) inline __m128d Lanes(__m128d x) {
+OSTREL_ALWAYS_INLINE __m128d Lanes(__m128d x) {
   return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(x), order));
 }
 constexpr int kLowDouble = _MM_SHUFFLE(1, 0, 1, 0), kHighDouble = _MM_SHUFFLE(3, 2, 3, 2);
 
 // (x1, x2, x0, x3) and (x2, x0, x1, x3) of x = (x0, x1, x2, x3).
-__attribute__((always_inline)) inline __m128 RotateYZX(__m128 x) { return Lanes<_MM_SHUFFLE(3, 0, 2, 1)>(x); }
-__attribute__((always_inline)) inline __m128 RotateZXY(__m128 x) { return Lanes<_MM_SHUFFLE(3, 1, 0, 2)>(x); }
+OSTREL_ALWAYS_INLINE __m128 RotateYZX(__m128 x) { return Lanes<_MM_SHUFFLE(3, 0, 2, 1)>(x); }
+OSTREL_ALWAYS_INLINE __m128 RotateZXY(__m128 x) { return Lanes<_MM_SHUFFLE(3, 1, 0, 2)>(x); }
 
 // The float kernel body, one column per vector, lane r = row r. Lane 3 (M's
 // bottom row) is cleared on load, so that it raises nothing and reaches no
 // result: it stays 0 through the cofactors and the products. Reused by the
 // batch kernels: returns false before any store.
-__attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const float* M) {
+OSTREL_ALWAYS_INLINE bool NormalMatrixBody(float* out, const float* M) {
   const __m128 rows012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   const __m128 a = _mm_and_ps(_mm_loadu_ps(M), rows012);
   const __m128 b = _mm_and_ps(_mm_loadu_ps(M + 4), rows012);
@@ -102,7 +101,7 @@ __attribute__((always_inline)) inline bool NormalMatrixBody(float* out, const fl
 // C(2, j) = x0*y1 - x1*y0, with x(1,2) = (x1, x2) and x(2,0) = (x2, x0).
 // M's bottom row is never loaded. Reused by the batch kernels: returns
 // false before any store.
-__attribute__((always_inline)) inline bool NormalMatrixBody(double* out, const double* M) {
+OSTREL_ALWAYS_INLINE bool NormalMatrixBody(double* out, const double* M) {
   const __m128d a01 = _mm_loadu_pd(M), b01 = _mm_loadu_pd(M + 4), c01 = _mm_loadu_pd(M + 8);
   const __m128d a2 = _mm_load_sd(M + 2), b2 = _mm_load_sd(M + 6), c2 = _mm_load_sd(M + 10);
   const __m128d a12 = _mm_loadu_pd(M + 1), b12 = _mm_loadu_pd(M + 5), c12 = _mm_loadu_pd(M + 9);
@@ -132,6 +131,18 @@ __attribute__((always_inline)) inline bool NormalMatrixBody(double* out, const d
 
   affine::StoreWithBottomRow(out, q0, q1, q2, r2, r22, t01, t2);
   return true;
+}
+
+// Delivers one batch answer: into invertible[i] when the caller asked for
+// the answers, otherwise a refused element's out becomes sixteen quiet NaN,
+// so that the refusal still shows (a NaN in any element is the sign).
+template <typename T>
+OSTREL_ALWAYS_INLINE void Deliver(bool ok, T* out, bool* invertible, __SIZE_TYPE__ i) {
+  if (invertible) {
+    invertible[i] = ok;
+  } else if (!ok) {
+    for (int k = 0; k < 16; ++k) out[k] = __builtin_nan("");
+  }
 }
 
 }  // namespace

@@ -3,14 +3,16 @@
 // time in SSE registers, each lane computing exactly the scalar sums, so the
 // bits are those of the single forms. The default TransformPoints kernel
 // (PointKernels.cpp) and the vector array forms (types/VectorTransforms.cpp)
-// compile it. Internal linkage; SSE and SSE2 only, never included by a unit
-// in avx/.
+// compile it, and the AVX kernel its scalar tail (Row). Internal linkage and
+// always inlined (AlwaysInline.h); SSE and SSE2 only.
 #pragma once
 
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <cstddef>
+
+#include "kernels/AlwaysInline.h"
 
 namespace QTR {
 namespace points {
@@ -19,7 +21,7 @@ namespace {
 // Row r of M applied to (x, y, z, 1) or, without the translation, to
 // (x, y, z, 0): ((m(r,0)*x + m(r,1)*y) + m(r,2)*z) [+ m(r,3)].
 template <bool Translate, typename T>
-inline T Row(const T* m, int r, T x, T y, T z) {
+OSTREL_ALWAYS_INLINE T Row(const T* m, int r, T x, T y, T z) {
   const T s = (m[r] * x + m[4 + r] * y) + m[8 + r] * z;
   return Translate ? s + m[12 + r] : s;
 }
@@ -37,13 +39,13 @@ struct BlockMatrix {
 };
 
 // A column's rows in the orders of the three blocks: 0 1 2 0, 1 2 0 1, 2 0 1 2.
-inline void Spread(__m128 column, __m128 (&out)[3]) {
+OSTREL_ALWAYS_INLINE void Spread(__m128 column, __m128 (&out)[3]) {
   out[0] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(0, 2, 1, 0));
   out[1] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(1, 0, 2, 1));
   out[2] = _mm_shuffle_ps(column, column, _MM_SHUFFLE(2, 1, 0, 2));
 }
 
-inline BlockMatrix LayOut(const float* m, bool translate) {
+OSTREL_ALWAYS_INLINE BlockMatrix LayOut(const float* m, bool translate) {
   BlockMatrix b;
   __m128 spread[3];
   for (int c = 0; c < 3; ++c) {
@@ -55,13 +57,16 @@ inline BlockMatrix LayOut(const float* m, bool translate) {
 }
 
 template <bool Translate>
-inline __m128 Block(const BlockMatrix& b, int k, __m128 x, __m128 y, __m128 z) {
+OSTREL_ALWAYS_INLINE __m128 Block(const BlockMatrix& b, int k, __m128 x, __m128 y, __m128 z) {
   __m128 s = _mm_add_ps(_mm_mul_ps(b.column[k][0], x), _mm_mul_ps(b.column[k][1], y));
   s = _mm_add_ps(s, _mm_mul_ps(b.column[k][2], z));
   if (Translate) s = _mm_add_ps(s, b.translation[k]);
   return s;
 }
 
+// Left to the compiler, which keeps it one local function for the kernel
+// and the vector forms: forced into each, the main loop takes an
+// instruction more.
 template <bool Translate, typename In, typename Out>
 inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) {
   const BlockMatrix b = LayOut(m, Translate);  // copied first: out may overlap M

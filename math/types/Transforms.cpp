@@ -10,6 +10,7 @@
 #include "OstrelMath/VectorAlgebra.h"
 #include "types/RotationBodies.h"
 #include "types/SinCosInternal.h"
+#include "types/TransformsInternal.h"
 #include "types/VectorAlgebraBodies.h"
 
 namespace QTR {
@@ -347,5 +348,9 @@ OSTREL_MATRIX_BUILDERS(double, false)
 OSTREL_MATRIX_BUILDERS(double, true)
 
 #undef OSTREL_MATRIX_BUILDERS
+
+namespace detail {
+bool InverseOfDouble(vMatrix44d& out, const vMatrix44d& M) { return vMatrix44d::Inverse(out, M); }
+}  // namespace detail
 
 }  // namespace QTR

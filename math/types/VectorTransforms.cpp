@@ -5,6 +5,7 @@
 // TransformNormals directly.
 #include <cstddef>
 
+#include "OstrelMath/Ray.h"
 #include "OstrelMath/Transforms.h"
 #include "kernels/PointBatchBody.h"
 
@@ -106,6 +107,12 @@ void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>
   for (std::size_t i = 0; i < n; ++i) out[i] = ProjectThrough(M, in[i].x, in[i].y, in[i].z);
 }
 
+template <typename T, bool A>
+vTRay<T> TransformRay(const vTMatrix44<T, A>& M, const vTRay<T>& ray) {
+  return {PointThrough(M, ray.origin.x, ray.origin.y, ray.origin.z),
+          VectorThrough(M, ray.direction.x, ray.direction.y, ray.direction.z)};
+}
+
 #define OSTREL_TRANSFORMS(T, A)                                                                             \
   template vTPoint3<T> TransformPoint(const vTMatrix44<T, A>&, const vTPoint3<T>&);                         \
   template vTVector3<T> TransformVector(const vTMatrix44<T, A>&, const vTVector3<T>&);                      \
@@ -114,7 +121,8 @@ void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>
   template void TransformPoints(const vTMatrix44<T, A>&, const vTPoint3<T>*, vTPoint3<T>*, std::size_t);    \
   template void TransformVectors(const vTMatrix44<T, A>&, const vTVector3<T>*, vTVector3<T>*, std::size_t); \
   template void TransformNormals(const vTMatrix44<T, A>&, const vTVector3<T>*, vTVector3<T>*, std::size_t); \
-  template void ProjectPoints(const vTMatrix44<T, A>&, const vTPoint3<T>*, vTPoint3<T>*, std::size_t);
+  template void ProjectPoints(const vTMatrix44<T, A>&, const vTPoint3<T>*, vTPoint3<T>*, std::size_t);      \
+  template vTRay<T> TransformRay(const vTMatrix44<T, A>&, const vTRay<T>&);
 
 OSTREL_TRANSFORMS(float, false)
 OSTREL_TRANSFORMS(float, true)

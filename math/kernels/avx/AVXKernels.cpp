@@ -1,33 +1,28 @@
 // AVX product and inverse transpose of the two double matrix types, a unit in
 // avx/: the units there are the only code of the library built with -mavx.
-// Intrinsics, the kernel definitions and file-local helpers
-// only: no standard-library call, no shared inline or template function that
-// another unit could also emit (the linker might keep this copy), no global
-// data, no dynamic initialiser.
+// Intrinsics, the kernel definitions and bodies of internal linkage, always
+// inlined (AlwaysInline.h; the product is ProductBodies256.h, which the
+// array kernels share): no standard-library call, no inline or template
+// function with external linkage that another unit could also emit (the
+// linker might keep this copy), no global data, no dynamic initialiser.
 #include <immintrin.h>
 
 #include "OstrelMath/Matrix44.h"
+#include "kernels/AlwaysInline.h"
+#include "kernels/avx/ProductBodies256.h"
 
 namespace QTR {
 namespace {
 
-// Column c of A*B: ((B(0,c)*a0 + B(1,c)*a1) + B(2,c)*a2) + B(3,c)*a3, lane r
-// being row r, with each element of B broadcast from memory.
-__attribute__((always_inline)) inline __m256d ProductColumn(__m256d a0, __m256d a1, __m256d a2, __m256d a3,
-                                                            const double* b) {
-  const __m256d s01 =
-      _mm256_add_pd(_mm256_mul_pd(_mm256_broadcast_sd(b), a0), _mm256_mul_pd(_mm256_broadcast_sd(b + 1), a1));
-  return _mm256_add_pd(_mm256_add_pd(s01, _mm256_mul_pd(_mm256_broadcast_sd(b + 2), a2)),
-                       _mm256_mul_pd(_mm256_broadcast_sd(b + 3), a3));
-}
-
 // The inverse transpose: the three columns of R's part with the bottom-row
-// element -d_j of out in lane 3, ready for four non-overlapping stores.
+// element -d_j of out in lane 3, ready for four non-overlapping stores. Not
+// the default body: this kernel's stated order multiplies by the rounded
+// reciprocal of s_r (Matrix44.h), where the default one divides.
 struct InverseTransposeResult {
   __m256d c0, c1, c2;
 };
 
-__attribute__((always_inline)) inline InverseTransposeResult InverseTranspose(const double* M) {
+OSTREL_ALWAYS_INLINE InverseTransposeResult InverseTranspose(const double* M) {
   const __m256d e = _mm256_set_pd(1.0, 0.0, 0.0, 0.0);
   const __m256d u = _mm256_set_pd(0.0, 1.0, 1.0, 1.0);
   // Every read of M happens here: out may be M.
@@ -59,37 +54,24 @@ __attribute__((always_inline)) inline InverseTransposeResult InverseTranspose(co
   return r;
 }
 
-__attribute__((always_inline)) inline void StoreInverseTranspose(double* out, const InverseTransposeResult& r) {
+OSTREL_ALWAYS_INLINE void StoreInverseTranspose(double* out, const InverseTransposeResult& r) {
   _mm256_storeu_pd(out, r.c0);
   _mm256_storeu_pd(out + 4, r.c1);
   _mm256_storeu_pd(out + 8, r.c2);
   _mm256_storeu_pd(out + 12, _mm256_set_pd(1.0, 0.0, 0.0, 0.0));
 }
 
-// The whole product, each column stored as soon as it is done. out may be
-// A, B or both: all of A is in registers before the first store, and the
-// store of column c overwrites only column c of out, which (when out is B)
-// is B's column c, read completely before; B's later columns lie elsewhere.
-__attribute__((always_inline)) inline void Product(const double* A, const double* B, double* out) {
-  const __m256d a0 = _mm256_loadu_pd(A), a1 = _mm256_loadu_pd(A + 4), a2 = _mm256_loadu_pd(A + 8),
-                a3 = _mm256_loadu_pd(A + 12);
-  _mm256_storeu_pd(out, ProductColumn(a0, a1, a2, a3, B));
-  _mm256_storeu_pd(out + 4, ProductColumn(a0, a1, a2, a3, B + 4));
-  _mm256_storeu_pd(out + 8, ProductColumn(a0, a1, a2, a3, B + 8));
-  _mm256_storeu_pd(out + 12, ProductColumn(a0, a1, a2, a3, B + 12));
-}
-
 }  // namespace
 
 template <>
 void vTMatrix44<double, false>::_MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out) {
-  Product(A.m, B.m, out.m);
+  product256::Product(out.m, A.m, B.m);
 }
 
 // The same code for the aligned type, with the same aliasing.
 template <>
 void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out) {
-  Product(A.m, B.m, out.m);
+  product256::Product(out.m, A.m, B.m);
 }
 
 // The entries that the table binds: the pointer's order (out, A, B), with the
@@ -98,11 +80,11 @@ void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44& A, const vTMatri
 // through a pointer bound after AVX was found.
 template <>
 void vTMatrix44<double, false>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
-  Product(A.m, B.m, out.m);
+  product256::Product(out.m, A.m, B.m);
 }
 template <>
 void vTMatrix44<double, true>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
-  Product(A.m, B.m, out.m);
+  product256::Product(out.m, A.m, B.m);
 }
 
 // Four column stores, the bottom row in their lane 3. The same code for

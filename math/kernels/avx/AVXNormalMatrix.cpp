@@ -1,20 +1,24 @@
 // AVX normal-matrix kernels, a unit in avx/, built with -mavx: the
 // one-matrix kernel of the two double types and the batch kernels of all four
 // types (a matrix per lane: four double or eight float matrices per step).
-// Intrinsics, the kernel definitions and file-local always_inline helpers
-// only (NormalMatrixBody.h is such a set): no standard-library call, no
-// shared inline or template function with external linkage, no global data,
-// no dynamic initialiser.
+// Intrinsics, the kernel definitions and always-inline functions of internal
+// linkage only (the shared bodies NormalMatrixBody.h and NormalMatrixLanes.h
+// are such sets): no standard-library call, no shared inline or template
+// function with external linkage, no global data, no dynamic initialiser.
 //
 // The one-matrix kernel keeps 128-bit vectors on purpose: a 256-bit form (a
 // column of L per register, cofactors as rotated cross products) needs
 // cross-lane shuffles on the critical path and measured slower than the
 // default kernel on the machines we time. Its body is that of the default
-// kernels (NormalMatrixBody.h), compiled here with VEX encodings.
+// kernels (NormalMatrixBody.h), compiled here with VEX encodings; the batch
+// runs the default kernels' lane-per-matrix body (NormalMatrixLanes.h) at
+// 256 bits.
 #include <immintrin.h>
 
 #include "OstrelMath/Matrix44.h"
+#include "kernels/AlwaysInline.h"
 #include "kernels/NormalMatrixBody.h"
+#include "kernels/NormalMatrixLanes.h"
 
 namespace QTR {
 namespace {
@@ -23,8 +27,11 @@ using normal::Deliver;
 using normal::kHighDouble;
 using normal::kLowDouble;
 using normal::Lanes;
+using normal::NormalMatricesOneByOne;
 using normal::NormalMatrixBody;
+using normal::NormalMatrixGroups;
 using normal::UsableDeterminant;
+using normal::UsableDeterminants;
 
 // ---- two matrices per 256-bit vector (the batch kernels) ----------------------
 //
@@ -40,25 +47,25 @@ using normal::UsableDeterminant;
 
 // x[A + offset] and x[A + offset + 1] in the low, x[B + offset] and
 // x[B + offset + 1] in the high half.
-__attribute__((always_inline)) inline __m256d LoadPair(const double* A, const double* B, int offset) {
+OSTREL_ALWAYS_INLINE __m256d LoadPair(const double* A, const double* B, int offset) {
   return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(A + offset)), _mm_loadu_pd(B + offset), 1);
 }
 // The low half to A + offset, the high half to B + offset.
-__attribute__((always_inline)) inline void StorePair(double* A, double* B, int offset, __m256d x) {
+OSTREL_ALWAYS_INLINE void StorePair(double* A, double* B, int offset, __m256d x) {
   _mm_storeu_pd(A + offset, _mm256_castpd256_pd128(x));
   _mm_storeu_pd(B + offset, _mm256_extractf128_pd(x, 1));
 }
 // Within each half: (x0, x0), (x1, x1), (x1, x0).
-__attribute__((always_inline)) inline __m256d Low(__m256d x) { return _mm256_movedup_pd(x); }
-__attribute__((always_inline)) inline __m256d High(__m256d x) { return _mm256_permute_pd(x, 0xF); }
-__attribute__((always_inline)) inline __m256d Swap(__m256d x) { return _mm256_permute_pd(x, 0x5); }
+OSTREL_ALWAYS_INLINE __m256d Low(__m256d x) { return _mm256_movedup_pd(x); }
+OSTREL_ALWAYS_INLINE __m256d High(__m256d x) { return _mm256_permute_pd(x, 0xF); }
+OSTREL_ALWAYS_INLINE __m256d Swap(__m256d x) { return _mm256_permute_pd(x, 0x5); }
 
 // Normal matrices of A and B into outA and outB; the answers in okA, okB.
 // Reads all of A and B before any store, so outA may be A and outB may be
 // B. If either is refused, both go through the one-matrix body, which
 // leaves a refused one's out untouched.
-__attribute__((always_inline)) inline void NormalMatrixPairAVX(double* outA, double* outB, const double* A,
-                                                               const double* B, bool& okA, bool& okB) {
+OSTREL_ALWAYS_INLINE void NormalMatrixPairAVX(double* outA, double* outB, const double* A, const double* B, bool& okA,
+                                              bool& okB) {
   const __m256d a01 = LoadPair(A, B, 0), b01 = LoadPair(A, B, 4), c01 = LoadPair(A, B, 8);
   const __m256d a12 = LoadPair(A, B, 1), b12 = LoadPair(A, B, 5), c12 = LoadPair(A, B, 9);
   const __m256d t01 = LoadPair(A, B, 12), t12 = LoadPair(A, B, 13);
@@ -120,225 +127,113 @@ __attribute__((always_inline)) inline void NormalMatrixPairAVX(double* outA, dou
   _mm_storeu_pd(outB + 14, zeroOne);
 }
 
-// ---- four matrices, one per lane (the batch kernels' main loop) ---------------
+// ---- one matrix per lane (the batch kernels' main loops) ---------------------
 //
-// Lane k of every vector belongs to matrix k: the four matrices' columns are
-// transposed on load, every step of the body is then one vertical operation
-// for all four (no shuffle between the loads and the stores), and the
-// results are transposed back. Nine divisions for four matrices, against
-// five for two in the pair form, and about a third fewer instructions.
+// The lane-width traits of NormalMatrixLanes.h: four doubles or eight floats
+// per register. Only the transposes differ; every other step is the shared
+// body. Nine divisions for four (double) or eight (float) matrices, against
+// five for two in the pair form above.
 
-// Element r of column `offset` / 4 of the four matrices W, X, Y, Z, for
-// r = 0, 1, 2 (row 3, M's bottom row, is loaded but never used).
-__attribute__((always_inline)) inline void LoadRows(const double* W, const double* X, const double* Y, const double* Z,
-                                                    int offset, __m256d& r0, __m256d& r1, __m256d& r2) {
-  const __m256d wy01 = LoadPair(W, Y, offset), xz01 = LoadPair(X, Z, offset);
-  const __m256d wy23 = LoadPair(W, Y, offset + 2), xz23 = LoadPair(X, Z, offset + 2);
-  r0 = _mm256_unpacklo_pd(wy01, xz01);  // (W0, X0, Y0, Z0)
-  r1 = _mm256_unpackhi_pd(wy01, xz01);
-  r2 = _mm256_unpacklo_pd(wy23, xz23);
-}
+struct FourDoubleLanes {
+  using Vector = __m256d;
+  using Element = double;
+  static constexpr int kMatrices = 4;
 
-// Column `offset` / 4 = (r0, r1, r2, r3) of the four matrices W, X, Y, Z.
-__attribute__((always_inline)) inline void StoreColumns(double* W, double* X, double* Y, double* Z, int offset,
-                                                        __m256d r0, __m256d r1, __m256d r2, __m256d r3) {
-  const __m256d wy01 = _mm256_unpacklo_pd(r0, r1), xz01 = _mm256_unpackhi_pd(r0, r1);
-  const __m256d wy23 = _mm256_unpacklo_pd(r2, r3), xz23 = _mm256_unpackhi_pd(r2, r3);
-  _mm256_storeu_pd(W + offset, _mm256_permute2f128_pd(wy01, wy23, 0x20));
-  _mm256_storeu_pd(X + offset, _mm256_permute2f128_pd(xz01, xz23, 0x20));
-  _mm256_storeu_pd(Y + offset, _mm256_permute2f128_pd(wy01, wy23, 0x31));
-  _mm256_storeu_pd(Z + offset, _mm256_permute2f128_pd(xz01, xz23, 0x31));
-}
+  // Element r of column offset / 4 of the four matrices, r = 0, 1, 2 (row 3,
+  // M's bottom row, is loaded but never used): lane k is matrix k.
+  static OSTREL_ALWAYS_INLINE void LoadRows(const double* M, int offset, __m256d& r0, __m256d& r1, __m256d& r2) {
+    const __m256d wy01 = LoadPair(M, M + 32, offset), xz01 = LoadPair(M + 16, M + 48, offset);
+    const __m256d wy23 = LoadPair(M, M + 32, offset + 2), xz23 = LoadPair(M + 16, M + 48, offset + 2);
+    r0 = _mm256_unpacklo_pd(wy01, xz01);  // (W0, X0, Y0, Z0)
+    r1 = _mm256_unpackhi_pd(wy01, xz01);
+    r2 = _mm256_unpacklo_pd(wy23, xz23);
+  }
+  // Column offset / 4 = (r0, r1, r2, r3) of the four matrices.
+  static OSTREL_ALWAYS_INLINE void StoreColumns(double* out, int offset, __m256d r0, __m256d r1, __m256d r2,
+                                                __m256d r3) {
+    const __m256d wy01 = _mm256_unpacklo_pd(r0, r1), xz01 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d wy23 = _mm256_unpacklo_pd(r2, r3), xz23 = _mm256_unpackhi_pd(r2, r3);
+    _mm256_storeu_pd(out + offset, _mm256_permute2f128_pd(wy01, wy23, 0x20));
+    _mm256_storeu_pd(out + 16 + offset, _mm256_permute2f128_pd(xz01, xz23, 0x20));
+    _mm256_storeu_pd(out + 32 + offset, _mm256_permute2f128_pd(wy01, wy23, 0x31));
+    _mm256_storeu_pd(out + 48 + offset, _mm256_permute2f128_pd(xz01, xz23, 0x31));
+  }
+  static OSTREL_ALWAYS_INLINE void StoreLastColumns(double* out) {
+    const __m256d last = _mm256_set_pd(1.0, 0.0, 0.0, 0.0);
+    for (int k = 0; k < kMatrices; ++k) _mm256_storeu_pd(out + 16 * k + 12, last);
+  }
+  // Four answers combined without a branch each.
+  static OSTREL_ALWAYS_INLINE bool AllUsable(__m256d det) {
+    const __m128d det01 = _mm256_castpd256_pd128(det), det23 = _mm256_extractf128_pd(det, 1);
+    const bool u0 = UsableDeterminant(det01), u1 = UsableDeterminant(_mm_unpackhi_pd(det01, det01));
+    const bool u2 = UsableDeterminant(det23), u3 = UsableDeterminant(_mm_unpackhi_pd(det23, det23));
+    return u0 & u1 & u2 & u3;
+  }
+};
 
-// C(r, j) = x_{r+1}*y_{r+2} - x_{r+2}*y_{r+1}, the body's step 1, for one r.
-__attribute__((always_inline)) inline __m256d Cofactor(__m256d x1, __m256d y2, __m256d x2, __m256d y1) {
-  return _mm256_sub_pd(_mm256_mul_pd(x1, y2), _mm256_mul_pd(x2, y1));
-}
+// Lane l of the low half belongs to matrix l, of the high half to matrix
+// 4 + l, so that every transpose stays within the 128-bit halves (AVX has
+// no cross-half float shuffle but the insert and the extract).
+struct EightFloatLanes {
+  using Vector = __m256;
+  using Element = float;
+  static constexpr int kMatrices = 8;
 
-// Normal matrices of the four matrices at M, M + 16, M + 32, M + 48 into the
-// same places from out. Reads all four before any store, so out may be M.
-// If any is refused, all four go through the one-matrix body.
-__attribute__((always_inline)) inline void NormalMatrixQuadAVX(double* out, const double* M, bool ok[4]) {
-  const double *W = M, *X = M + 16, *Y = M + 32, *Z = M + 48;
-  __m256d a0, a1, a2, b0, b1, b2, c0, c1, c2;
-  LoadRows(W, X, Y, Z, 0, a0, a1, a2);
-  LoadRows(W, X, Y, Z, 4, b0, b1, b2);
-  LoadRows(W, X, Y, Z, 8, c0, c1, c2);
-
-  // Column j of C from (x, y) = (b, c), (c, a), (a, b).
-  const __m256d C00 = Cofactor(b1, c2, b2, c1), C10 = Cofactor(b2, c0, b0, c2), C20 = Cofactor(b0, c1, b1, c0);
-  const __m256d C01 = Cofactor(c1, a2, c2, a1), C11 = Cofactor(c2, a0, c0, a2), C21 = Cofactor(c0, a1, c1, a0);
-  const __m256d C02 = Cofactor(a1, b2, a2, b1), C12 = Cofactor(a2, b0, a0, b2), C22 = Cofactor(a0, b1, a1, b0);
-
-  const __m256d det =
-      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a0, C00), _mm256_mul_pd(a1, C10)), _mm256_mul_pd(a2, C20));
-  const __m128d det01 = _mm256_castpd256_pd128(det), det23 = _mm256_extractf128_pd(det, 1);
-  ok[0] = UsableDeterminant(det01);
-  ok[1] = UsableDeterminant(_mm_unpackhi_pd(det01, det01));
-  ok[2] = UsableDeterminant(det23);
-  ok[3] = UsableDeterminant(_mm_unpackhi_pd(det23, det23));
-  if (!(ok[0] & ok[1] & ok[2] & ok[3])) {
-    // The rare path reads the matrices again (see NormalMatrixPairAVX).
-    __asm__ volatile("" ::: "memory");
-    for (int k = 0; k < 4; ++k) ok[k] = NormalMatrixBody(out + 16 * k, M + 16 * k);
-    return;
+  // x[offset..offset + 3] of matrix k in the low, of matrix k + 4 in the
+  // high half.
+  static OSTREL_ALWAYS_INLINE __m256 LoadHalves(const float* M, int k, int offset) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(M + 16 * k + offset)),
+                                _mm_loadu_ps(M + 16 * (k + 4) + offset), 1);
+  }
+  static OSTREL_ALWAYS_INLINE void StoreHalves(float* out, int k, int offset, __m256 x) {
+    _mm_storeu_ps(out + 16 * k + offset, _mm256_castps256_ps128(x));
+    _mm_storeu_ps(out + 16 * (k + 4) + offset, _mm256_extractf128_ps(x, 1));
+  }
+  // Within each half: (x0, x1, y0, y1) and (x2, x3, y2, y3).
+  static OSTREL_ALWAYS_INLINE __m256 LowPairs(__m256 x, __m256 y) {
+    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
+  }
+  static OSTREL_ALWAYS_INLINE __m256 HighPairs(__m256 x, __m256 y) {
+    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
   }
 
-  // The translations only now, and still before any store: loaded with the
-  // block they would sit in spilled registers across the check.
-  __m256d t0, t1, t2;
-  LoadRows(W, X, Y, Z, 12, t0, t1, t2);
-
-  const __m256d q00 = _mm256_div_pd(C00, det), q10 = _mm256_div_pd(C10, det), q20 = _mm256_div_pd(C20, det);
-  const __m256d q01 = _mm256_div_pd(C01, det), q11 = _mm256_div_pd(C11, det), q21 = _mm256_div_pd(C21, det);
-  const __m256d q02 = _mm256_div_pd(C02, det), q12 = _mm256_div_pd(C12, det), q22 = _mm256_div_pd(C22, det);
-
-  // out(3, j) = -((out(0,j)*t_0 + out(1,j)*t_1) + out(2,j)*t_2).
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  const __m256d n0 = _mm256_xor_pd(
-      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q00, t0), _mm256_mul_pd(q10, t1)), _mm256_mul_pd(q20, t2)), sign);
-  const __m256d n1 = _mm256_xor_pd(
-      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q01, t0), _mm256_mul_pd(q11, t1)), _mm256_mul_pd(q21, t2)), sign);
-  const __m256d n2 = _mm256_xor_pd(
-      _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(q02, t0), _mm256_mul_pd(q12, t1)), _mm256_mul_pd(q22, t2)), sign);
-
-  double *oW = out, *oX = out + 16, *oY = out + 32, *oZ = out + 48;
-  StoreColumns(oW, oX, oY, oZ, 0, q00, q10, q20, n0);
-  StoreColumns(oW, oX, oY, oZ, 4, q01, q11, q21, n1);
-  StoreColumns(oW, oX, oY, oZ, 8, q02, q12, q22, n2);
-  const __m256d last = _mm256_set_pd(1.0, 0.0, 0.0, 0.0);
-  _mm256_storeu_pd(oW + 12, last);
-  _mm256_storeu_pd(oX + 12, last);
-  _mm256_storeu_pd(oY + 12, last);
-  _mm256_storeu_pd(oZ + 12, last);
-}
-
-// ---- float: eight matrices, one per lane ----------------------------------------
-//
-// The float batch kernels: lane l of the low half belongs to matrix l, of the
-// high half to matrix 4 + l, so that every transpose stays within the
-// 128-bit halves (AVX has no cross-half float shuffle but the insert and
-// the extract). Every step of the order is one vertical operation for all
-// eight; nine divisions for eight matrices. A refused eight and the last
-// n % 8 matrices go through the float body (NormalMatrixBody.h).
-
-// x[offset..offset + 3] of matrix k in the low, of matrix k + 4 in the high
-// half (matrices 16 floats apart from M).
-__attribute__((always_inline)) inline __m256 LoadHalves(const float* M, int k, int offset) {
-  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(M + 16 * k + offset)),
-                              _mm_loadu_ps(M + 16 * (k + 4) + offset), 1);
-}
-__attribute__((always_inline)) inline void StoreHalves(float* out, int k, int offset, __m256 x) {
-  _mm_storeu_ps(out + 16 * k + offset, _mm256_castps256_ps128(x));
-  _mm_storeu_ps(out + 16 * (k + 4) + offset, _mm256_extractf128_ps(x, 1));
-}
-// Within each half: (x0, x1, y0, y1) and (x2, x3, y2, y3).
-__attribute__((always_inline)) inline __m256 LowPairs(__m256 x, __m256 y) {
-  return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
-}
-__attribute__((always_inline)) inline __m256 HighPairs(__m256 x, __m256 y) {
-  return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(x), _mm256_castps_pd(y)));
-}
-
-// Rows 0-2 of the column at `offset` of the eight matrices (row 3, M's
-// bottom row, is loaded but never used).
-__attribute__((always_inline)) inline void LoadRows(const float* M, int offset, __m256& r0, __m256& r1, __m256& r2) {
-  const __m256 w = LoadHalves(M, 0, offset), x = LoadHalves(M, 1, offset);
-  const __m256 y = LoadHalves(M, 2, offset), z = LoadHalves(M, 3, offset);
-  const __m256 wx01 = _mm256_unpacklo_ps(w, x), yz01 = _mm256_unpacklo_ps(y, z);
-  r0 = LowPairs(wx01, yz01);
-  r1 = HighPairs(wx01, yz01);
-  r2 = LowPairs(_mm256_unpackhi_ps(w, x), _mm256_unpackhi_ps(y, z));
-}
-
-// The column at `offset` of the eight matrices from rows r0..r3.
-__attribute__((always_inline)) inline void StoreColumns(float* out, int offset, __m256 r0, __m256 r1, __m256 r2,
-                                                        __m256 r3) {
-  const __m256 wx01 = _mm256_unpacklo_ps(r0, r1), wx23 = _mm256_unpacklo_ps(r2, r3);
-  const __m256 yz01 = _mm256_unpackhi_ps(r0, r1), yz23 = _mm256_unpackhi_ps(r2, r3);
-  StoreHalves(out, 0, offset, LowPairs(wx01, wx23));
-  StoreHalves(out, 1, offset, HighPairs(wx01, wx23));
-  StoreHalves(out, 2, offset, LowPairs(yz01, yz23));
-  StoreHalves(out, 3, offset, HighPairs(yz01, yz23));
-}
-
-__attribute__((always_inline)) inline __m256 Cofactor(__m256 x1, __m256 y2, __m256 x2, __m256 y1) {
-  return _mm256_sub_ps(_mm256_mul_ps(x1, y2), _mm256_mul_ps(x2, y1));
-}
-
-// A bit per lane of one half whose det is usable, as UsableDeterminant.
-__attribute__((always_inline)) inline int UsableDeterminants(__m128 det) {
-  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(det), _mm_set1_epi32(0x7FFFFFFF));
-  const __m128i usable = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x007FFFFF)),
-                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800000)));
-  return _mm_movemask_ps(_mm_castsi128_ps(usable));
-}
-
-// Normal matrices of the eight float matrices from M into out; the answers
-// in invertible[0..7] when it is not null. Reads all eight before any store,
-// so out may be M.
-__attribute__((always_inline)) inline void NormalMatrixEightAVX(float* out, const float* M, bool* invertible) {
-  __m256 a0, a1, a2, b0, b1, b2, c0, c1, c2;
-  LoadRows(M, 0, a0, a1, a2);
-  LoadRows(M, 4, b0, b1, b2);
-  LoadRows(M, 8, c0, c1, c2);
-
-  const __m256 C00 = Cofactor(b1, c2, b2, c1), C10 = Cofactor(b2, c0, b0, c2), C20 = Cofactor(b0, c1, b1, c0);
-  const __m256 det =
-      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a0, C00), _mm256_mul_ps(a1, C10)), _mm256_mul_ps(a2, C20));
-  if ((UsableDeterminants(_mm256_castps256_ps128(det)) & UsableDeterminants(_mm256_extractf128_ps(det, 1))) != 0xF) {
-    // The rare path reads the matrices again (see NormalMatrixPairAVX).
-    __asm__ volatile("" ::: "memory");
-    for (int k = 0; k < 8; ++k) {
-      Deliver(NormalMatrixBody(out + 16 * k, M + 16 * k), out + 16 * k, invertible, k);
-    }
-    return;
+  // Rows 0-2 of the column at offset of the eight matrices (row 3, M's
+  // bottom row, is loaded but never used).
+  static OSTREL_ALWAYS_INLINE void LoadRows(const float* M, int offset, __m256& r0, __m256& r1, __m256& r2) {
+    const __m256 w = LoadHalves(M, 0, offset), x = LoadHalves(M, 1, offset);
+    const __m256 y = LoadHalves(M, 2, offset), z = LoadHalves(M, 3, offset);
+    const __m256 wx01 = _mm256_unpacklo_ps(w, x), yz01 = _mm256_unpacklo_ps(y, z);
+    r0 = LowPairs(wx01, yz01);
+    r1 = HighPairs(wx01, yz01);
+    r2 = LowPairs(_mm256_unpackhi_ps(w, x), _mm256_unpackhi_ps(y, z));
   }
-  const __m256 C01 = Cofactor(c1, a2, c2, a1), C11 = Cofactor(c2, a0, c0, a2), C21 = Cofactor(c0, a1, c1, a0);
-  const __m256 C02 = Cofactor(a1, b2, a2, b1), C12 = Cofactor(a2, b0, a0, b2), C22 = Cofactor(a0, b1, a1, b0);
-  __m256 t0, t1, t2;
-  LoadRows(M, 12, t0, t1, t2);
-
-  const __m256 q00 = _mm256_div_ps(C00, det), q10 = _mm256_div_ps(C10, det), q20 = _mm256_div_ps(C20, det);
-  const __m256 q01 = _mm256_div_ps(C01, det), q11 = _mm256_div_ps(C11, det), q21 = _mm256_div_ps(C21, det);
-  const __m256 q02 = _mm256_div_ps(C02, det), q12 = _mm256_div_ps(C12, det), q22 = _mm256_div_ps(C22, det);
-
-  const __m256 sign = _mm256_set1_ps(-0.0f);
-  const __m256 n0 = _mm256_xor_ps(
-      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q00, t0), _mm256_mul_ps(q10, t1)), _mm256_mul_ps(q20, t2)), sign);
-  const __m256 n1 = _mm256_xor_ps(
-      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q01, t0), _mm256_mul_ps(q11, t1)), _mm256_mul_ps(q21, t2)), sign);
-  const __m256 n2 = _mm256_xor_ps(
-      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q02, t0), _mm256_mul_ps(q12, t1)), _mm256_mul_ps(q22, t2)), sign);
-
-  StoreColumns(out, 0, q00, q10, q20, n0);
-  StoreColumns(out, 4, q01, q11, q21, n1);
-  StoreColumns(out, 8, q02, q12, q22, n2);
-  const __m128 last = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
-  for (int k = 0; k < 8; ++k) _mm_storeu_ps(out + 16 * k + 12, last);
-  if (invertible) {
-    for (int k = 0; k < 8; ++k) invertible[k] = true;
+  // The column at offset of the eight matrices from rows r0..r3.
+  static OSTREL_ALWAYS_INLINE void StoreColumns(float* out, int offset, __m256 r0, __m256 r1, __m256 r2, __m256 r3) {
+    const __m256 wx01 = _mm256_unpacklo_ps(r0, r1), wx23 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 yz01 = _mm256_unpackhi_ps(r0, r1), yz23 = _mm256_unpackhi_ps(r2, r3);
+    StoreHalves(out, 0, offset, LowPairs(wx01, wx23));
+    StoreHalves(out, 1, offset, HighPairs(wx01, wx23));
+    StoreHalves(out, 2, offset, LowPairs(yz01, yz23));
+    StoreHalves(out, 3, offset, HighPairs(yz01, yz23));
   }
-}
+  static OSTREL_ALWAYS_INLINE void StoreLastColumns(float* out) {
+    const __m128 last = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    for (int k = 0; k < kMatrices; ++k) _mm_storeu_ps(out + 16 * k + 12, last);
+  }
+  static OSTREL_ALWAYS_INLINE bool AllUsable(__m256 det) {
+    return (UsableDeterminants(_mm256_castps256_ps128(det)) & UsableDeterminants(_mm256_extractf128_ps(det, 1))) == 0xF;
+  }
+};
 
 // The float batch: eights, then the rest one at a time.
-__attribute__((always_inline)) inline void NormalMatricesAVX(float* out, const float* M, std::size_t n,
-                                                             bool* invertible) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) NormalMatrixEightAVX(out + 16 * i, M + 16 * i, invertible ? invertible + i : nullptr);
-  for (; i < n; ++i) Deliver(NormalMatrixBody(out + 16 * i, M + 16 * i), out + 16 * i, invertible, i);
+OSTREL_ALWAYS_INLINE void NormalMatricesAVX(float* out, const float* M, std::size_t n, bool* invertible) {
+  NormalMatricesOneByOne(out, M, NormalMatrixGroups<EightFloatLanes>(out, M, n, invertible), n, invertible);
 }
 
-// The batch: fours, then a pair, then the odd one through the one-matrix
-// body. Matrices are 16 doubles apart in both double types.
-__attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const double* M, std::size_t n,
-                                                             bool* invertible) {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    bool ok[4];
-    NormalMatrixQuadAVX(out + 16 * i, M + 16 * i, ok);
-    for (int k = 0; k < 4; ++k) Deliver(ok[k], out + 16 * (i + k), invertible, i + k);
-  }
+// The double batch: fours, then a pair, then the odd one through the
+// one-matrix body. Matrices are 16 doubles apart in both double types.
+OSTREL_ALWAYS_INLINE void NormalMatricesAVX(double* out, const double* M, std::size_t n, bool* invertible) {
+  std::size_t i = NormalMatrixGroups<FourDoubleLanes>(out, M, n, invertible);
   if (i + 2 <= n) {
     bool okA, okB;
     NormalMatrixPairAVX(out + 16 * i, out + 16 * (i + 1), M + 16 * i, M + 16 * (i + 1), okA, okB);
@@ -346,13 +241,14 @@ __attribute__((always_inline)) inline void NormalMatricesAVX(double* out, const 
     Deliver(okB, out + 16 * (i + 1), invertible, i + 1);
     i += 2;
   }
-  if (i < n) Deliver(NormalMatrixBody(out + 16 * i, M + 16 * i), out + 16 * i, invertible, i);
+  NormalMatricesOneByOne(out, M, i, n, invertible);
 }
 
 }  // namespace
 
-// The one-matrix kernels are the body; the double batch takes fours, then a
-// pair, then the last one alone; the float batch eights, then one at a time.
+// The one-matrix kernels are the body; the double batch takes fours (one
+// matrix per lane), then a pair, then the last one alone; the float batch
+// eights, then one at a time.
 template <>
 bool vTMatrix44<double, false>::_ComputeNormalMatrixAVX(vTMatrix44& out, const vTMatrix44& M) {
   return NormalMatrixBody(out.m, M.m);

@@ -10,17 +10,19 @@
 // m(r,3) for its row r and point, each product and sum rounded on its own.
 // Here each 128-bit half of a ymm register carries one group of four points,
 // so eight points take one pass; the tail runs the same steps in xmm
-// registers and then in scalars.
+// registers and then in scalars (points::Row of the default body). Its own
+// sequence, not the default body's: the eight points arrive as three 32-byte
+// loads regrouped across the halves, which the 128-bit body has no step for.
 #include <immintrin.h>
 
 #include <cstddef>
 
 #include "OstrelMath/Matrix44.h"
+#include "kernels/AlwaysInline.h"
+#include "kernels/PointBatchBody.h"
 
 namespace QTR {
 namespace {
-
-#define OSTREL_AVX_INLINE __attribute__((always_inline)) inline
 
 // The matrix in the lane orders of the three blocks (rows 0 1 2 0 | 1 2 0 1 |
 // 2 0 1 2), in both halves.
@@ -29,7 +31,7 @@ struct BlockMatrix {
   __m256 translation[3];
 };
 
-OSTREL_AVX_INLINE void SpreadColumn(__m128 column, __m256 (&out)[3]) {
+OSTREL_ALWAYS_INLINE void SpreadColumn(__m128 column, __m256 (&out)[3]) {
   const __m128 b0 = _mm_shuffle_ps(column, column, _MM_SHUFFLE(0, 2, 1, 0));
   const __m128 b1 = _mm_shuffle_ps(column, column, _MM_SHUFFLE(1, 0, 2, 1));
   const __m128 b2 = _mm_shuffle_ps(column, column, _MM_SHUFFLE(2, 1, 0, 2));
@@ -38,7 +40,7 @@ OSTREL_AVX_INLINE void SpreadColumn(__m128 column, __m256 (&out)[3]) {
   out[2] = _mm256_insertf128_ps(_mm256_castps128_ps256(b2), b2, 1);
 }
 
-OSTREL_AVX_INLINE BlockMatrix LayOut(const float* m) {
+OSTREL_ALWAYS_INLINE BlockMatrix LayOut(const float* m) {
   BlockMatrix b;
   __m256 spread[3];
   for (int c = 0; c < 3; ++c) {
@@ -49,7 +51,7 @@ OSTREL_AVX_INLINE BlockMatrix LayOut(const float* m) {
   return b;
 }
 
-OSTREL_AVX_INLINE __m256 Block(const BlockMatrix& b, int k, __m256 x, __m256 y, __m256 z) {
+OSTREL_ALWAYS_INLINE __m256 Block(const BlockMatrix& b, int k, __m256 x, __m256 y, __m256 z) {
   __m256 s = _mm256_add_ps(_mm256_mul_ps(b.column[k][0], x), _mm256_mul_ps(b.column[k][1], y));
   s = _mm256_add_ps(s, _mm256_mul_ps(b.column[k][2], z));
   return _mm256_add_ps(s, b.translation[k]);
@@ -57,8 +59,8 @@ OSTREL_AVX_INLINE __m256 Block(const BlockMatrix& b, int k, __m256 x, __m256 y, 
 
 // Three result blocks from the three input blocks p, q, r, lane by lane in
 // each half (the shuffles of the default kernel).
-OSTREL_AVX_INLINE void ThreeBlocks(const BlockMatrix& b, __m256 p, __m256 q, __m256 r, __m256& o0, __m256& o1,
-                                   __m256& o2) {
+OSTREL_ALWAYS_INLINE void ThreeBlocks(const BlockMatrix& b, __m256 p, __m256 q, __m256 r, __m256& o0, __m256& o1,
+                                      __m256& o2) {
   const __m256 y01 = _mm256_shuffle_ps(p, q, _MM_SHUFFLE(0, 0, 1, 1));
   const __m256 z01 = _mm256_shuffle_ps(p, q, _MM_SHUFFLE(1, 1, 2, 2));
   o0 =
@@ -72,7 +74,7 @@ OSTREL_AVX_INLINE void ThreeBlocks(const BlockMatrix& b, __m256 p, __m256 q, __m
              _mm256_shuffle_ps(y23, y23, _MM_SHUFFLE(2, 2, 2, 0)), _mm256_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 0)));
 }
 
-OSTREL_AVX_INLINE void TransformPoints(const float* m, const float* in, float* out, std::size_t n) {
+OSTREL_ALWAYS_INLINE void TransformPoints(const float* m, const float* in, float* out, std::size_t n) {
   const BlockMatrix b = LayOut(m);  // copied first: out may overlap M
   std::size_t i = 0;
   // Eight points: 24 floats as three 32-byte loads, regrouped so that the
@@ -107,13 +109,11 @@ OSTREL_AVX_INLINE void TransformPoints(const float* m, const float* in, float* o
   }
   for (; i < n; ++i) {
     const float x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
-    out[3 * i] = ((m[0] * x + m[4] * y) + m[8] * z) + m[12];
-    out[3 * i + 1] = ((m[1] * x + m[5] * y) + m[9] * z) + m[13];
-    out[3 * i + 2] = ((m[2] * x + m[6] * y) + m[10] * z) + m[14];
+    out[3 * i] = points::Row<true>(m, 0, x, y, z);
+    out[3 * i + 1] = points::Row<true>(m, 1, x, y, z);
+    out[3 * i + 2] = points::Row<true>(m, 2, x, y, z);
   }
 }
-
-#undef OSTREL_AVX_INLINE
 
 }  // namespace
 
