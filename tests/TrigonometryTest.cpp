@@ -24,7 +24,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
-#include "reference/Quad.h"
+#include "support/QuadUlp.h"
 
 namespace ostrel_test {
 namespace {
@@ -32,43 +32,6 @@ namespace {
 using QTR::bits::Bits;
 using QTR::bits::DoubleFromBits;
 using QTR::bits::FromBits;
-
-// The binary128 functions: libquadmath's on x86-64, libm's long double ones
-// where long double is binary128 (AArch64 Linux).
-#if defined(__x86_64__)
-Quad QuadSin(Quad x) { return sinq(x); }
-Quad QuadCos(Quad x) { return cosq(x); }
-Quad QuadAbs(Quad x) { return fabsq(x); }
-Quad QuadScale(Quad x, int e) { return ldexpq(x, e); }
-int QuadExponent(Quad x) { return ilogbq(x); }
-Quad QuadFromString(const char* text) { return strtoflt128(text, nullptr); }
-#else
-Quad QuadSin(Quad x) { return std::sin(x); }
-Quad QuadCos(Quad x) { return std::cos(x); }
-Quad QuadAbs(Quad x) { return std::fabs(x); }
-Quad QuadScale(Quad x, int e) { return std::ldexp(x, e); }
-int QuadExponent(Quad x) { return std::ilogb(x); }
-Quad QuadFromString(const char* text) { return std::strtold(text, nullptr); }
-#endif
-
-// |result - exact| in units of the last place of the exact value, in the
-// result's format (digits of precision, smallest exponent).
-double UlpError(Quad result, Quad exact, int digits, int minExponent) {
-  if (exact == 0) return result == 0 ? 0.0 : std::numeric_limits<double>::infinity();
-  const int exponent = std::max(QuadExponent(exact), minExponent);
-  return static_cast<double>(QuadAbs(result - exact) / QuadScale(static_cast<Quad>(1), exponent - digits + 1));
-}
-
-template <typename T>
-struct Format;
-template <>
-struct Format<float> {
-  static constexpr int kDigits = 24, kMinExponent = -126;
-};
-template <>
-struct Format<double> {
-  static constexpr int kDigits = 53, kMinExponent = -1022;
-};
 
 struct WorstCase {
   double sine = 0, cosine = 0;

@@ -18,10 +18,15 @@ float EmptyClassify(const void*, const void*) { return 0.0f; }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 Corners EmptyCorners(const void*) {
   Corners c;
   return c;
+}
+Quaternion4f EmptyQuaternionProduct(const Quaternion4f&, const Quaternion4f&) {
+  Quaternion4f q;
+  return q;
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

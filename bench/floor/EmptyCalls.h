@@ -30,4 +30,10 @@ struct Corners {
 };
 OSTREL_BENCH_FLOOR_API Corners EmptyCorners(const void* self);
 
+/// The quaternion product's signature: two 16-byte values in, one out.
+struct Quaternion4f {
+  float v[4];
+};
+OSTREL_BENCH_FLOOR_API Quaternion4f EmptyQuaternionProduct(const Quaternion4f& a, const Quaternion4f& b);
+
 }  // namespace ostrel_bench_floor

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -17,9 +18,30 @@ bool ParseUnsigned(const std::string& text, std::uint64_t& value) {
   return true;
 }
 
+// "X,Y": two decimal numbers, a pixel of the view: 0 <= X < kViewWidth, 0 <= Y < kViewHeight.
+bool ParsePixel(const std::string& text, float& x, float& y) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  double values[2];
+  const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+  for (int k = 0; k < 2; ++k) {
+    if (parts[k].empty() || !(std::isdigit(static_cast<unsigned char>(parts[k][0])) || parts[k][0] == '.'))
+      return false;
+    char* end = nullptr;
+    values[k] = std::strtod(parts[k].c_str(), &end);
+    if (*end != '\0') return false;
+  }
+  if (!(values[0] < kViewWidth && values[1] < kViewHeight)) return false;  // also refuses NaN
+  x = static_cast<float>(values[0]);
+  y = static_cast<float>(values[1]);
+  return true;
+}
+
 }  // namespace
 
-const char* UsageLine() { return "usage: ostrel-demo [--boxes N] [--seed N] [--svg PATH] [--kernels] [--help]"; }
+const char* UsageLine() {
+  return "usage: ostrel-demo [--boxes N] [--seed N] [--svg PATH] [--pick X,Y] [--kernels] [--help]";
+}
 
 bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& problem) {
   const auto fail = [&problem](const std::string& why) {
@@ -46,7 +68,7 @@ bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& prob
       options.kernels = true;
       continue;
     }
-    if (name != "--boxes" && name != "--seed" && name != "--svg") {
+    if (name != "--boxes" && name != "--seed" && name != "--svg" && name != "--pick") {
       return fail("unknown argument '" + std::string(argv[i]) + "'");
     }
     if (!hasValue) {
@@ -54,7 +76,11 @@ bool ParseOptions(int argc, char** argv, DemoOptions& options, std::string& prob
       value = argv[++i];
     }
     std::uint64_t number = 0;
-    if (name == "--svg") {
+    if (name == "--pick") {
+      if (!ParsePixel(value, options.pickX, options.pickY))
+        return fail("--pick needs a pixel X,Y of the " + std::to_string(static_cast<int>(kViewWidth)) + "x" +
+                    std::to_string(static_cast<int>(kViewHeight)) + " view, not '" + value + "'");
+    } else if (name == "--svg") {
       if (value.empty()) return fail("--svg needs a path");
       options.svgPath = value;
     } else if (!ParseUnsigned(value, number)) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Picking.h"
+
 namespace ostrel_demo {
 
 struct DemoOptions {
@@ -12,7 +14,8 @@ struct DemoOptions {
   std::uint64_t seed = 20240601;
   std::string svgPath = "demo-scene.svg";
   bool help = false;
-  bool kernels = false;  // also print which kernel each pointer of the table holds
+  bool kernels = false;                                // also print which kernel each pointer of the table holds
+  float pickX = kDefaultPickX, pickY = kDefaultPickY;  // the pixel picked
 };
 
 constexpr std::size_t kMaxBoxes = 10000000;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Classification.h"
+#include "Picking.h"
 #include "Pipeline.h"
 #include "Scene.h"
 #include "SceneSvg.h"
@@ -158,9 +159,11 @@ TEST_P(DemoPicture, NothingIsCutOffAndNoLabelsOverlap) {
   RunBatchPipeline(scene, frustum, 1, run);
   std::vector<FrustumClass> classes;
   for (std::uint8_t c : run.containment) classes.push_back(FromContainment(c));
+  // With the pick of the default pixel, whose note sits on the map.
+  const PickResult pick = Pick(frustum, run.worldBox, kDefaultPickX, kDefaultPickY, 1);
   const std::string svgPath = directory_ + "/scene.svg", pngPath = directory_ + "/scene.png";
   std::string problem;
-  ASSERT_TRUE(WriteSceneSvg(svgPath, frustum, run.worldBox, classes, problem)) << problem;
+  ASSERT_TRUE(WriteSceneSvg(svgPath, frustum, run.worldBox, classes, problem, &pick)) << problem;
   ASSERT_TRUE(Render(svgPath, pngPath));
   Image whole;
   ASSERT_TRUE(ReadPng(pngPath, whole, problem)) << problem;

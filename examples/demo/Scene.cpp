@@ -59,6 +59,7 @@ Frustum BuildFrustum() {
 
   Frustum frustum;
   frustum.eye = eye;
+  frustum.viewProjection = viewProjection;
   frustum.view = QTR::vFrustum::FromViewProjection(viewProjection, QTR::eMinusOneToOne);
   for (std::size_t i = 0; i < frustum.planes.size(); ++i) frustum.planes[i] = frustum.view.planes[i];
 

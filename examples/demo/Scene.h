@@ -48,6 +48,8 @@ struct Frustum {
   std::array<QTR::vTPlane<float>, 6> planes;
   std::array<QTR::vTPoint3<double>, 8> corners;
   QTR::vTPoint3<double> eye;
+  /// The camera's projection * view (depth range eMinusOneToOne), which picking unprojects.
+  QTR::vTMatrix44<double, false> viewProjection;
 };
 
 /// The camera of the demo: on the ground's near edge, looking along +y

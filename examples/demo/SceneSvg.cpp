@@ -252,7 +252,7 @@ bool CanWriteSvg(const std::string& path, std::string& problem) {
 }
 
 bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const std::vector<QTR::vBoxVolume>& boxes,
-                   const std::vector<FrustumClass>& classes, std::string& problem) {
+                   const std::vector<FrustumClass>& classes, std::string& problem, const PickResult* pick) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) {
     problem = "cannot write " + path + ": " + std::strerror(errno);
@@ -281,6 +281,7 @@ bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const std::v
     std::fprintf(file, "</g>\n");
   }
   MapFrame(file, frustum);
+  if (pick) DrawPickOnMap(file, *pick, ToX, ToY, kMapLeft + 8.0, kMapTop + 6.0, 400.0);
   DrawRightColumn(file, ComputeNormalFigure(), kColumnLeft, kMapTop - 16.0, kColumnWidth, kMapBottom);
   Legend(file, legend);
   std::fprintf(file, "</svg>\n");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Picking.h"
 #include "Pipeline.h"
 #include "Scene.h"
 
@@ -18,9 +19,9 @@ bool CanWriteSvg(const std::string& path, std::string& problem);
 /// class (classes[i] that of boxes[i]), seen from above (x to the right, y up), with the legend and the
 /// caption below. Each label of the legend and each caption line is one
 /// <g class="label"> on a line of its own. Returns false with a reason when
-/// the file cannot be written.
+/// the file cannot be written. Given a pick, the map also shows its ray and hit.
 bool WriteSceneSvg(const std::string& path, const Frustum& frustum, const std::vector<QTR::vBoxVolume>& boxes,
-                   const std::vector<FrustumClass>& classes, std::string& problem);
+                   const std::vector<FrustumClass>& classes, std::string& problem, const PickResult* pick = nullptr);
 
 /// The width that `text` takes in the picture's font (sans-serif, `size`
 /// pixels), estimated high: every glyph counts at least as wide as in the

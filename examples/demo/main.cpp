@@ -15,6 +15,7 @@
 #include "NormalAccuracy.h"
 #include "Options.h"
 #include "OstrelMath/OstrelMath.h"
+#include "Picking.h"
 #include "Pipeline.h"
 #include "Report.h"
 #include "Scene.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     std::printf("  --boxes N    boxes in the scene, 1 to %zu (default %zu)\n", kMaxBoxes, defaults.boxes);
     std::printf("  --seed N     seed of the scene (default %llu)\n", static_cast<unsigned long long>(defaults.seed));
     std::printf("  --svg PATH   where the picture goes (default %s)\n", defaults.svgPath.c_str());
+    std::printf("  --pick X,Y   the pixel of the %gx%g view to pick (default %g,%g)\n", kViewWidth, kViewHeight,
+                kDefaultPickX, kDefaultPickY);
     std::printf("  --kernels    also print which kernel each pointer of the kernel table holds\n");
     return 0;
   }
@@ -99,25 +102,38 @@ int main(int argc, char** argv) {
   if (avx) runs.push_back(avxRun);
   PrintThroughput(options.boxes, kRepetitions, runs);
   PrintWhyTheBatchPathWins(options.boxes, runs);
+  // Picked among the batch path's world boxes, with the kernels in use.
+  const PickResult pick = Pick(frustum, used.batch->worldBox, options.pickX, options.pickY, kRepetitions);
+  PrintPick(pick, used.kernels);
 
   std::printf("\nChecks: every path and kernel set must give the same answers\n");
   bool agree = true;
   for (const PathRun& run : runs) agree = PrintPathAgreement(run) && agree;
-  if (avx)
+  agree = pick.agrees && agree;
+  if (avx) {
     agree = PrintKernelAgreement(defaultRun, avxRun) && agree;
-  else
+    QTR::vStreamedActivation::DisableStreamedVersion();
+    const PickResult byDefaultKernels = Pick(frustum, used.batch->worldBox, options.pickX, options.pickY, 1);
+    QTR::vStreamedActivation::EnableStreamedVersion();
+    const bool samePick = SamePick(pick, byDefaultKernels);
+    std::printf("The pick with the default kernels gives the AVX kernels' ray, box and triangle: %s\n",
+                samePick ? "yes" : "NO");
+    agree = samePick && agree;
+  } else
     std::printf("\nNo AVX on this processor: the pointers stay on the default kernels.\n");
 
   // The picture shows what the batch path found.
   std::vector<FrustumClass> classes;
   classes.reserve(used.batch->containment.size());
   for (std::uint8_t c : used.batch->containment) classes.push_back(FromContainment(c));
-  bool pictured = WriteSceneSvg(options.svgPath, frustum, used.batch->worldBox, classes, problem);
+  bool pictured = WriteSceneSvg(options.svgPath, frustum, used.batch->worldBox, classes, problem, &pick);
   if (pictured)
     std::printf(
         "\nPicture: %s\n"
         "  Left, the frame's culling seen from above, the boxes coloured by their class; right, one box\n"
-        "  under a non-uniform scale with the normals of both functions, and the near plane close up.\n\n",
+        "  under a non-uniform scale with the normals of both functions, and the near plane close up.\n"
+        "  On the map, the red line is the pick ray seen from above, the ringed box the one it hits,\n"
+        "  magnified in the close-up under the pick's note.\n\n",
         options.svgPath.c_str());
   else
     std::fprintf(stderr, "\nostrel-demo: %s\n\n", problem.c_str());

@@ -31,10 +31,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "OstrelMath/DepthRange.h"
+#include "OstrelMath/EulerOrder.h"
 #include "OstrelMath/Export.h"
 #include "OstrelMath/Vectors.h"
 #include "OstrelMath/detail/Layout.h"
@@ -42,6 +44,8 @@
 namespace QTR {
 
 class vStreamedActivation;
+template <typename T>
+struct OSTREL_MATH_API vTQuaternion;  // Quaternion.h; the attribute on the first declaration, for Clang
 
 namespace detail {
 // kIdentity is defined for the unaligned types only. The aligned types
@@ -124,6 +128,9 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   /// Signature of the point batch (float types): out[i] = TransformPoint(M, in[i]).
   using TransformPointsFunction = void (*)(const vTMatrix44& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+  /// Signature of the hierarchy update: world[i] = world[parent[i]] * local[i].
+  using HierarchyFunction = bool (*)(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent,
+                                     std::size_t n, const vTMatrix44& rootWorld);
 
   // ---- elements ---------------------------------------------------------------
 
@@ -354,6 +361,51 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// T; 0.4 of it measured against long double).
   static bool Inverse(vTMatrix44& out, const vTMatrix44& M);
 
+  // Rotations, composition and decomposition (quaternions: Quaternion.h).
+  /// The rotation of a unit quaternion q, with xx = q.x*q.x, xy = q.x*q.y,
+  /// wz = q.w*q.z and so on, the 3x3 block
+  ///   1 - 2*(yy + zz)   2*(xy - wz)       2*(xz + wy)
+  ///   2*(xy + wz)       1 - 2*(xx + zz)   2*(yz - wx)
+  ///   2*(xz - wy)       2*(yz + wx)       1 - 2*(xx + yy)
+  static vTMatrix44 Rotation(const vTQuaternion<T>& q);
+  /// Translation t * Rotation(r) * Scaling(s) in one call: the 3x3 block is
+  /// Rotation(r)(i, j) * s_j, column 3 holds (t, 1). For finite operands
+  /// every element equals (==) the one of the two MultiplyAB products of
+  /// the builders; a zero may differ in sign.
+  static vTMatrix44 FromTRS(const vTVector3<T>& t, const vTQuaternion<T>& r, const vTVector3<T>& s);
+  /// The rotation of the Euler angles (angles.x about x, and so on) in the
+  /// given intrinsic order: the bits of MultiplyAB over the three axis
+  /// builders in that order, e.g. RotationX(x) * RotationY(y) * RotationZ(z)
+  /// for eXYZ, the first two multiplied first.
+  static vTMatrix44 FromEuler(const vTVector3<T>& angles, EEulerOrder order);
+  /// Takes an affine M apart into FromTRS(t, r, s) and returns true, or
+  /// returns false, leaving t, r and s unchanged, when M holds a NaN or an
+  /// infinity, its bottom row is not (0, 0, 0, 1) (projective), a column of
+  /// its 3x3 block has zero or non-normal length (singular), or two columns,
+  /// made unit, have a dot product beyond 2^-12 (float) or 2^-26 (double)
+  /// in magnitude (sheared, or nearly singular). s holds the column lengths;
+  /// a negative determinant (a mirror) makes s.x negative. r is the
+  /// normalised quaternion of the columns divided by s. FromTRS(t, r, s)
+  /// then gives M back within a few ulps of each column's length (the
+  /// tests hold it to 16 eps |s_j| per element over scales 1e-6 to 1e6).
+  static bool Decompose(const vTMatrix44& M, vTVector3<T>& t, vTQuaternion<T>& r, vTVector3<T>& s);
+  /// world[i] = world[parent[i]] * local[i] for i < n, or rootWorld *
+  /// local[i] where parent[i] < 0, each product exactly the bits of
+  /// MultiplyAB, through the kernel table (every set's kernel inlines its
+  /// product body and gives the same bits). Parents must come first: a
+  /// parent[i] >= i is refused, returning false with world[0 .. i-1]
+  /// computed and world[i ..] untouched; nothing at or past index n is
+  /// read. true when every i was computed. world must not overlap local or
+  /// parent, and rootWorld must not be an element of world.
+  static bool UpdateHierarchy(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent, std::size_t n,
+                              const vTMatrix44& rootWorld) {
+    return _UpdateHierarchy(world, local, parent, n, rootWorld);
+  }
+  /// out[i] = FromTRS(t[i], r[i], s[i]) for i < n, the same bits. The
+  /// arrays need the alignment of their types only and must not overlap out.
+  static void ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r, const vTVector3<T>* s,
+                         std::size_t n);
+
   /// The normal matrices of n transforms in one call: for each i < n,
   /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives.
   /// Where that returns false: with invertible not null, invertible[i] gets
@@ -445,6 +497,13 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// matrices per 256-bit vector, the same bits. out may be M. Runs only on
   /// a processor with AVX.
   static void _ComputeNormalMatricesAVX(vTMatrix44* out, const vTMatrix44* M, std::size_t n, bool* invertible);
+  /// SSE/SSE2 hierarchy update: the default product body per node.
+  static bool _UpdateHierarchyDefault(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent,
+                                      std::size_t n, const vTMatrix44& rootWorld);
+  /// AVX hierarchy update (all four types): the AVX array product's body
+  /// per node, the same bits. Runs only on a processor with AVX.
+  static bool _UpdateHierarchyAVX(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent, std::size_t n,
+                                  const vTMatrix44& rootWorld);
 
  protected:
   /// out = inverse transpose of M; see ComputeInverseTransposeTransform.
@@ -457,6 +516,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static TransformPointsFunction _TransformPoints;
   /// out[i] = normal matrix of M[i]; see ComputeNormalMatrices.
   static NormalMatricesFunction _ComputeNormalMatrices;
+  /// The hierarchy update; see UpdateHierarchy.
+  static HierarchyFunction _UpdateHierarchy;
 
  private:
   friend class vStreamedActivation;
@@ -473,6 +534,15 @@ using vMatrix44f = vTMatrix44<float, false>;   ///< float matrix, aligned as flo
 using vMatrix44fA = vTMatrix44<float, true>;   ///< float matrix, every object at a multiple of 16 bytes.
 using vMatrix44d = vTMatrix44<double, false>;  ///< double matrix, aligned as double.
 using vMatrix44dA = vTMatrix44<double, true>;  ///< double matrix, every object at a multiple of 64 bytes.
+
+/// A * B through MultiplyAB: the same kernel and bits, so that world =
+/// parent * local reads as algebra.
+template <typename T, bool A>
+inline vTMatrix44<T, A> operator*(const vTMatrix44<T, A>& a, const vTMatrix44<T, A>& b) {
+  vTMatrix44<T, A> out;
+  vTMatrix44<T, A>::MultiplyAB(out, a, b);
+  return out;
+}
 
 static_assert(sizeof(vMatrix44f) == 64 && alignof(vMatrix44f) == 4, "layout");
 static_assert(sizeof(vMatrix44fA) == 64 && alignof(vMatrix44fA) == 16, "layout");

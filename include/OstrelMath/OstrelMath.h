@@ -27,6 +27,7 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/MathModule.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Ray.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "OstrelMath/Transforms.h"

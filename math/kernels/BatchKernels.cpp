@@ -14,6 +14,7 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/FrustumBody.h"
+#include "kernels/HierarchyBody.h"
 #include "kernels/Lanes.h"
 #include "kernels/ProductBodies.h"
 #include "kernels/StreamedOutput.h"
@@ -88,6 +89,23 @@ void vTMatrix44<T, Aligned>::_MultiplyArrayDefault(vTMatrix44* out, const vTMatr
     for (std::size_t j = 0; j < count; ++j) ArrayProduct<Aligned>(to + 16 * j, A[first + j].m, B[first + j].m);
   });
 }
+
+template <typename T, bool Aligned>
+bool vTMatrix44<T, Aligned>::_UpdateHierarchyDefault(vTMatrix44* world, const vTMatrix44* local,
+                                                     const std::int32_t* parent, std::size_t n,
+                                                     const vTMatrix44& rootWorld) {
+  return HierarchyLoop(world, local, parent, n, rootWorld,
+                       [](T* out, const T* A, const T* B) { ArrayProduct<Aligned>(out, A, B); });
+}
+
+#define OSTREL_HIERARCHY_DEFAULT(T, A)                                                                         \
+  template bool vTMatrix44<T, A>::_UpdateHierarchyDefault(vTMatrix44*, const vTMatrix44*, const std::int32_t*, \
+                                                          std::size_t, const vTMatrix44&);
+OSTREL_HIERARCHY_DEFAULT(float, false)
+OSTREL_HIERARCHY_DEFAULT(float, true)
+OSTREL_HIERARCHY_DEFAULT(double, false)
+OSTREL_HIERARCHY_DEFAULT(double, true)
+#undef OSTREL_HIERARCHY_DEFAULT
 
 template void vTMatrix44<float, false>::_MultiplyArrayDefault(vTMatrix44*, const vTMatrix44*, const vTMatrix44*,
                                                               std::size_t);

@@ -55,6 +55,10 @@
   MATRIX(normalMatricesFA,   vMatrix44fA, _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
   MATRIX(normalMatricesD,    vMatrix44d,  _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
   MATRIX(normalMatricesDA,   vMatrix44dA, _ComputeNormalMatrices,             _ComputeNormalMatricesDefault,         _ComputeNormalMatricesAVX)                  \
+  MATRIX(hierarchyF,         vMatrix44f,  _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
+  MATRIX(hierarchyFA,        vMatrix44fA, _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
+  MATRIX(hierarchyD,         vMatrix44d,  _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
+  MATRIX(hierarchyDA,        vMatrix44dA, _UpdateHierarchy,                   _UpdateHierarchyDefault,               _UpdateHierarchyAVX)                        \
   CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX) \
   CLASS(closestBox,          vRayKernels, _ClosestBox,                        _ClosestBoxDefault,                    _ClosestBoxAVX)                             \
   CLASS(intersectBoxes,      vRayKernels, _IntersectBoxes,                    _IntersectBoxesDefault,                _IntersectBoxesAVX)                         \

@@ -8,6 +8,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Trigonometry.h"
 #include "OstrelMath/VectorAlgebra.h"
+#include "types/RotationBodies.h"
 #include "types/SinCosInternal.h"
 #include "types/TransformsInternal.h"
 #include "types/VectorAlgebraBodies.h"
@@ -15,30 +16,9 @@
 namespace QTR {
 namespace {
 
-template <typename M>
-inline M Identity() {
-  return M(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-}
-
 using detail::algebra::Absolute;
 using detail::algebra::IsFinite;
-
-// The rotation by angle that turns axis i towards axis j (x to y for
-// RotationZ, y to z for X, z to x for Y): c on both diagonals, -s at (i, j),
-// s at (j, i). Written lower axis first, as each builder wrote it by hand:
-// GCC then folds the identity's overwritten stores as before.
-template <typename M, typename T>
-inline M PlaneRotation(T angle, unsigned i, unsigned j) {
-  T s, c;
-  detail::SinCosOf(angle, s, c);
-  M r = Identity<M>();
-  const unsigned lo = i < j ? i : j, hi = i < j ? j : i;
-  r(lo, lo) = c;
-  r(lo, hi) = i < j ? -s : s;
-  r(hi, lo) = i < j ? s : -s;
-  r(hi, hi) = c;
-  return r;
-}
+using detail::rotation::Identity;
 
 }  // namespace
 
@@ -62,17 +42,17 @@ vTMatrix44<T, A> vTMatrix44<T, A>::Scaling(T x, T y, T z) {
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::RotationX(T angle) {
-  return PlaneRotation<vTMatrix44>(angle, 1, 2);
+  return detail::rotation::AxisRotation<vTMatrix44>(0, angle);
 }
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::RotationY(T angle) {
-  return PlaneRotation<vTMatrix44>(angle, 2, 0);
+  return detail::rotation::AxisRotation<vTMatrix44>(1, angle);
 }
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::RotationZ(T angle) {
-  return PlaneRotation<vTMatrix44>(angle, 0, 1);
+  return detail::rotation::AxisRotation<vTMatrix44>(2, angle);
 }
 
 template <typename T, bool A>

@@ -154,6 +154,30 @@ void vMatrix44d::_ComputeNormalMatricesAVX(vMatrix44d* out, const vMatrix44d* M,
 template <>
 void vMatrix44dA::_ComputeNormalMatricesAVX(vMatrix44dA* out, const vMatrix44dA* M, std::size_t n, bool* invertible);
 
+// _UpdateHierarchy: all four types.
+template <>
+vMatrix44f::HierarchyFunction vMatrix44f::_UpdateHierarchy;
+template <>
+vMatrix44fA::HierarchyFunction vMatrix44fA::_UpdateHierarchy;
+template <>
+vMatrix44d::HierarchyFunction vMatrix44d::_UpdateHierarchy;
+template <>
+vMatrix44dA::HierarchyFunction vMatrix44dA::_UpdateHierarchy;
+
+// _UpdateHierarchyAVX: all four types, each defined once in the AVX unit.
+template <>
+bool vMatrix44f::_UpdateHierarchyAVX(vMatrix44f* world, const vMatrix44f* local, const std::int32_t* parent,
+                                     std::size_t n, const vMatrix44f& rootWorld);
+template <>
+bool vMatrix44fA::_UpdateHierarchyAVX(vMatrix44fA* world, const vMatrix44fA* local, const std::int32_t* parent,
+                                      std::size_t n, const vMatrix44fA& rootWorld);
+template <>
+bool vMatrix44d::_UpdateHierarchyAVX(vMatrix44d* world, const vMatrix44d* local, const std::int32_t* parent,
+                                     std::size_t n, const vMatrix44d& rootWorld);
+template <>
+bool vMatrix44dA::_UpdateHierarchyAVX(vMatrix44dA* world, const vMatrix44dA* local, const std::int32_t* parent,
+                                      std::size_t n, const vMatrix44dA& rootWorld);
+
 // EnableAVXImplementation: the double types; deleted for float.
 template <>
 void vMatrix44d::EnableAVXImplementation();

@@ -18,6 +18,8 @@
 #include "OstrelMath/Matrix44.h"
 #include "kernels/AlwaysInline.h"
 #include "kernels/FrustumBody.h"
+#include "kernels/HierarchyBody.h"
+#include "kernels/PreparedPlanes.h"
 #include "kernels/ProductBodies.h"
 #include "kernels/StreamedOutput.h"
 #include "kernels/avx/ProductBodies256.h"
@@ -147,5 +149,18 @@ void vTMatrix44<double, true>::_MultiplyArrayAVX(vTMatrix44* out, const vTMatrix
                                                  std::size_t n) {
   if (n != 0) Products(out->m, A->m, B->m, n);
 }
+
+#define OSTREL_HIERARCHY_AVX(T, A)                                                                                   \
+  template <>                                                                                                        \
+  bool vTMatrix44<T, A>::_UpdateHierarchyAVX(vTMatrix44* world, const vTMatrix44* local, const std::int32_t* parent, \
+                                             std::size_t n, const vTMatrix44& rootWorld) {                           \
+    return HierarchyLoop(world, local, parent, n, rootWorld,                                                         \
+                         [](T* out, const T* a, const T* b) { product256::Product(out, a, b); });                    \
+  }
+OSTREL_HIERARCHY_AVX(float, false)
+OSTREL_HIERARCHY_AVX(float, true)
+OSTREL_HIERARCHY_AVX(double, false)
+OSTREL_HIERARCHY_AVX(double, true)
+#undef OSTREL_HIERARCHY_AVX
 
 }  // namespace QTR

@@ -1,0 +1,320 @@
+// Rotations against glm and the C library, in one program so that both
+// sides run interleaved on the same machine state (RotationPeers.h):
+//   world/50000     the viewer's frame: local matrices from T, quaternion, S
+//                   (ComposeTRS; glm translate * mat4_cast * scale), then the
+//                   hierarchy (UpdateHierarchy; glm's world[p] * local loop)
+//   slerp, product, rotate, atan2, asin, acos, decompose: per call over
+//                   arrays of 1024, with the empty exported call as the floor
+// Ours is calls into the library, built as a user builds (-O3 -DNDEBUG);
+// the peers at -O3 -DNDEBUG (`glm`, `libc`) and with -march=native
+// (`glm-native`, `libc-native`). Ratios are read from one run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "EmptyCalls.h"
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Quaternion.h"
+#include "OstrelMath/StreamedActivation.h"
+#include "OstrelMath/Trigonometry.h"
+#include "RotationPeers.h"
+
+namespace {
+
+using QTR::vMatrix44f;
+using QTR::vQuatd;
+using QTR::vQuatf;
+using QTR::vVector3f;
+
+constexpr std::size_t kCalls = 1024;
+
+// A scene of n nodes: random T, unit quaternions and scales, each node's
+// parent one of the nodes before it (a fifth are roots).
+struct Scene {
+  std::vector<vVector3f> t, s;
+  std::vector<vQuatf> r;
+  std::vector<std::int32_t> parent;
+  std::vector<vMatrix44f> local, world;
+  vMatrix44f root = vMatrix44f::Translation(1, 2, 3);
+  explicit Scene(std::size_t n) : t(n), s(n), r(n), parent(n), local(n), world(n) {
+    std::mt19937_64 engine(3);
+    std::uniform_real_distribution<float> unit(-1, 1), scale(0.5f, 2);
+    for (std::size_t i = 0; i < n; ++i) {
+      t[i] = vVector3f(unit(engine) * 10, unit(engine) * 10, unit(engine) * 10);
+      s[i] = vVector3f(scale(engine), scale(engine), scale(engine));
+      r[i] = vQuatf::FromAxisAngle(vVector3f(unit(engine), unit(engine), unit(engine) + 2), unit(engine) * 3);
+      parent[i] = i == 0 || engine() % 5 == 0 ? -1 : static_cast<std::int32_t>(engine() % i);
+    }
+  }
+};
+
+void OursWorld(benchmark::State& state) {
+  Scene scene(static_cast<std::size_t>(state.range(0)));
+  const std::size_t n = scene.t.size();
+  for (auto _ : state) {
+    vMatrix44f::ComposeTRS(scene.local.data(), scene.t.data(), scene.r.data(), scene.s.data(), n);
+    benchmark::DoNotOptimize(
+        vMatrix44f::UpdateHierarchy(scene.world.data(), scene.local.data(), scene.parent.data(), n, scene.root));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The two halves of ours, for the breakdown.
+void OursCompose(benchmark::State& state) {
+  Scene scene(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    vMatrix44f::ComposeTRS(scene.local.data(), scene.t.data(), scene.r.data(), scene.s.data(), scene.t.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void OursHierarchy(benchmark::State& state) {
+  Scene scene(static_cast<std::size_t>(state.range(0)));
+  vMatrix44f::ComposeTRS(scene.local.data(), scene.t.data(), scene.r.data(), scene.s.data(), scene.t.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vMatrix44f::UpdateHierarchy(scene.world.data(), scene.local.data(), scene.parent.data(),
+                                                         scene.t.size(), scene.root));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <void (*World)(float*, float*, const float*, const float*, const float*, const std::int32_t*, std::size_t,
+                        const float*)>
+void PeerWorld(benchmark::State& state) {
+  Scene scene(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    World(scene.world[0].m, scene.local[0].m, &scene.t[0].x, &scene.r[0].x, &scene.s[0].x, scene.parent.data(),
+          scene.t.size(), scene.root.m);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <typename T>
+struct Pairs {
+  std::vector<QTR::vTQuaternion<T>> a, b, out;
+  std::vector<QTR::vTVector3<T>> v, rotated;
+  std::vector<T> x, y, unit, angles;
+  Pairs()
+      : a(kCalls),
+        b(kCalls),
+        out(kCalls),
+        v(kCalls),
+        rotated(kCalls),
+        x(kCalls),
+        y(kCalls),
+        unit(kCalls),
+        angles(kCalls) {
+    std::mt19937_64 engine(9);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (std::size_t i = 0; i < kCalls; ++i) {
+      a[i] = QTR::vTQuaternion<T>::FromAxisAngle({T(u(engine)), T(u(engine)), T(2)}, T(u(engine) * 3));
+      b[i] = QTR::vTQuaternion<T>::FromAxisAngle({T(u(engine)), T(2), T(u(engine))}, T(u(engine) * 3));
+      v[i] = {T(u(engine)), T(u(engine)), T(u(engine))};
+      x[i] = T(u(engine) * 10), y[i] = T(u(engine) * 10), unit[i] = T(u(engine));
+    }
+  }
+};
+
+template <typename T>
+void OursSlerp(benchmark::State& state) {
+  Pairs<T> p;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCalls; ++i) p.out[i] = QTR::vTQuaternion<T>::Slerp(p.a[i], p.b[i], T(0.3));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <typename T, void (*Slerp)(T*, const T*, const T*, T, std::size_t)>
+void PeerSlerp(benchmark::State& state) {
+  Pairs<T> p;
+  for (auto _ : state) {
+    Slerp(&p.out[0].x, &p.a[0].x, &p.b[0].x, T(0.3), kCalls);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void OursProduct(benchmark::State& state) {
+  Pairs<float> p;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCalls; ++i) p.out[i] = p.a[i] * p.b[i];
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void FloorProduct(benchmark::State& state) {
+  Pairs<float> p;
+  using Q = ostrel_bench_floor::Quaternion4f;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCalls; ++i)
+      reinterpret_cast<Q&>(p.out[i]) = ostrel_bench_floor::EmptyQuaternionProduct(reinterpret_cast<const Q&>(p.a[i]),
+                                                                                  reinterpret_cast<const Q&>(p.b[i]));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <void (*Product)(float*, const float*, const float*, std::size_t)>
+void PeerProduct(benchmark::State& state) {
+  Pairs<float> p;
+  for (auto _ : state) {
+    Product(&p.out[0].x, &p.a[0].x, &p.b[0].x, kCalls);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void OursRotate(benchmark::State& state) {
+  Pairs<float> p;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCalls; ++i) p.rotated[i] = p.a[i] * p.v[i];
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <void (*Rotate)(float*, const float*, const float*, std::size_t)>
+void PeerRotate(benchmark::State& state) {
+  Pairs<float> p;
+  for (auto _ : state) {
+    Rotate(&p.rotated[0].x, &p.a[0].x, &p.v[0].x, kCalls);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <typename T>
+void OursAtan2(benchmark::State& state) {
+  Pairs<T> p;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCalls; ++i) p.angles[i] = QTR::Atan2(p.y[i], p.x[i]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <typename T, void (*Atan2)(T*, const T*, const T*, std::size_t)>
+void PeerAtan2(benchmark::State& state) {
+  Pairs<T> p;
+  for (auto _ : state) {
+    Atan2(p.angles.data(), p.y.data(), p.x.data(), kCalls);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <typename T, T (*Function)(T)>
+void OursUnary(benchmark::State& state) {
+  Pairs<T> p;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCalls; ++i) p.angles[i] = Function(p.unit[i]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <typename T, void (*Function)(T*, const T*, std::size_t)>
+void PeerUnary(benchmark::State& state) {
+  Pairs<T> p;
+  for (auto _ : state) {
+    Function(p.angles.data(), p.unit.data(), kCalls);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+struct Decomposable {
+  std::vector<vMatrix44f> m;
+  std::vector<vVector3f> t, s;
+  std::vector<vQuatf> r;
+  Decomposable() : m(kCalls), t(kCalls), s(kCalls), r(kCalls) {
+    Scene scene(kCalls);
+    vMatrix44f::ComposeTRS(m.data(), scene.t.data(), scene.r.data(), scene.s.data(), kCalls);
+  }
+};
+
+void OursDecompose(benchmark::State& state) {
+  Decomposable d;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCalls; ++i)
+      benchmark::DoNotOptimize(vMatrix44f::Decompose(d.m[i], d.t[i], d.r[i], d.s[i]));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <std::size_t (*Decompose)(const float*, float*, float*, float*, std::size_t)>
+void PeerDecompose(benchmark::State& state) {
+  Decomposable d;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Decompose(d.m[0].m, &d.t[0].x, &d.r[0].x, &d.s[0].x, kCalls));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+float AsinF(float x) { return QTR::Asin(x); }
+double AsinD(double x) { return QTR::Asin(x); }
+float AcosF(float x) { return QTR::Acos(x); }
+double AcosD(double x) { return QTR::Acos(x); }
+
+namespace p = rotation_peers;
+namespace pn = rotation_peers_native;
+
+BENCHMARK(OursWorld)->Name("world/50000/ostrel")->Arg(50000);
+BENCHMARK(OursCompose)->Name("world/50000/ostrel-compose-only")->Arg(50000);
+BENCHMARK(OursHierarchy)->Name("world/50000/ostrel-hierarchy-only")->Arg(50000);
+BENCHMARK_TEMPLATE(PeerWorld, p::GlmWorldMatrices)->Name("world/50000/glm")->Arg(50000);
+BENCHMARK_TEMPLATE(PeerWorld, pn::GlmWorldMatrices)->Name("world/50000/glm-native")->Arg(50000);
+BENCHMARK_TEMPLATE(OursSlerp, float)->Name("slerp_f/ostrel");
+BENCHMARK_TEMPLATE(PeerSlerp, float, p::GlmSlerpFloat)->Name("slerp_f/glm");
+BENCHMARK_TEMPLATE(PeerSlerp, float, pn::GlmSlerpFloat)->Name("slerp_f/glm-native");
+BENCHMARK_TEMPLATE(OursSlerp, double)->Name("slerp_d/ostrel");
+BENCHMARK_TEMPLATE(PeerSlerp, double, p::GlmSlerpDouble)->Name("slerp_d/glm");
+BENCHMARK_TEMPLATE(PeerSlerp, double, pn::GlmSlerpDouble)->Name("slerp_d/glm-native");
+BENCHMARK(OursProduct)->Name("product_f/ostrel");
+BENCHMARK(FloorProduct)->Name("product_f/floor");
+BENCHMARK_TEMPLATE(PeerProduct, p::GlmQuatProduct)->Name("product_f/glm");
+BENCHMARK_TEMPLATE(PeerProduct, pn::GlmQuatProduct)->Name("product_f/glm-native");
+BENCHMARK(OursRotate)->Name("rotate_f/ostrel");
+BENCHMARK_TEMPLATE(PeerRotate, p::GlmQuatRotate)->Name("rotate_f/glm");
+BENCHMARK_TEMPLATE(PeerRotate, pn::GlmQuatRotate)->Name("rotate_f/glm-native");
+BENCHMARK_TEMPLATE(OursAtan2, float)->Name("atan2_f/ostrel");
+BENCHMARK_TEMPLATE(PeerAtan2, float, p::LibcAtan2Float)->Name("atan2_f/libc");
+BENCHMARK_TEMPLATE(PeerAtan2, float, pn::LibcAtan2Float)->Name("atan2_f/libc-native");
+BENCHMARK_TEMPLATE(OursAtan2, double)->Name("atan2_d/ostrel");
+BENCHMARK_TEMPLATE(PeerAtan2, double, p::LibcAtan2Double)->Name("atan2_d/libc");
+BENCHMARK_TEMPLATE(PeerAtan2, double, pn::LibcAtan2Double)->Name("atan2_d/libc-native");
+BENCHMARK_TEMPLATE(OursUnary, float, AsinF)->Name("asin_f/ostrel");
+BENCHMARK_TEMPLATE(PeerUnary, float, p::LibcAsinFloat)->Name("asin_f/libc");
+BENCHMARK_TEMPLATE(PeerUnary, float, pn::LibcAsinFloat)->Name("asin_f/libc-native");
+BENCHMARK_TEMPLATE(OursUnary, double, AsinD)->Name("asin_d/ostrel");
+BENCHMARK_TEMPLATE(PeerUnary, double, p::LibcAsinDouble)->Name("asin_d/libc");
+BENCHMARK_TEMPLATE(PeerUnary, double, pn::LibcAsinDouble)->Name("asin_d/libc-native");
+BENCHMARK_TEMPLATE(OursUnary, float, AcosF)->Name("acos_f/ostrel");
+BENCHMARK_TEMPLATE(PeerUnary, float, p::LibcAcosFloat)->Name("acos_f/libc");
+BENCHMARK_TEMPLATE(PeerUnary, float, pn::LibcAcosFloat)->Name("acos_f/libc-native");
+BENCHMARK_TEMPLATE(OursUnary, double, AcosD)->Name("acos_d/ostrel");
+BENCHMARK_TEMPLATE(PeerUnary, double, p::LibcAcosDouble)->Name("acos_d/libc");
+BENCHMARK_TEMPLATE(PeerUnary, double, pn::LibcAcosDouble)->Name("acos_d/libc-native");
+BENCHMARK(OursDecompose)->Name("decompose_f/ostrel");
+BENCHMARK_TEMPLATE(PeerDecompose, p::GlmDecompose)->Name("decompose_f/glm");
+BENCHMARK_TEMPLATE(PeerDecompose, pn::GlmDecompose)->Name("decompose_f/glm-native");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTR::vStreamedActivation::EnableStreamedVersion();  // as a user would: the kernels the processor allows
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

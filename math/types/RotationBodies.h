@@ -1,0 +1,147 @@
+// Bodies shared by the quaternion and the matrix units: one spelling of
+// each computation, so Rotation(q), ToMatrix(q), FromTRS and ComposeTRS
+// cannot drift apart.
+#pragma once
+
+#include <cmath>
+
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Quaternion.h"
+#include "OstrelMath/Trigonometry.h"
+#include "types/SinCosInternal.h"
+#include "types/VectorAlgebraBodies.h"
+
+namespace QTR {
+namespace detail {
+namespace rotation {
+
+// The 3x3 rotation block of a unit quaternion, element (r, c) at b[r][c],
+// in the order of operations Matrix44.h states for Rotation(q).
+template <typename T>
+inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
+  const T xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const T xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const T wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  b[0][0] = 1 - 2 * (yy + zz);
+  b[0][1] = 2 * (xy - wz);
+  b[0][2] = 2 * (xz + wy);
+  b[1][0] = 2 * (xy + wz);
+  b[1][1] = 1 - 2 * (xx + zz);
+  b[1][2] = 2 * (yz - wx);
+  b[2][0] = 2 * (xz - wy);
+  b[2][1] = 2 * (yz + wx);
+  b[2][2] = 1 - 2 * (xx + yy);
+}
+
+// Translation t * Rotation(r) * Scaling(s) as Matrix44.h states FromTRS.
+// Every element a named value, stored once in order: a block array here
+// made GCC spill it and reload it misaligned, stalling every node.
+template <typename M, typename T>
+inline void ComposeInto(M& out, const vTVector3<T>& t, const vTQuaternion<T>& r, const vTVector3<T>& s) {
+  const T xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
+  const T xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
+  const T wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
+  T* m = out.m;
+  m[0] = (1 - 2 * (yy + zz)) * s.x;
+  m[1] = (2 * (xy + wz)) * s.x;
+  m[2] = (2 * (xz - wy)) * s.x;
+  m[3] = 0;
+  m[4] = (2 * (xy - wz)) * s.y;
+  m[5] = (1 - 2 * (xx + zz)) * s.y;
+  m[6] = (2 * (yz + wx)) * s.y;
+  m[7] = 0;
+  m[8] = (2 * (xz + wy)) * s.z;
+  m[9] = (2 * (yz - wx)) * s.z;
+  m[10] = (1 - 2 * (xx + yy)) * s.z;
+  m[11] = 0;
+  m[12] = t.x;
+  m[13] = t.y;
+  m[14] = t.z;
+  m[15] = 1;
+}
+
+// The identity of matrix type M.
+template <typename M>
+inline M Identity() {
+  return M(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+}
+
+// The rotation by angle that turns axis i towards axis j (x to y for
+// RotationZ, y to z for X, z to x for Y): c on both diagonals, -s at (i, j),
+// s at (j, i). Written lower axis first, as each builder wrote it by hand:
+// GCC then folds the identity's overwritten stores as before.
+template <typename M, typename T>
+inline M PlaneRotation(T angle, unsigned i, unsigned j) {
+  T s, c;
+  detail::SinCosOf(angle, s, c);
+  M r = Identity<M>();
+  const unsigned lo = i < j ? i : j, hi = i < j ? j : i;
+  r(lo, lo) = c;
+  r(lo, hi) = i < j ? -s : s;
+  r(hi, lo) = i < j ? s : -s;
+  r(hi, hi) = c;
+  return r;
+}
+
+// RotationX, RotationY or RotationZ (axis 0, 1, 2) by angle, their bits.
+template <typename M, typename T>
+inline M AxisRotation(unsigned axis, T angle) {
+  return axis == 0   ? PlaneRotation<M>(angle, 1, 2)
+         : axis == 1 ? PlaneRotation<M>(angle, 2, 0)
+                     : PlaneRotation<M>(angle, 0, 1);
+}
+
+// Rotation(q) of Matrix44.h.
+template <typename M, typename T>
+inline M RotationMatrix(const vTQuaternion<T>& q) {
+  T b[3][3];
+  Block(q, b);
+  return M(b[0][0], b[1][0], b[2][0], 0, b[0][1], b[1][1], b[2][1], 0, b[0][2], b[1][2], b[2][2], 0, 0, 0, 0, 1);
+}
+
+// Rotate(q, v) of Quaternion.h.
+template <typename T>
+inline vTVector3<T> RotateVector(const vTQuaternion<T>& q, const vTVector3<T>& v) {
+  const vTVector3<T> u(q.x, q.y, q.z);
+  const vTVector3<T> c = algebra::Cross(u, v);
+  const vTVector3<T> t(2 * c.x, 2 * c.y, 2 * c.z);
+  const vTVector3<T> d = algebra::Cross(u, t);
+  return {(v.x + q.w * t.x) + d.x, (v.y + q.w * t.y) + d.y, (v.z + q.w * t.z) + d.z};
+}
+
+// The Hamilton product a * b in the order Quaternion.h states.
+template <typename T>
+inline vTQuaternion<T> Product(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return {((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y, ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
+          ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w, ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
+}
+
+// The quaternion of a rotation block given by element (r, c) = at(r, c):
+// the largest of 4w^2 = 1 + trace, 4x^2 = 1 + m00 - m11 - m22 and so on
+// decides which component comes from a square root, so none is found by
+// cancellation; then normalised.
+template <typename T, typename At>
+inline vTQuaternion<T> FromBlock(const At& at) {
+  const T m00 = at(0, 0), m11 = at(1, 1), m22 = at(2, 2);
+  const T trace = (m00 + m11) + m22;
+  vTQuaternion<T> q;
+  if (trace >= m00 && trace >= m11 && trace >= m22) {
+    const T f = std::sqrt(1 + trace) * 2;  // 4 |w|
+    q = {(at(2, 1) - at(1, 2)) / f, (at(0, 2) - at(2, 0)) / f, (at(1, 0) - at(0, 1)) / f, f / 4};
+  } else if (m00 >= m11 && m00 >= m22) {
+    const T f = std::sqrt(((1 + m00) - m11) - m22) * 2;  // 4 |x|
+    q = {f / 4, (at(0, 1) + at(1, 0)) / f, (at(0, 2) + at(2, 0)) / f, (at(2, 1) - at(1, 2)) / f};
+  } else if (m11 >= m22) {
+    const T f = std::sqrt(((1 + m11) - m00) - m22) * 2;  // 4 |y|
+    q = {(at(0, 1) + at(1, 0)) / f, f / 4, (at(1, 2) + at(2, 1)) / f, (at(0, 2) - at(2, 0)) / f};
+  } else {
+    const T f = std::sqrt(((1 + m22) - m00) - m11) * 2;  // 4 |z|
+    q = {(at(0, 2) + at(2, 0)) / f, (at(1, 2) + at(2, 1)) / f, f / 4, (at(1, 0) - at(0, 1)) / f};
+  }
+  const T length = std::sqrt(((q.x * q.x + q.y * q.y) + q.z * q.z) + q.w * q.w);
+  return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
+}  // namespace rotation
+}  // namespace detail
+}  // namespace QTR
