@@ -80,17 +80,18 @@ void Add(NormalMatrixError& into, const Matrix& computed, const Matrix& world, c
 
 NormalAccuracy MeasureNormalAccuracy(const PipelineOutput& run) {
   NormalAccuracy accuracy;
-  for (std::size_t i = 0; i < run.world.size(); ++i) {
+  for (std::size_t i = 0; i < run.normal.size(); ++i) {
+    const Matrix& world = run.World(i);
     Block exact;
     long double condition;
-    if (!ExactNormalBlock(run.world[i], exact, condition)) continue;
+    if (!ExactNormalBlock(world, exact, condition)) continue;
     ++accuracy.boxes;
     accuracy.worstCondition = std::max(accuracy.worstCondition, static_cast<double>(condition));
     const long double bound = (2.0L + 8.0L * condition) * 0x1.0p-52L;
     accuracy.worstShareOfBound =
         std::max(accuracy.worstShareOfBound, static_cast<double>(BlockError(run.normal[i], exact) / bound));
-    Add(accuracy.normalMatrix, run.normal[i], run.world[i], exact);
-    Add(accuracy.inverseTranspose, run.inverseTranspose[i], run.world[i], exact);
+    Add(accuracy.normalMatrix, run.normal[i], world, exact);
+    Add(accuracy.inverseTranspose, run.inverseTranspose[i], world, exact);
   }
   return accuracy;
 }

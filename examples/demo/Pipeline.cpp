@@ -47,20 +47,30 @@ void WorldMatricesInFloat(const Matrix* world, FloatMatrix* worldFloat, std::siz
     for (int e = 0; e < 16; ++e) worldFloat[i].m[e] = static_cast<float>(world[i].m[e]);
 }
 
+// The hierarchy, one call per node: its local matrix, then its world matrix
+// from its parent's (parents come first in the scene's order). The whole
+// scene in one pass, as the batch path's one call over the node arrays.
+void PerObjectHierarchy(const Scene& scene, PipelineOutput& out, StageClock& clock) {
+  const std::size_t nodes = scene.Nodes();
+  for (std::size_t i = 0; i < nodes; ++i)
+    out.local[i] = Matrix::FromTRS(scene.translation[i], scene.rotation[i], scene.scale[i]);
+  clock.Lap(kLocalMatrices);
+  for (std::size_t i = 0; i < nodes; ++i) {
+    const std::int32_t p = scene.parent[i];
+    Matrix::MultiplyAB(out.nodeWorld[i], p < 0 ? scene.root : out.nodeWorld[static_cast<std::size_t>(p)], out.local[i]);
+  }
+  clock.Lap(kWorldMatrices);
+}
+
 // One chunk [b, e) of the per-object path, every stage one call per object.
 void PerObjectChunk(const Scene& scene, const Frustum& frustum, const ClassificationPlanes& planes, std::size_t b,
                     std::size_t e, PipelineOutput& out, std::size_t& singular, StageClock& clock) {
-  Matrix rotationScale;
-  for (std::size_t i = b; i < e; ++i) {
-    Matrix::MultiplyAB(rotationScale, scene.rotation[i], scene.scale[i]);
-    Matrix::MultiplyAB(out.world[i], scene.translation[i], rotationScale);
-  }
-  clock.Lap(kWorldMatrices);
-  for (std::size_t i = b; i < e; ++i) singular += !Matrix::ComputeNormalMatrix(out.normal[i], out.world[i]);
+  const Matrix* world = &out.nodeWorld[kGroups];
+  for (std::size_t i = b; i < e; ++i) singular += !Matrix::ComputeNormalMatrix(out.normal[i], world[i]);
   clock.Lap(kNormalMatrices);
-  for (std::size_t i = b; i < e; ++i) Matrix::ComputeInverseTransposeTransform(out.inverseTranspose[i], out.world[i]);
+  for (std::size_t i = b; i < e; ++i) Matrix::ComputeInverseTransposeTransform(out.inverseTranspose[i], world[i]);
   clock.Lap(kInverseTransposes);
-  WorldMatricesInFloat(&out.world[b], &out.worldFloat[b], e - b);
+  WorldMatricesInFloat(&world[b], &out.worldFloat[b], e - b);
   clock.Skip();
   for (std::size_t i = b; i < e; ++i) {
     out.worldBox[i] = scene.localBox[i];
@@ -101,15 +111,10 @@ void NormalMatricesOfArray(M* out, const M* in, std::size_t n, bool* invertible)
 void BatchChunk(const Scene& scene, const Frustum& frustum, std::size_t b, std::size_t e, BatchOutput& out,
                 std::size_t& visible, StageClock& clock) {
   const std::size_t n = e - b;
-  // The intermediate product lives in one chunk's scratch, like the
-  // per-object path's one matrix: an array as long as the scene would add
-  // 256 bytes of memory traffic per object.
-  Matrix::MultiplyArray(out.rotationScale.data(), &scene.rotation[b], &scene.scale[b], n);
-  Matrix::MultiplyArray(&out.world[b], &scene.translation[b], out.rotationScale.data(), n);
-  clock.Lap(kBatchWorldMatrices);
-  NormalMatricesOfArray(&out.normal[b], &out.world[b], n, &out.invertible[b]);
+  const Matrix* world = &out.nodeWorld[kGroups];
+  NormalMatricesOfArray(&out.normal[b], &world[b], n, &out.invertible[b]);
   clock.Lap(kBatchNormalMatrices);
-  WorldMatricesInFloat(&out.world[b], &out.worldFloat[b], n);
+  WorldMatricesInFloat(&world[b], &out.worldFloat[b], n);
   clock.Skip();
   QTR::vBoxVolume::TransformArray(&out.worldBox[b], &scene.localBox[b], n, &out.worldFloat[b]);
   clock.Lap(kBatchWorldBoxes);
@@ -126,8 +131,10 @@ void BatchChunk(const Scene& scene, const Frustum& frustum, std::size_t b, std::
 
 const char* StageName(Stage stage) {
   switch (stage) {
+    case kLocalMatrices:
+      return "local matrices (FromTRS)";
     case kWorldMatrices:
-      return "world matrices (2 products)";
+      return "world matrices (MultiplyAB by the parent's)";
     case kNormalMatrices:
       return "normal matrices (ComputeNormalMatrix)";
     case kInverseTransposes:
@@ -152,7 +159,8 @@ void RunPipeline(const Scene& scene, const Frustum& frustum, int repetitions, Pi
   const std::size_t n = scene.Size();
   const ClassificationPlanes planes = MakeClassificationPlanes(frustum.planes);
   // resize value-initialises: the matrices start as zeros.
-  out.world.resize(n);
+  out.local.resize(scene.Nodes());
+  out.nodeWorld.resize(scene.Nodes());
   // A normal matrix that ComputeNormalMatrix leaves alone stays zero.
   out.normal.assign(n, Matrix{});
   out.inverseTranspose.resize(n);
@@ -168,6 +176,7 @@ void RunPipeline(const Scene& scene, const Frustum& frustum, int repetitions, Pi
     std::array<double, kStageCount> seconds{};
     std::size_t singular = 0;
     StageClock clock(seconds.data());
+    PerObjectHierarchy(scene, out, clock);
     for (std::size_t b = 0; b < n; b += kChunk)
       PerObjectChunk(scene, frustum, planes, b, std::min(n, b + kChunk), out, singular, clock);
     KeepFastest(out.bestSeconds, seconds);
@@ -177,6 +186,8 @@ void RunPipeline(const Scene& scene, const Frustum& frustum, int repetitions, Pi
 
 const char* BatchStageName(BatchStage stage) {
   switch (stage) {
+    case kBatchLocalMatrices:
+      return "local matrices";
     case kBatchWorldMatrices:
       return "world matrices";
     case kBatchNormalMatrices:
@@ -197,8 +208,8 @@ bool HaveBatchNormalMatrices() { return HasNormalMatrices<Matrix>::value; }
 
 void RunBatchPipeline(const Scene& scene, const Frustum& frustum, int repetitions, BatchOutput& out) {
   const std::size_t n = scene.Size();
-  out.rotationScale.resize(std::min(n, kChunk));
-  out.world.resize(n);
+  out.local.resize(scene.Nodes());
+  out.nodeWorld.resize(scene.Nodes());
   out.normal.assign(n, Matrix{});
   out.invertible.reset(new bool[n]());
   out.worldFloat.resize(n);
@@ -211,6 +222,14 @@ void RunBatchPipeline(const Scene& scene, const Frustum& frustum, int repetition
     std::array<double, kBatchStageCount> seconds{};
     std::size_t visible = 0;
     StageClock clock(seconds.data());
+    // The hierarchy over the whole scene: UpdateHierarchy needs a node's
+    // parent in the same call, and the groups' children are spread over it.
+    Matrix::ComposeTRS(out.local.data(), scene.translation.data(), scene.rotation.data(), scene.scale.data(),
+                       scene.Nodes());
+    clock.Lap(kBatchLocalMatrices);
+    out.hierarchyAccepted =
+        Matrix::UpdateHierarchy(out.nodeWorld.data(), out.local.data(), scene.parent.data(), scene.Nodes(), scene.root);
+    clock.Lap(kBatchWorldMatrices);
     for (std::size_t b = 0; b < n; b += kChunk)
       BatchChunk(scene, frustum, b, std::min(n, b + kChunk), out, visible, clock);
     KeepFastest(out.bestSeconds, seconds);

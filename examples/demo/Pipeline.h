@@ -16,7 +16,8 @@ namespace ostrel_demo {
 using FloatMatrix = QTR::vTMatrix44<float, false>;
 
 enum Stage {
-  kWorldMatrices,          // world = translation * (rotation * scale): two MultiplyAB
+  kLocalMatrices,          // local = FromTRS(translation, rotation, scale), every node
+  kWorldMatrices,          // world = parent's world * local: one MultiplyAB a node
   kNormalMatrices,         // ComputeNormalMatrix of the world matrix
   kInverseTransposes,      // ComputeInverseTransposeTransform of it, only to show how far off it is
   kWorldBoxes,             // local box *= world matrix (in float)
@@ -31,7 +32,10 @@ enum Stage {
 const char* StageName(Stage stage);
 
 struct PipelineOutput {
-  std::vector<Matrix> world;
+  std::vector<Matrix> local;      // every node's, groups first (Scene)
+  std::vector<Matrix> nodeWorld;  // every node's world matrix, groups first
+  /// The world matrix of box k.
+  const Matrix& World(std::size_t k) const { return nodeWorld[kGroups + k]; }
   std::vector<Matrix> normal;            // ComputeNormalMatrix: what the demo uses
   std::vector<Matrix> inverseTranspose;  // ComputeInverseTransposeTransform: for comparison
   /// World matrices whose ComputeNormalMatrix returned false (a singular 3x3
@@ -53,7 +57,8 @@ struct PipelineOutput {
 void RunPipeline(const Scene& scene, const Frustum& frustum, int repetitions, PipelineOutput& out);
 
 enum BatchStage {
-  kBatchWorldMatrices,   // two MultiplyArray over the scene
+  kBatchLocalMatrices,   // ComposeTRS over every node
+  kBatchWorldMatrices,   // UpdateHierarchy over every node
   kBatchNormalMatrices,  // ComputeNormalMatrices, or a loop of ComputeNormalMatrix where the build lacks it
   kBatchWorldBoxes,      // TransformArray with one matrix per box
   kBatchClassification,  // ClassifyBoxes
@@ -68,8 +73,9 @@ const char* BatchStageName(BatchStage stage);
 bool HaveBatchNormalMatrices();
 
 struct BatchOutput {
-  std::vector<Matrix> rotationScale;  // rotation * scale, the first product, of one chunk
-  std::vector<Matrix> world;
+  std::vector<Matrix> local;       // every node's, groups first (Scene)
+  std::vector<Matrix> nodeWorld;   // every node's world matrix, groups first
+  bool hierarchyAccepted = false;  // what UpdateHierarchy returned
   std::vector<Matrix> normal;
   std::unique_ptr<bool[]> invertible;  // one a world matrix
   std::size_t singularWorlds = 0;
@@ -81,9 +87,9 @@ struct BatchOutput {
   std::array<double, kBatchStageCount> bestSeconds{};
 };
 
-/// The same work as RunPipeline's world matrices, normal matrices, world
+/// The same work as RunPipeline's local, world and normal matrices, world
 /// boxes and classification against `frustum.view`, one call per stage over
-/// the whole scene.
+/// the whole scene (the local and world matrices) or over each chunk.
 void RunBatchPipeline(const Scene& scene, const Frustum& frustum, int repetitions, BatchOutput& out);
 
 /// The demo's class of a vFrustum answer.

@@ -121,7 +121,8 @@ void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathR
     Stage perObject;
     BatchStage batch;
   };
-  static const Row kPipeline[] = {{"world matrices", kWorldMatrices, kBatchWorldMatrices},
+  static const Row kPipeline[] = {{"local matrices", kLocalMatrices, kBatchLocalMatrices},
+                                  {"world matrices", kWorldMatrices, kBatchWorldMatrices},
                                   {"normal matrices", kNormalMatrices, kBatchNormalMatrices},
                                   {"world boxes", kWorldBoxes, kBatchWorldBoxes},
                                   {"classification", kBoxClassification, kBatchClassification}};
@@ -161,10 +162,13 @@ void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathR
   }
   std::printf("\n");
   std::printf(
-      "  per object: two MultiplyAB, ComputeNormalMatrix, box *= matrix, six ClassifyBy (and their flips) per box;\n"
-      "  batch:      two MultiplyArray, %s, TransformArray\n"
-      "              with a matrix per box, ClassifyBoxes; the whole pipeline is the sum of these four stages.\n"
+      "  per object: FromTRS and MultiplyAB by the parent's world matrix per node, then ComputeNormalMatrix,\n"
+      "              box *= matrix, six ClassifyBy (and their flips) per box;\n"
+      "  batch:      ComposeTRS and UpdateHierarchy over the %zu nodes (%zu groups first), %s,\n"
+      "              TransformArray with a matrix per box, ClassifyBoxes; the whole pipeline is the sum of\n"
+      "              these five stages (local and world matrices counted per box, over all the nodes).\n"
       "  Last row, outside the sum: vFrustum::Classify per box against CollectVisible.\n",
+      boxes + kGroups, kGroups,
       HaveBatchNormalMatrices() ? "ComputeNormalMatrices"
                                 : "a loop of ComputeNormalMatrix (this build has no ComputeNormalMatrices)");
   goalLine();
@@ -179,8 +183,9 @@ void PrintThroughput(std::size_t boxes, int repetitions, const std::vector<PathR
 bool PrintPathAgreement(const PathRun& run) {
   const PipelineOutput& p = *run.perObject;
   const BatchOutput& b = *run.batch;
-  const std::size_t n = b.world.size();
-  const std::size_t world = MatrixDifferences(p.world, b.world), normal = MatrixDifferences(p.normal, b.normal);
+  const std::size_t n = b.containment.size();
+  const std::size_t local = MatrixDifferences(p.local, b.local), world = MatrixDifferences(p.nodeWorld, b.nodeWorld);
+  const std::size_t normal = MatrixDifferences(p.normal, b.normal);
   const std::size_t boxes = Differences(p.worldBox, b.worldBox, SameBits);
   const std::size_t classes =
       Differences(p.frustumClass, b.containment, [](std::uint8_t x, std::uint8_t y) { return x == y; });
@@ -199,7 +204,9 @@ bool PrintPathAgreement(const PathRun& run) {
                                   (HaveBatchNormalMatrices() ? "ComputeNormalMatrices" : "a ComputeNormalMatrix loop") +
                                   " / ComputeNormalMatrix):";
   std::printf("\nBatch against per-object path, %s kernels\n", run.kernels);
-  std::printf("  %-62s %s\n", "world matrices (MultiplyArray / MultiplyAB):", Verdict(world));
+  std::printf("  %-62s %s\n", "local matrices (ComposeTRS / FromTRS):", Verdict(local));
+  std::printf("  %-62s %s%s\n", "world matrices (UpdateHierarchy / MultiplyAB by the parent's):", Verdict(world),
+              b.hierarchyAccepted ? "" : "; UpdateHierarchy REFUSED the parents");
   std::printf("  %-62s %s; singular %zu / %zu\n", normalLabel.c_str(), Verdict(normal), b.singularWorlds,
               p.singularWorlds);
   std::printf("  %-62s %s\n", "world boxes (TransformArray / box *= matrix):", Verdict(boxes));
@@ -208,7 +215,7 @@ bool PrintPathAgreement(const PathRun& run) {
   std::printf("  %-62s %s\n", "CollectVisible:", visibleAgree ? "the boxes not outside, in order" : "DIFFERENT");
   std::printf("  (ClassifyBoxes against six ClassifyBy per box: %zu of %zu boxes classed differently, by the margin)\n",
               planeClasses, n);
-  return world == 0 && normal == 0 && boxes == 0 && classes == 0 && visibleAgree &&
+  return local == 0 && world == 0 && b.hierarchyAccepted && normal == 0 && boxes == 0 && classes == 0 && visibleAgree &&
          b.singularWorlds == p.singularWorlds;
 }
 
@@ -217,12 +224,12 @@ bool PrintKernelAgreement(const PathRun& defaultRun, const PathRun& avxRun) {
   const PipelineOutput& byAVX = *avxRun.perObject;
   const BatchOutput& batchDefault = *defaultRun.batch;
   const BatchOutput& batchAVX = *avxRun.batch;
-  const std::size_t n = byDefault.world.size();
+  const std::size_t n = byDefault.normal.size();
   std::size_t differentProducts = 0, differentNormals = 0, differentInverses = 0;
   std::uint64_t worstBlockUlps = 0;
   double worstBottomRow = 0.0;  // |difference| over the sum of |terms|, in units of 2^-52
   for (std::size_t i = 0; i < n; ++i) {
-    differentProducts += !Matrix::BitwiseEqual(byDefault.world[i], byAVX.world[i]);
+    differentProducts += !Matrix::BitwiseEqual(byDefault.World(i), byAVX.World(i));
     differentNormals += !Matrix::BitwiseEqual(byDefault.normal[i], byAVX.normal[i]);
     differentInverses += !Matrix::BitwiseEqual(byDefault.inverseTranspose[i], byAVX.inverseTranspose[i]);
     const Matrix& d = byDefault.inverseTranspose[i];
@@ -233,7 +240,7 @@ bool PrintKernelAgreement(const PathRun& defaultRun, const PathRun& avxRun) {
         if (ulps > worstBlockUlps) worstBlockUlps = ulps;
       }
       // The bottom row sums out(r, c) * t_r, which can cancel: measure against the terms.
-      const Matrix& w = byDefault.world[i];
+      const Matrix& w = byDefault.World(i);
       const double terms = std::fabs(d(0, c) * w(0, 3)) + std::fabs(d(1, c) * w(1, 3)) + std::fabs(d(2, c) * w(2, 3));
       if (terms > 0.0) {
         const double relative = std::fabs(d(3, c) - a(3, c)) / terms / 0x1.0p-52;
@@ -251,15 +258,17 @@ bool PrintKernelAgreement(const PathRun& defaultRun, const PathRun& avxRun) {
       "  inverse transposes: %zu of %zu differ (AVX multiplies by reciprocals where the default divides);\n"
       "                      3x3 block within %llu ulp, bottom row within %.1f x 2^-52 of the sum of its terms\n",
       differentInverses, n, static_cast<unsigned long long>(worstBlockUlps), worstBottomRow);
-  const std::size_t batchWorld = MatrixDifferences(batchDefault.world, batchAVX.world);
+  const std::size_t batchWorld = MatrixDifferences(batchDefault.nodeWorld, batchAVX.nodeWorld) +
+                                 MatrixDifferences(batchDefault.local, batchAVX.local) +
+                                 MatrixDifferences(byDefault.local, byAVX.local);
   const std::size_t batchNormal = MatrixDifferences(batchDefault.normal, batchAVX.normal);
   const std::size_t boxes = Differences(byDefault.worldBox, byAVX.worldBox, SameBits) +
                             Differences(batchDefault.worldBox, batchAVX.worldBox, SameBits);
   const std::size_t classes = (byDefault.frustumClass != byAVX.frustumClass) +
                               (batchDefault.containment != batchAVX.containment) +
                               (batchDefault.visibleCount != batchAVX.visibleCount);
-  std::printf("  batch path:         world matrices %s; normal matrices %s\n", Verdict(batchWorld),
-              Verdict(batchNormal));
+  std::printf("  local matrices, both paths, and the batch path's world matrices: %s; its normal matrices %s\n",
+              Verdict(batchWorld), Verdict(batchNormal));
   std::printf("  world boxes, both paths: %s; classes, both paths: %s\n", Verdict(boxes),
               classes == 0 ? "the same" : "DIFFERENT");
   return differentProducts == 0 && differentNormals == 0 && batchWorld == 0 && batchNormal == 0 && boxes == 0 &&

@@ -7,32 +7,48 @@
 namespace ostrel_demo {
 namespace {
 
-Matrix Product(const Matrix& a, const Matrix& b) {
-  Matrix out;
-  Matrix::MultiplyAB(out, a, b);
-  return out;
-}
+using Vector = QTR::vTVector3<double>;
+using Quaternion = QTR::vTQuaternion<double>;
+
+// The centre of the quarter of the ground a point (x, y) lies in: the place
+// of group GroupOf(x, y).
+constexpr double kQuarter = kGroundHalfWidth / 2.0;
+std::int32_t GroupOf(double x, double y) { return (x < 0.0 ? 0 : 1) + (y < 0.0 ? 0 : 2); }
+Vector GroupCentre(std::int32_t g) { return Vector(g & 1 ? kQuarter : -kQuarter, g & 2 ? kQuarter : -kQuarter, 0.0); }
 
 }  // namespace
 
 Scene BuildScene(std::size_t count, std::uint64_t seed) {
   SplitMix64 random(seed);
   Scene scene;
-  scene.translation.reserve(count);
-  scene.rotation.reserve(count);
-  scene.scale.reserve(count);
+  scene.translation.reserve(kGroups + count);
+  scene.rotation.reserve(kGroups + count);
+  scene.scale.reserve(kGroups + count);
+  scene.parent.reserve(kGroups + count);
   scene.localBox.reserve(count);
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    scene.translation.push_back(GroupCentre(static_cast<std::int32_t>(g)));
+    scene.rotation.push_back(Quaternion::Identity());
+    scene.scale.push_back(Vector(1.0, 1.0, 1.0));
+    scene.parent.push_back(-1);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const double x = random.Uniform(-kGroundHalfWidth, kGroundHalfWidth);
     const double y = random.Uniform(-kGroundHalfWidth, kGroundHalfWidth);
     const double z = random.Uniform(0.0, 40.0);
-    scene.translation.push_back(Matrix::Translation(x, y, z));
+    // Relative to its group's centre: the group's translation adds it back,
+    // to within an ulp of (x, y, z).
+    const std::int32_t group = GroupOf(x, y);
+    const Vector centre = GroupCentre(group);
+    scene.translation.push_back(Vector(x - centre.x, y - centre.y, z));
+    scene.parent.push_back(group);
     // A turn about z after a tilt about x.
     const double yaw = random.Uniform(0.0, 2.0 * QTR::vTConstants<double>::kPI), tilt = random.Uniform(-0.4, 0.4);
-    scene.rotation.push_back(Product(Matrix::RotationZ(yaw), Matrix::RotationX(tilt)));
+    scene.rotation.push_back(Quaternion::FromAxisAngle(Vector(0.0, 0.0, 1.0), yaw) *
+                             Quaternion::FromAxisAngle(Vector(1.0, 0.0, 0.0), tilt));
     const double sx = random.Uniform(kMinScale, kMaxScale), sy = random.Uniform(kMinScale, kMaxScale),
                  sz = random.Uniform(kMinScale, kMaxScale);
-    scene.scale.push_back(Matrix::Scaling(sx, sy, sz));
+    scene.scale.push_back(Vector(sx, sy, sz));
     const QTR::vTPoint3<float> half(static_cast<float>(random.Uniform(0.5, 3.0)),
                                     static_cast<float>(random.Uniform(0.5, 3.0)),
                                     static_cast<float>(random.Uniform(0.5, 2.0)));

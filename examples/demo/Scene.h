@@ -13,20 +13,32 @@ namespace ostrel_demo {
 
 using Matrix = QTR::vTMatrix44<double, true>;
 
-/// Struct of arrays: element i of every vector belongs to box i. The world
-/// transform of box i is translation[i] * rotation[i] * scale[i], with a
-/// different scale along each axis: the 3x3 block of the product has
-/// orthogonal columns but not orthogonal rows, so its normal matrix needs
-/// ComputeNormalMatrix (ComputeInverseTransposeTransform is exact only for
-/// orthogonal rows).
+/// The scene as a hierarchy of nodes, struct of arrays: node i has the
+/// local transform FromTRS(translation[i], rotation[i], scale[i]) and the
+/// parent node parent[i] (-1: under the scene root). The first kGroups
+/// nodes are the groups, one a quarter of the ground, a translation to its
+/// centre; node kGroups + k is box k, placed relative to its group, its
+/// world matrix group world * local. Each box has a different scale along
+/// each axis: the 3x3 block of its world matrix has orthogonal columns but
+/// not orthogonal rows, so its normal matrix needs ComputeNormalMatrix
+/// (ComputeInverseTransposeTransform is exact only for orthogonal rows).
 struct Scene {
-  std::vector<Matrix> translation;
-  std::vector<Matrix> rotation;
-  std::vector<Matrix> scale;
+  std::vector<QTR::vTVector3<double>> translation;
+  std::vector<QTR::vTQuaternion<double>> rotation;
+  std::vector<QTR::vTVector3<double>> scale;
+  std::vector<std::int32_t> parent;
+  /// The world matrix of the scene root, which does not move with the camera:
+  /// the identity.
+  Matrix root = Matrix::Translation(0.0, 0.0, 0.0);
+  /// Box k's own box, in the frame of node kGroups + k.
   std::vector<QTR::vBoxVolume> localBox;
 
   std::size_t Size() const { return localBox.size(); }
+  std::size_t Nodes() const { return parent.size(); }
 };
+
+/// The group nodes, first in the node arrays.
+constexpr std::size_t kGroups = 4;
 
 /// `count` boxes spread over a square of ground, the same for the same seed.
 Scene BuildScene(std::size_t count, std::uint64_t seed);

@@ -28,18 +28,22 @@ void Paragraph(const char* stage, double ratio, const std::string& why) {
 void PrintFrameIntroduction(std::size_t boxes, const char* kernelsInUse) {
   std::printf(
       "\nWhat the frame does\n"
-      "  Each of the %zu boxes has a box of its own and a world transform T*R*S: a place, a turn and a\n"
-      "  different scale along each of its axes. For every box the frame computes\n"
-      "    1. its world matrix, T * (R * S): two products of 4x4 double matrices;\n"
-      "    2. its normal matrix, which takes its face normals into the world for lighting;\n"
-      "    3. its box in the world: its own box through the world matrix;\n"
-      "    4. whether the camera sees it: the world box against the six planes of the view frustum.\n"
-      "  It does so two ways, over the same chunks of 1024 boxes: per object (one library call per box\n"
-      "  and step) and in batches (one call per step for the whole chunk), with the default (SSE2)\n"
+      "  Each of the %zu boxes has a box of its own and a local transform T*R*S: a place in its group,\n"
+      "  a turn (a quaternion) and a different scale along each of its axes. The boxes stand in %zu\n"
+      "  groups, one a quarter of the ground, each group a translation under the scene's root. The frame\n"
+      "  computes, for every node (group or box),\n"
+      "    1. its local matrix from T, the quaternion and S, in one call (FromTRS);\n"
+      "    2. its world matrix, its parent's world matrix times its local one (the hierarchy);\n"
+      "  and for every box\n"
+      "    3. its normal matrix, which takes its face normals into the world for lighting;\n"
+      "    4. its box in the world: its own box through the world matrix;\n"
+      "    5. whether the camera sees it: the world box against the six planes of the view frustum.\n"
+      "  It does so two ways: per object (one library call per node and step) and in batches (one call\n"
+      "  per step: steps 1 and 2 over all the nodes, the others over chunks of 1024 boxes), with the default (SSE2)\n"
       "  kernels and, where the processor has AVX, the AVX kernels; the %s kernels are in use below.\n"
       "  Camera: the eye at (%g, %g, %g) looks along +y, %g degrees across at 16:9; the near plane is\n"
       "  %g unit and the far plane %g units ahead.\n",
-      boxes, kernelsInUse, kEyeX, kEyeY, kEyeZ, kFieldAcrossDegrees, kNearDistance, kFarDistance);
+      boxes, kGroups, kernelsInUse, kEyeX, kEyeY, kEyeZ, kFieldAcrossDegrees, kNearDistance, kFarDistance);
 }
 
 void PrintWhyTheBatchPathWins(std::size_t boxes, const std::vector<PathRun>& runs) {
@@ -67,15 +71,19 @@ void PrintWhyTheBatchPathWins(std::size_t boxes, const std::vector<PathRun>& run
                       "                                    for one matrix cannot."
                 : std::string("The default batch kernel runs the one-matrix body in a loop for double: the same\n") +
                       "                                    divisions per matrix, so only the call is saved.");
-  const double megabytes = 4.0 * sizeof(Matrix) * static_cast<double>(boxes) / 1e6;
+  Paragraph(
+      "local matrices", ratio(kLocalMatrices, kBatchLocalMatrices),
+      std::string("FromTRS is a few dozen multiplications and adds per node; ComposeTRS runs the same\n") +
+          "                                    body in one loop, so it saves the call and returns no matrix by value.");
+  const double megabytes = 2.0 * sizeof(Matrix) * static_cast<double>(boxes + kGroups) / 1e6;
   char memory[480];
   std::snprintf(
       memory, sizeof memory,
-      "Both paths read three %zu-byte matrices and write one per box (%.1f MB for\n"
-      "                                    the scene). Beyond the processor's caches memory sets the pace for\n"
-      "                                    both, and saving the call gains nothing; in cache (try --boxes 1024)\n"
-      "                                    the batch path saves a call on about %s instructions per product.",
-      sizeof(Matrix), megabytes, avx ? "55" : "115");
+      "Both paths read the local matrix and write the world matrix, %zu bytes each, per\n"
+      "                                    node (%.1f MB for the scene); the parent's is a group's, in cache.\n"
+      "                                    Beyond the processor's caches memory sets the pace for both; in cache\n"
+      "                                    (try --boxes 1024) UpdateHierarchy saves a call per product.",
+      sizeof(Matrix), megabytes);
   Paragraph("world matrices", ratio(kWorldMatrices, kBatchWorldMatrices), memory);
 }
 
