@@ -21,6 +21,7 @@
 #include "OstrelMath/StreamedActivation.h"
 #include "OstrelMath/Trigonometry.h"
 #include "RotationPeers.h"
+#include "RunContext.h"
 
 namespace {
 
@@ -313,7 +314,7 @@ BENCHMARK_TEMPLATE(PeerDecompose, pn::GlmDecompose)->Name("decompose_f/glm-nativ
 
 int main(int argc, char** argv) {
   QTR::vStreamedActivation::EnableStreamedVersion();  // as a user would: the kernels the processor allows
-  benchmark::Initialize(&argc, argv);
+  if (!ostrel_bench::Initialize(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
