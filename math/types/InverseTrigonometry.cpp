@@ -16,6 +16,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "types/DoubleDouble.h"
 #include "types/InverseTrigonometryInternal.h"
 
 namespace QTR {
@@ -23,31 +24,9 @@ namespace {
 
 using bits::Bits;
 using bits::DoubleFromBits;
-
-// A value carried as hi + lo, |lo| small beside |hi|.
-struct DoubleDouble {
-  double hi, lo;
-};
-
-// s + e = a + b exactly (Knuth's two-sum).
-inline DoubleDouble TwoSum(double a, double b) {
-  const double s = a + b;
-  const double bb = s - a;
-  const double e = (a - (s - bb)) + (b - bb);
-  return {s, e};
-}
-
-// p + e = a * b exactly for |a|, |b| < 2^996 without underflow, without a
-// fused multiply-add (Dekker, with Veltkamp's split into 26 + 27 bits).
-inline DoubleDouble TwoProduct(double a, double b) {
-  const double kSplit = 134217729.0;  // 2^27 + 1
-  const double ca = kSplit * a, cb = kSplit * b;
-  const double ahi = ca - (ca - a), alo = a - ahi;
-  const double bhi = cb - (cb - b), blo = b - bhi;
-  const double p = a * b;
-  const double e = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
-  return {p, e};
-}
+using doubledouble::DoubleDouble;
+using doubledouble::TwoProduct;
+using doubledouble::TwoSum;
 
 // atan(k/8), k = 0 .. 8, as hi + lo.
 constexpr DoubleDouble kAtanOfEighths[9] = {

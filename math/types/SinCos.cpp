@@ -6,6 +6,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "types/DoubleDouble.h"
 #include "types/SinCosInternal.h"
 
 namespace QTR {
@@ -16,34 +17,12 @@ __extension__ typedef __int128 Int128;
 
 using bits::Bits;
 using bits::DoubleFromBits;
-
-// A value carried as hi + lo with |lo| <= ulp(hi) / 2.
-struct DoubleDouble {
-  double hi, lo;
-};
+using doubledouble::DoubleDouble;
+using doubledouble::TwoProduct;
+using doubledouble::TwoSum;
 
 // 2^e for a normal exponent e.
 inline double Pow2(int e) { return DoubleFromBits(static_cast<std::uint64_t>(e + 1023) << 52); }
-
-// s + e = a + b exactly, whatever the magnitudes (Knuth's two-sum).
-inline DoubleDouble TwoSum(double a, double b) {
-  const double s = a + b;
-  const double bb = s - a;
-  const double e = (a - (s - bb)) + (b - bb);
-  return {s, e};
-}
-
-// p + e = a * b exactly, without a fused multiply-add (Dekker, with
-// Veltkamp's split into 26 + 27 bits).
-inline DoubleDouble TwoProduct(double a, double b) {
-  const double kSplit = 134217729.0;  // 2^27 + 1
-  const double ca = kSplit * a, cb = kSplit * b;
-  const double ahi = ca - (ca - a), alo = a - ahi;
-  const double bhi = cb - (cb - b), blo = b - bhi;
-  const double p = a * b;
-  const double e = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
-  return {p, e};
-}
 
 // pi/2 = kPio2Part1 + kPio2Part2 + kPio2Part3 + kPio2Tail: three 33-bit parts,
 // so that n * part is exact for n < 2^20, and a 53-bit tail.
