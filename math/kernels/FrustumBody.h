@@ -138,10 +138,11 @@ OSTREL_ALWAYS_INLINE typename L::V Abs(typename L::V v) {
   return L::AndNot(L::Set1(-0.0f), v);
 }
 
-// Boxes from pointers to their centres: [cx cy cz hx] at the centre and
-// [cz hx hy hz] 8 bytes further, both inside the object.
+// Boxes from pointers to their centres, their fields as stored (half
+// extents with their signs): [cx cy cz hx] at the centre and [cz hx hy hz]
+// 8 bytes further, both inside the object. The ray kernels load boxes so too.
 template <typename L>
-OSTREL_ALWAYS_INLINE VolumeLanes<L> LoadBoxes(const float* const* b) {
+OSTREL_ALWAYS_INLINE VolumeLanes<L> LoadBoxFields(const float* const* b) {
   typedef typename L::V V;
   const V r0 = L::Row(b, 0, 0), r1 = L::Row(b, 1, 0), r2 = L::Row(b, 2, 0), r3 = L::Row(b, 3, 0);
   const V q0 = L::Row(b, 0, 2), q1 = L::Row(b, 1, 2), q2 = L::Row(b, 2, 2), q3 = L::Row(b, 3, 2);
@@ -152,9 +153,19 @@ OSTREL_ALWAYS_INLINE VolumeLanes<L> LoadBoxes(const float* const* b) {
   v.cx = L::LowPairs(t0, t1);
   v.cy = L::HighPairs(t0, t1);
   v.cz = L::LowPairs(u0, u1);
-  v.ex = Abs<L>(L::HighPairs(u0, u1));
-  v.ey = Abs<L>(L::LowPairs(u2, u3));
-  v.ez = Abs<L>(L::HighPairs(u2, u3));
+  v.ex = L::HighPairs(u0, u1);
+  v.ey = L::LowPairs(u2, u3);
+  v.ez = L::HighPairs(u2, u3);
+  return v;
+}
+
+// Boxes for classification: centres and |half extents|.
+template <typename L>
+OSTREL_ALWAYS_INLINE VolumeLanes<L> LoadBoxes(const float* const* b) {
+  VolumeLanes<L> v = LoadBoxFields<L>(b);
+  v.ex = Abs<L>(v.ex);
+  v.ey = Abs<L>(v.ey);
+  v.ez = Abs<L>(v.ez);
   return v;
 }
 

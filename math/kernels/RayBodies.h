@@ -11,8 +11,7 @@
 #pragma once
 
 #include "OstrelMath/Ray.h"
-
-#define OSTREL_RAY_INLINE __attribute__((always_inline)) inline
+#include "kernels/AlwaysInline.h"
 
 namespace QTR {
 namespace ray {
@@ -21,15 +20,15 @@ namespace {
 // The operand order of minps and maxps: the second operand when unordered
 // or equal, so -0 and +0 and NaN go the same way in scalar and vector code.
 template <typename T>
-OSTREL_RAY_INLINE T Min(T a, T b) {
+OSTREL_ALWAYS_INLINE T Min(T a, T b) {
   return a < b ? a : b;
 }
 template <typename T>
-OSTREL_RAY_INLINE T Max(T a, T b) {
+OSTREL_ALWAYS_INLINE T Max(T a, T b) {
   return a > b ? a : b;
 }
 template <typename T>
-OSTREL_RAY_INLINE T Abs(T a) {
+OSTREL_ALWAYS_INLINE T Abs(T a) {
   return a < T(0) ? -a : a;
 }
 
@@ -47,7 +46,7 @@ struct BoxRay {
 };
 
 template <typename T>
-OSTREL_RAY_INLINE BoxRay<T> PrepareBoxRay(const vTRay<T>& ray) {
+OSTREL_ALWAYS_INLINE BoxRay<T> PrepareBoxRay(const vTRay<T>& ray) {
   BoxRay<T> r;
   const T d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
   const T o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
@@ -67,7 +66,7 @@ OSTREL_RAY_INLINE BoxRay<T> PrepareBoxRay(const vTRay<T>& ray) {
 // tMin, tMax, axes x, y, z in order (tMin, tMax second, so a NaN one
 // stays). A hit when no tl, th is NaN and enter <= exit; t = enter.
 template <typename T>
-OSTREL_RAY_INLINE bool BoxHit(const BoxRay<T>& r, const T* box, T tMin, T tMax, T& t) {
+OSTREL_ALWAYS_INLINE bool BoxHit(const BoxRay<T>& r, const T* box, T tMin, T tMax, T& t) {
   T enter = tMin, exit = tMax;
   bool ordered = true;
   for (int k = 0; k < 3; ++k) {
@@ -98,7 +97,7 @@ struct TriangleRay {
 };
 
 template <typename T>
-OSTREL_RAY_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
+OSTREL_ALWAYS_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
   TriangleRay<T> r;
   const T d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
   r.origin[0] = ray.origin.x;
@@ -127,7 +126,7 @@ struct Sheared {
 };
 
 template <typename T>
-OSTREL_RAY_INLINE Sheared<T> Shear(const TriangleRay<T>& r, const vTPoint3<T>& p) {
+OSTREL_ALWAYS_INLINE Sheared<T> Shear(const TriangleRay<T>& r, const vTPoint3<T>& p) {
   const T q[3] = {p.x - r.origin[0], p.y - r.origin[1], p.z - r.origin[2]};
   return {q[r.kx] - r.sx * q[r.kz], q[r.ky] - r.sy * q[r.kz], q[r.kz]};
 }
@@ -136,13 +135,13 @@ OSTREL_RAY_INLINE Sheared<T> Shear(const TriangleRay<T>& r, const vTPoint3<T>& p
 // exact in double, so where the float difference is 0 the double one gives
 // the exact sign (rounded back to float, a tiny value may still become 0,
 // the same for both triangles of an edge since the value only changes sign).
-OSTREL_RAY_INLINE float Edge(float px, float py, float qx, float qy) {
+OSTREL_ALWAYS_INLINE float Edge(float px, float py, float qx, float qy) {
   const float e = px * qy - py * qx;
   if (e != 0.0f) return e;
   return static_cast<float>(static_cast<double>(px) * static_cast<double>(qy) -
                             static_cast<double>(py) * static_cast<double>(qx));
 }
-OSTREL_RAY_INLINE double Edge(double px, double py, double qx, double qy) { return px * qy - py * qx; }
+OSTREL_ALWAYS_INLINE double Edge(double px, double py, double qx, double qy) { return px * qy - py * qx; }
 
 // The watertight test: U, V, W the edge functions of edges bc, ca, ab; the
 // ray passes inside (or on an edge) when they do not have mixed signs.
@@ -150,8 +149,8 @@ OSTREL_RAY_INLINE double Edge(double px, double py, double qx, double qy) { retu
 // division), t = T * r with T = (U * az + V * bz) + W * cz (z scaled by
 // sz), u = V * r, v = W * r.
 template <typename T>
-OSTREL_RAY_INLINE bool TriangleHit(const TriangleRay<T>& r, const vTPoint3<T>& a, const vTPoint3<T>& b,
-                                   const vTPoint3<T>& c, T tMin, T tMax, bool cullBackFaces, T& t, T& u, T& v) {
+OSTREL_ALWAYS_INLINE bool TriangleHit(const TriangleRay<T>& r, const vTPoint3<T>& a, const vTPoint3<T>& b,
+                                      const vTPoint3<T>& c, T tMin, T tMax, bool cullBackFaces, T& t, T& u, T& v) {
   const Sheared<T> A = Shear(r, a), B = Shear(r, b), C = Shear(r, c);
   const T U = Edge(C.x, C.y, B.x, B.y);
   const T V = Edge(A.x, A.y, C.x, C.y);
@@ -178,7 +177,7 @@ OSTREL_RAY_INLINE bool TriangleHit(const TriangleRay<T>& r, const vTPoint3<T>& a
 // index order with a strict <, so ties keep the lowest index, exactly as a
 // plain scan of the single queries.
 template <int Width, typename Block, typename Single>
-OSTREL_RAY_INLINE bool NearestOver(std::size_t n, Block block, Single single, std::size_t& best, float& bestT) {
+OSTREL_ALWAYS_INLINE bool NearestOver(std::size_t n, Block block, Single single, std::size_t& best, float& bestT) {
   bool found = false;
   std::size_t i = 0;
   for (; i + Width <= n; i += Width) {
@@ -205,15 +204,15 @@ OSTREL_RAY_INLINE bool NearestOver(std::size_t n, Block block, Single single, st
 }
 
 // Vertex k of triangle i: indexed, or from a soup (indices null).
-OSTREL_RAY_INLINE const vTPoint3<float>& Corner(const vTPoint3<float>* vertices, const std::uint32_t* indices,
-                                                std::size_t i, int k) {
+OSTREL_ALWAYS_INLINE const vTPoint3<float>& Corner(const vTPoint3<float>* vertices, const std::uint32_t* indices,
+                                                   std::size_t i, int k) {
   return indices ? vertices[indices[3 * i + k]] : vertices[3 * i + k];
 }
 
 // Triangle i by the scalar body.
-OSTREL_RAY_INLINE bool OneTriangle(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
-                                   const std::uint32_t* indices, std::size_t i, float tMin, float tMax,
-                                   bool cullBackFaces, float& t, float& u, float& v) {
+OSTREL_ALWAYS_INLINE bool OneTriangle(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
+                                      const std::uint32_t* indices, std::size_t i, float tMin, float tMax,
+                                      bool cullBackFaces, float& t, float& u, float& v) {
   return TriangleHit(r, Corner(vertices, indices, i, 0), Corner(vertices, indices, i, 1),
                      Corner(vertices, indices, i, 2), tMin, tMax, cullBackFaces, t, u, v);
 }
@@ -222,9 +221,9 @@ OSTREL_RAY_INLINE bool OneTriangle(const TriangleRay<float>& r, const vTPoint3<f
 // NearestOver asks (the scalar body for the tail), then u and v of the
 // nearest by the scalar body, which gives the same t.
 template <int Width, typename Block>
-OSTREL_RAY_INLINE bool ClosestTriangleOver(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
-                                           const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
-                                           vTRayHit<float>& hit, bool cullBackFaces, Block block) {
+OSTREL_ALWAYS_INLINE bool ClosestTriangleOver(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
+                                              const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
+                                              vTRayHit<float>& hit, bool cullBackFaces, Block block) {
   auto single = [&](std::size_t i, float& t) {
     float u, v;
     return OneTriangle(r, vertices, indices, i, tMin, tMax, cullBackFaces, t, u, v);

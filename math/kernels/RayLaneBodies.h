@@ -1,7 +1,8 @@
 // The ray bodies over several lanes: the slab test of kWidth boxes and the
 // watertight test of kWidth triangles, and the batch kernels built on them,
 // over a lane trait Ops that each kernel unit defines for its vectors
-// (RayKernels.cpp for SSE2, AVXRayKernels.cpp for AVX): the vector type V,
+// (RayKernels.cpp on the 128-bit lanes, AVXRayKernels.cpp for AVX), each
+// the frustum body's width trait extended by what these bodies use: the vector type V,
 // kWidth, and Set, Load, Store, Add, Sub, Mul, Div, Or, And, AndNot, Less,
 // LessEqual, Equal, Ordered, Min and Max (minps/maxps operand order),
 // Select(mask, a, b), All(bool), Mask (movemask) and LoadBoxes(boxes, c,
@@ -12,11 +13,28 @@
 // standard-library header, no data.
 #pragma once
 
+#include "kernels/FrustumBody.h"
 #include "kernels/RayBodies.h"
 
 namespace QTR {
 namespace ray {
 namespace {
+
+// Centres and half extents of W::kLanes boxes, one box per lane, through
+// the frustum body's box loads (W is one of its lane-width traits).
+static_assert(sizeof(vBoxVolume) == 32, "a box is a vtable pointer and six floats");
+template <typename W>
+OSTREL_ALWAYS_INLINE void LoadBoxLanes(const vBoxVolume* b, typename W::V* c, typename W::V* h) {
+  const float* p[W::kLanes];
+  for (int k = 0; k < W::kLanes; ++k) p[k] = &b[k].center.x;
+  const auto v = frustum::LoadBoxFields<W>(p);
+  c[0] = v.cx;
+  c[1] = v.cy;
+  c[2] = v.cz;
+  h[0] = v.ex;
+  h[1] = v.ey;
+  h[2] = v.ez;
+}
 
 // ---- boxes, several lanes at a time ---------------------------------------------------
 // Over a lane trait Ops (see the triangles below; for boxes also Min and Max
@@ -27,7 +45,7 @@ namespace {
 template <typename Ops>
 struct BoxLanes {
   typename Ops::V origin[3], inverse[3], negative[3], flat[3];
-  OSTREL_RAY_INLINE explicit BoxLanes(const BoxRay<float>& r) {
+  OSTREL_ALWAYS_INLINE explicit BoxLanes(const BoxRay<float>& r) {
     for (int k = 0; k < 3; ++k) {
       origin[k] = Ops::Set(r.origin[k]);
       inverse[k] = Ops::Set(r.inverse[k]);
@@ -40,8 +58,8 @@ struct BoxLanes {
 // BoxHit on the boxes of c, h: the entry t in `t`, the hit lanes' mask
 // returned.
 template <typename Ops, bool Flat>
-OSTREL_RAY_INLINE typename Ops::V BoxHits(const BoxLanes<Ops>& r, const typename Ops::V* c, const typename Ops::V* h,
-                                          typename Ops::V tMin, typename Ops::V tMax, typename Ops::V& t) {
+OSTREL_ALWAYS_INLINE typename Ops::V BoxHits(const BoxLanes<Ops>& r, const typename Ops::V* c, const typename Ops::V* h,
+                                             typename Ops::V tMin, typename Ops::V tMax, typename Ops::V& t) {
   typedef typename Ops::V V;
   V enter = tMin, exit = tMax, ordered = Ops::All(true);
   const V zero = Ops::Set(0.0f);
@@ -62,15 +80,15 @@ OSTREL_RAY_INLINE typename Ops::V BoxHits(const BoxLanes<Ops>& r, const typename
 }
 
 // Box `box` by the scalar body (the tails).
-OSTREL_RAY_INLINE bool OneBox(const BoxRay<float>& r, const vBoxVolume& box, float tMin, float tMax, float& t) {
+OSTREL_ALWAYS_INLINE bool OneBox(const BoxRay<float>& r, const vBoxVolume& box, float tMin, float tMax, float& t) {
   const float values[6] = {box.center.x,     box.center.y,     box.center.z,
                            box.dimensions.x, box.dimensions.y, box.dimensions.z};
   return BoxHit(r, values, tMin, tMax, t);
 }
 
 template <typename Ops, bool Flat>
-OSTREL_RAY_INLINE bool ClosestBoxes(const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
-                                    float tMax, vTRayHit<float>& hit) {
+OSTREL_ALWAYS_INLINE bool ClosestBoxes(const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                       float tMax, vTRayHit<float>& hit) {
   typedef typename Ops::V V;
   const BoxLanes<Ops> lanes(r);
   const V lo = Ops::Set(tMin), hi = Ops::Set(tMax);
@@ -91,8 +109,8 @@ OSTREL_RAY_INLINE bool ClosestBoxes(const BoxRay<float>& r, const vBoxVolume* bo
 }
 
 template <typename Ops, bool Flat>
-OSTREL_RAY_INLINE void IntersectAll(const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
-                                    float tMax, float* out) {
+OSTREL_ALWAYS_INLINE void IntersectAll(const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                       float tMax, float* out) {
   typedef typename Ops::V V;
   const BoxLanes<Ops> lanes(r);
   const V lo = Ops::Set(tMin), hi = Ops::Set(tMax), infinity = Ops::Set(1.0f / 0.0f);
@@ -112,15 +130,15 @@ OSTREL_RAY_INLINE void IntersectAll(const BoxRay<float>& r, const vBoxVolume* bo
 // The two box kernels: a ray with no flat axis needs no face-plane selects
 // (the common case), which leave every lane unchanged for it.
 template <typename Ops>
-OSTREL_RAY_INLINE bool ClosestBoxKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
-                                        float tMax, vTRayHit<float>& hit) {
+OSTREL_ALWAYS_INLINE bool ClosestBoxKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                           float tMax, vTRayHit<float>& hit) {
   const BoxRay<float> r = PrepareBoxRay(ray);
   return r.flat[0] || r.flat[1] || r.flat[2] ? ClosestBoxes<Ops, true>(r, boxes, n, tMin, tMax, hit)
                                              : ClosestBoxes<Ops, false>(r, boxes, n, tMin, tMax, hit);
 }
 template <typename Ops>
-OSTREL_RAY_INLINE void IntersectBoxesKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
-                                            float tMax, float* out) {
+OSTREL_ALWAYS_INLINE void IntersectBoxesKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                               float tMax, float* out) {
   const BoxRay<float> r = PrepareBoxRay(ray);
   if (r.flat[0] || r.flat[1] || r.flat[2])
     IntersectAll<Ops, true>(r, boxes, n, tMin, tMax, out);
@@ -138,7 +156,7 @@ OSTREL_RAY_INLINE void IntersectBoxesKernel(const vRayf& ray, const vBoxVolume* 
 template <typename Ops>
 struct TriangleLanes {
   typename Ops::V ox, oy, oz, sx, sy, sz;
-  OSTREL_RAY_INLINE explicit TriangleLanes(const TriangleRay<float>& r)
+  OSTREL_ALWAYS_INLINE explicit TriangleLanes(const TriangleRay<float>& r)
       : ox(Ops::Set(r.origin[r.kx])),
         oy(Ops::Set(r.origin[r.ky])),
         oz(Ops::Set(r.origin[r.kz])),
@@ -155,9 +173,9 @@ struct ShearedLanes {
 // Shear on vertex `corner` of triangles i to i + kWidth - 1, one per lane:
 // each vertex is read once, its coordinates taken in the ray's axis order.
 template <typename Ops>
-OSTREL_RAY_INLINE ShearedLanes<Ops> ShearLanes(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
-                                               const vTPoint3<float>* vertices, const std::uint32_t* indices,
-                                               std::size_t i, int corner) {
+OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearLanes(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
+                                                  const vTPoint3<float>* vertices, const std::uint32_t* indices,
+                                                  std::size_t i, int corner) {
   float x[Ops::kWidth], y[Ops::kWidth], z[Ops::kWidth];
   for (int j = 0; j < Ops::kWidth; ++j) {
     const float* p = &Corner(vertices, indices, i + j, corner).x;
@@ -176,9 +194,9 @@ OSTREL_RAY_INLINE ShearedLanes<Ops> ShearLanes(const TriangleRay<float>& r, cons
 // function of 0 is decided again by the scalar body (its double
 // recomputation).
 template <typename Ops>
-OSTREL_RAY_INLINE int TriangleHits(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
-                                   const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
-                                   float tMin, float tMax, bool cullBackFaces, float* lanes) {
+OSTREL_ALWAYS_INLINE int TriangleHits(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
+                                      const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
+                                      float tMin, float tMax, bool cullBackFaces, float* lanes) {
   typedef typename Ops::V V;
   const ShearedLanes<Ops> A = ShearLanes(r, l, vertices, indices, i, 0), B = ShearLanes(r, l, vertices, indices, i, 1),
                           C = ShearLanes(r, l, vertices, indices, i, 2);
@@ -211,9 +229,9 @@ OSTREL_RAY_INLINE int TriangleHits(const TriangleRay<float>& r, const TriangleLa
 
 // The triangle kernel, kWidth triangles per vector.
 template <typename Ops>
-OSTREL_RAY_INLINE bool ClosestTriangleKernel(const vRayf& ray, const vTPoint3<float>* vertices,
-                                             const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
-                                             vTRayHit<float>& hit, bool cullBackFaces) {
+OSTREL_ALWAYS_INLINE bool ClosestTriangleKernel(const vRayf& ray, const vTPoint3<float>* vertices,
+                                                const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
+                                                vTRayHit<float>& hit, bool cullBackFaces) {
   const TriangleRay<float> r = PrepareTriangleRay(ray);
   const TriangleLanes<Ops> lanes(r);
   auto block = [&](std::size_t i, bool found, float bestT, float* t) {

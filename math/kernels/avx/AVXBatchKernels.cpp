@@ -24,16 +24,13 @@
 #include "kernels/StreamedOutput.h"
 #include "kernels/avx/ProductBodies256.h"
 
-// The frustum kernels' name for the one spelling.
-#define OSTREL_AVX_INLINE OSTREL_ALWAYS_INLINE
-
 namespace QTR {
 namespace {
 
-OSTREL_AVX_INLINE __m256 Abs8(__m256 v) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v); }
+OSTREL_ALWAYS_INLINE __m256 Abs8(__m256 v) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v); }
 
 // Two 16-byte blocks, `lo` in lanes 0-3 and `hi` in lanes 4-7.
-OSTREL_AVX_INLINE __m256 LoadPair(const float* lo, const float* hi) {
+OSTREL_ALWAYS_INLINE __m256 LoadPair(const float* lo, const float* hi) {
   return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
 }
 

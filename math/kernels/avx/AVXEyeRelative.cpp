@@ -6,13 +6,12 @@
 #include <immintrin.h>
 
 #include "OstrelMath/EyeRelative.h"
-
-#define OSTREL_AVX_INLINE __attribute__((always_inline)) inline
+#include "kernels/AlwaysInline.h"
 
 namespace QTR {
 namespace {
 
-OSTREL_AVX_INLINE __m128 RoundedColumn(__m256d v0, __m256d v1, __m256d v2, __m256d v3, const double* w) {
+OSTREL_ALWAYS_INLINE __m128 RoundedColumn(__m256d v0, __m256d v1, __m256d v2, __m256d v3, const double* w) {
   const __m256d s01 =
       _mm256_add_pd(_mm256_mul_pd(v0, _mm256_broadcast_sd(w)), _mm256_mul_pd(v1, _mm256_broadcast_sd(w + 1)));
   const __m256d s = _mm256_add_pd(_mm256_add_pd(s01, _mm256_mul_pd(v2, _mm256_broadcast_sd(w + 2))),
