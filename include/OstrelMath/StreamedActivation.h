@@ -23,10 +23,15 @@
 /// A switch writes these pointers, with plain stores, one after the other:
 /// - vMatrix44d and vMatrix44dA: MultiplyAB, ComputeInverseTransposeTransform,
 ///   ComputeNormalMatrix;
-/// - all four matrix types: MultiplyArray and ComputeNormalMatrices;
+/// - all four matrix types: MultiplyArray, ComputeNormalMatrices and
+///   UpdateHierarchy;
 /// - vMatrix44f and vMatrix44fA: TransformPoints;
-/// - vFrustum: ClassifyBoxes, ClassifySpheres and CollectVisible;
-/// - vBoxVolume: both forms of TransformArray.
+/// - vFrustum: ClassifyBoxes, ClassifySpheres and CollectVisible, over box
+///   objects and over vBoxArrays;
+/// - vBoxVolume: both forms of TransformArray;
+/// - ComputeEyeRelativeArray (EyeRelative.h);
+/// - ClosestBox, IntersectBoxes and ClosestTriangle (Ray.h).
+/// The demo's `--kernels` report prints the whole table, set by set.
 ///
 /// The float types' MultiplyAB, ComputeInverseTransposeTransform and
 /// ComputeNormalMatrix have one kernel, and no switch writes them. While a
