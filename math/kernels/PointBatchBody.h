@@ -3,7 +3,7 @@
 // (without it), four points per 128-bit block, each lane computing exactly
 // the scalar sums, so the bits are those of the single forms. Every set's
 // TransformPoints (units/PointKernels.cpp) and the vector array forms
-// (types/VectorTransforms.cpp, at four lanes) compile it. Internal linkage
+// (types/Transforms.cpp, at four lanes) compile it. Internal linkage
 // and always inlined (AlwaysInline.h).
 #pragma once
 
