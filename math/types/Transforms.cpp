@@ -3,10 +3,11 @@
 // (kernels/PointBatchBody.h): TransformPoints through the kernel table,
 // whose default kernel is in kernels/PointKernels.cpp, TransformVectors and
 // TransformNormals directly.
+#include "OstrelMath/Transforms.h"
+
 #include <cstddef>
 
 #include "OstrelMath/Ray.h"
-#include "OstrelMath/Transforms.h"
 #include "kernels/PointBatchBody.h"
 
 namespace QTR {
