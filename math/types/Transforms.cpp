@@ -1,7 +1,7 @@
 // Points, vectors and normals through matrices, one at a time and over
 // arrays. The float array forms run the point batch body
 // (kernels/PointBatchBody.h): TransformPoints through the kernel table,
-// whose default kernel is in kernels/PointKernels.cpp, TransformVectors and
+// whose kernels are in kernels/units/PointKernels.cpp, TransformVectors and
 // TransformNormals directly.
 #include "OstrelMath/Transforms.h"
 
