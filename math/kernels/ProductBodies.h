@@ -131,6 +131,24 @@ OSTREL_ALWAYS_INLINE void ProductStoringEachColumn(double* out, const double* A,
   StoreProductColumn<Aligned>(out + 12, a, B + 12);
 }
 
+// An eye-relative matrix at 128 bits: each column of view * world in
+// double, rounded to float (the conversion rounds as the control register
+// says). Two 8-byte stores instead of a shuffle and one store: the shuffle
+// would compete with the broadcasts for the same pipes.
+OSTREL_ALWAYS_INLINE void StoreRoundedColumn(float* out, const DoubleColumns& view, const double* w) {
+  lanes::Double2 lo, hi;
+  ProductColumn(view, w, lo, hi);
+  lanes::StoreLowPair(out, lanes::NarrowToFloats(lo));
+  lanes::StoreLowPair(out + 2, lanes::NarrowToFloats(hi));
+}
+
+OSTREL_ALWAYS_INLINE void EyeRelative(float* out, const DoubleColumns& view, const double* world) {
+  StoreRoundedColumn(out, view, world);
+  StoreRoundedColumn(out + 4, view, world + 4);
+  StoreRoundedColumn(out + 8, view, world + 8);
+  StoreRoundedColumn(out + 12, view, world + 12);
+}
+
 // ---- over the lane vocabulary: every width ---------------------------------------
 
 // Columns c .. c + Lanes/4 - 1 of A*B in float, one per 128-bit block: each
