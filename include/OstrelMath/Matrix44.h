@@ -433,7 +433,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
       for (unsigned column = 0; column < 4; ++column) m16[4 * row + column] = m[4 * column + row];
   }
   /// The Euler angles of this matrix's rotation block in the given order:
-  /// the bits of vTQuaternion<T>::EulerAngles(*this, order) (Quaternion.h).
+  /// vTQuaternion<T>::EulerAngles(*this, order), its bits (defined inline in
+  /// Quaternion.h, which this header includes at its end).
   vTVector3<T> EulerAngles(EEulerOrder order) const;
   /// Perspective projection of the off-centre view volume whose near face is
   /// [left, right] x [bottom, top] at z = -zNear (right-handed, as glFrustum
@@ -631,3 +632,6 @@ static_assert(std::is_standard_layout<vMatrix44dA>::value, "plain value");
 }  // namespace QTR
 
 #include "OstrelMath/detail/Matrix44Members.h"
+// The quaternion type, for the matrix's EulerAngles (Quaternion.h includes
+// this header in turn; each is read once).
+#include "OstrelMath/Quaternion.h"

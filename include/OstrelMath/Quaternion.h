@@ -147,6 +147,13 @@ OSTREL_MATH_API vTVector3<T> operator*(const vTQuaternion<T>& q, const vTVector3
 template <typename T>
 OSTREL_MATH_API vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p);
 
+/// The matrix's own Euler angles (declared in Matrix44.h): the static
+/// member's call, its bits.
+template <typename T, bool A>
+inline vTVector3<T> vTMatrix44<T, A>::EulerAngles(EEulerOrder order) const {
+  return vTQuaternion<T>::EulerAngles(*this, order);
+}
+
 // ---- free functions and 4-vector algebra ------------------------------------
 // The algebra of quaternions as 4-vectors, as glm and DirectXMath give it.
 // One rounding per component (+, -, * and / by a scalar) or none (unary -,

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "types/TransformsInternal.h"
 #include "types/VectorAlgebraBodies.h"
 
 namespace QTR {
@@ -62,7 +63,7 @@ vTPlane<T> Normalized(const vTPlane<T>& plane, bool& isUnit) {
 template <typename T, bool A>
 bool Transform(vTPlane<T>& out, const vTPlane<T>& plane, const vTMatrix44<T, A>& M) {
   vTMatrix44<T, A> inverse;
-  if (!vTMatrix44<T, A>::Inverse(inverse, M)) return false;
+  if (!detail::InverseOf(inverse, M)) return false;
   const T p[4] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.d};
   T r[4];
   for (unsigned j = 0; j < 4; ++j)

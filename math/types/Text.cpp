@@ -144,11 +144,6 @@ void AppendTriple(std::string& out, T x, T y, T z, bool exact) {
   AppendList(out, values, 3, exact);
 }
 
-template <typename T>
-std::ostream& Write(std::ostream& out, const T& value) {
-  return out << ToString(value);
-}
-
 }  // namespace
 
 std::string ToString(float x, bool exact) {
@@ -166,8 +161,10 @@ std::string ToString(double x, bool exact) {
 bool FromString(const std::string& text, float& x) { return Parse(text, x); }
 bool FromString(const std::string& text, double& x) { return Parse(text, x); }
 
+namespace {
+
 template <typename T>
-std::string ToString(const vTVec2<T>& v, bool exact) {
+std::string TextOf(const vTVec2<T>& v, bool exact) {
   std::string out;
   const T values[2] = {v.x, v.y};
   AppendList(out, values, 2, exact);
@@ -175,14 +172,14 @@ std::string ToString(const vTVec2<T>& v, bool exact) {
 }
 
 template <typename T>
-std::string ToString(const vTVec3<T>& v, bool exact) {
+std::string TextOf(const vTVec3<T>& v, bool exact) {
   std::string out;
   AppendTriple(out, v.x, v.y, v.z, exact);
   return out;
 }
 
 template <typename T, bool A>
-std::string ToString(const vTVec4<T, A>& v, bool exact) {
+std::string TextOf(const vTVec4<T, A>& v, bool exact) {
   std::string out;
   const T values[4] = {v.x, v.y, v.z, v.w};
   AppendList(out, values, 4, exact);
@@ -190,21 +187,21 @@ std::string ToString(const vTVec4<T, A>& v, bool exact) {
 }
 
 template <typename T>
-std::string ToString(const vTPoint3<T>& p, bool exact) {
+std::string TextOf(const vTPoint3<T>& p, bool exact) {
   std::string out;
   AppendTriple(out, p.x, p.y, p.z, exact);
   return out;
 }
 
 template <typename T>
-std::string ToString(const vTVector3<T>& v, bool exact) {
+std::string TextOf(const vTVector3<T>& v, bool exact) {
   std::string out;
   AppendTriple(out, v.x, v.y, v.z, exact);
   return out;
 }
 
 template <typename T>
-std::string ToString(const vTSphere<T>& s, bool exact) {
+std::string TextOf(const vTSphere<T>& s, bool exact) {
   std::string out = "(";
   AppendTriple(out, s.center.x, s.center.y, s.center.z, exact);
   out += ", ";
@@ -214,7 +211,7 @@ std::string ToString(const vTSphere<T>& s, bool exact) {
 }
 
 template <typename T>
-std::string ToString(const vTPlane<T>& p, bool exact) {
+std::string TextOf(const vTPlane<T>& p, bool exact) {
   std::string out = "(";
   AppendTriple(out, p.normal.x, p.normal.y, p.normal.z, exact);
   out += ", ";
@@ -224,7 +221,7 @@ std::string ToString(const vTPlane<T>& p, bool exact) {
 }
 
 template <typename T>
-std::string ToString(const vTQuaternion<T>& q, bool exact) {
+std::string TextOf(const vTQuaternion<T>& q, bool exact) {
   std::string out;
   const T values[4] = {q.x, q.y, q.z, q.w};
   AppendList(out, values, 4, exact);
@@ -232,7 +229,7 @@ std::string ToString(const vTQuaternion<T>& q, bool exact) {
 }
 
 template <typename T, bool A>
-std::string ToString(const vTMatrix44<T, A>& M, bool exact) {
+std::string TextOf(const vTMatrix44<T, A>& M, bool exact) {
   std::string out = "[";
   for (unsigned row = 0; row < 4; ++row) {
     if (row != 0) out += ", ";
@@ -244,7 +241,7 @@ std::string ToString(const vTMatrix44<T, A>& M, bool exact) {
 }
 
 template <typename T>
-std::string ToString(const vTRay<T>& ray, bool exact) {
+std::string TextOf(const vTRay<T>& ray, bool exact) {
   std::string out = "(";
   AppendTriple(out, ray.origin.x, ray.origin.y, ray.origin.z, exact);
   out += ", ";
@@ -254,7 +251,7 @@ std::string ToString(const vTRay<T>& ray, bool exact) {
 }
 
 template <typename T>
-std::string ToString(const vTRayHit<T>& hit, bool exact) {
+std::string TextOf(const vTRayHit<T>& hit, bool exact) {
   std::string out = "{index ";
   AppendInteger(out, hit.index, 10);
   out += ", t ";
@@ -267,14 +264,14 @@ std::string ToString(const vTRayHit<T>& hit, bool exact) {
   return out;
 }
 
-std::string ToString(const vViewport& viewport, bool exact) {
+std::string TextOf(const vViewport& viewport, bool exact) {
   std::string out;
   const float values[4] = {viewport.x, viewport.y, viewport.width, viewport.height};
   AppendList(out, values, 4, exact);
   return out;
 }
 
-std::string ToString(const vBoxVolume& box, bool exact) {
+std::string TextOf(const vBoxVolume& box, bool exact) {
   std::string out = "box(";
   AppendTriple(out, box.center.x, box.center.y, box.center.z, exact);
   out += ", ";
@@ -283,9 +280,9 @@ std::string ToString(const vBoxVolume& box, bool exact) {
   return out;
 }
 
-std::string ToString(const vSphereVolume& sphere, bool exact) { return "sphere" + ToString(sphere.sphere, exact); }
+std::string TextOf(const vSphereVolume& sphere, bool exact) { return "sphere" + TextOf(sphere.sphere, exact); }
 
-std::string ToString(EEulerOrder order, bool) {
+std::string TextOf(EEulerOrder order, bool) {
   static const char* const kNames[] = {"eXYZ", "eXZY", "eYXZ", "eYZX", "eZXY", "eZYX"};
   const unsigned i = static_cast<unsigned>(order);
   if (i < 6) return kNames[i];
@@ -294,7 +291,7 @@ std::string ToString(EEulerOrder order, bool) {
   return out + ")";
 }
 
-std::string ToString(EDepthRange range, bool) {
+std::string TextOf(EDepthRange range, bool) {
   static const char* const kNames[] = {"eMinusOneToOne", "eZeroToOne", "eOneToZero"};
   const unsigned i = static_cast<unsigned>(range);
   if (i < 3) return kNames[i];
@@ -302,6 +299,63 @@ std::string ToString(EDepthRange range, bool) {
   AppendInteger(out, i, 10);
   return out + ")";
 }
+
+template <typename T>
+std::ostream& Write(std::ostream& out, const T& value) {
+  return out << TextOf(value, false);
+}
+
+}  // namespace
+
+template <typename T>
+std::string ToString(const vTVec2<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTVec3<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T, bool A>
+std::string ToString(const vTVec4<T, A>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTPoint3<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTVector3<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTSphere<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTPlane<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTQuaternion<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T, bool A>
+std::string ToString(const vTMatrix44<T, A>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTRay<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+template <typename T>
+std::string ToString(const vTRayHit<T>& x, bool exact) {
+  return TextOf(x, exact);
+}
+std::string ToString(const vViewport& x, bool exact) { return TextOf(x, exact); }
+std::string ToString(const vBoxVolume& x, bool exact) { return TextOf(x, exact); }
+std::string ToString(const vSphereVolume& x, bool exact) { return TextOf(x, exact); }
+std::string ToString(EEulerOrder x, bool exact) { return TextOf(x, exact); }
+std::string ToString(EDepthRange x, bool exact) { return TextOf(x, exact); }
 
 template <typename T>
 std::ostream& operator<<(std::ostream& out, const vTVec2<T>& v) {

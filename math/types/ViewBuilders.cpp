@@ -1,12 +1,12 @@
-// The off-centre perspective, the left-handed camera builders and the
-// matrix's own Euler angles, compiled under the library's rules. The
+// The off-centre perspective and the left-handed camera builders, compiled
+// under the library's rules. The
 // left-handed forms are the right-handed ones with the z axis turned: the
 // turn is a negation, exact, so they carry the same bits as their own
 // formulas would; written 0 - x so that a zero stays +0.
 #include <limits>
 
 #include "OstrelMath/Matrix44.h"
-#include "OstrelMath/Quaternion.h"
+#include "types/TransformsInternal.h"
 #include "types/VectorAlgebraBodies.h"
 
 namespace QTR {
@@ -72,11 +72,6 @@ inline M TurnRows0And2(M r) {
 }  // namespace
 
 template <typename T, bool A>
-vTVector3<T> vTMatrix44<T, A>::EulerAngles(EEulerOrder order) const {
-  return vTQuaternion<T>::EulerAngles(*this, order);
-}
-
-template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::PerspectiveOffCenter(T left, T right, T bottom, T top, T zNear, T zFar,
                                                         EDepthRange range) {
   bool usable;
@@ -94,27 +89,27 @@ bool vTMatrix44<T, A>::PerspectiveOffCenter(vTMatrix44& out, T left, T right, T 
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::LookAtLH(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up) {
-  return TurnRows0And2(LookAt(eye, target, up));
+  return TurnRows0And2(detail::LookAtOf<vTMatrix44>(eye, target, up));
 }
 
 template <typename T, bool A>
 bool vTMatrix44<T, A>::LookAtLH(vTMatrix44& out, const vTPoint3<T>& eye, const vTPoint3<T>& target,
                                 const vTVector3<T>& up) {
   vTMatrix44 r;
-  if (!LookAt(r, eye, target, up)) return false;
+  if (!detail::LookAtOf(r, eye, target, up)) return false;
   out = TurnRows0And2(r);
   return true;
 }
 
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::PerspectiveLH(T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
-  return TurnColumn2(Perspective(fovY, aspect, zNear, zFar, range));
+  return TurnColumn2(detail::PerspectiveOf<vTMatrix44>(fovY, aspect, zNear, zFar, range));
 }
 
 template <typename T, bool A>
 bool vTMatrix44<T, A>::PerspectiveLH(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
   vTMatrix44 r;
-  if (!Perspective(r, fovY, aspect, zNear, zFar, range)) return false;
+  if (!detail::PerspectiveOf(r, fovY, aspect, zNear, zFar, range)) return false;
   out = TurnColumn2(r);
   return true;
 }
@@ -122,20 +117,19 @@ bool vTMatrix44<T, A>::PerspectiveLH(vTMatrix44& out, T fovY, T aspect, T zNear,
 template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::OrthographicLH(T left, T right, T bottom, T top, T zNear, T zFar,
                                                   EDepthRange range) {
-  return TurnColumn2(Orthographic(left, right, bottom, top, zNear, zFar, range));
+  return TurnColumn2(detail::OrthographicOf<vTMatrix44>(left, right, bottom, top, zNear, zFar, range));
 }
 
 template <typename T, bool A>
 bool vTMatrix44<T, A>::OrthographicLH(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
                                       EDepthRange range) {
   vTMatrix44 r;
-  if (!Orthographic(r, left, right, bottom, top, zNear, zFar, range)) return false;
+  if (!detail::OrthographicOf(r, left, right, bottom, top, zNear, zFar, range)) return false;
   out = TurnColumn2(r);
   return true;
 }
 
 #define OSTREL_VIEW_BUILDERS(T, A)                                                                                   \
-  template vTVector3<T> vTMatrix44<T, A>::EulerAngles(EEulerOrder) const;                                            \
   template vTMatrix44<T, A> vTMatrix44<T, A>::PerspectiveOffCenter(T, T, T, T, T, T, EDepthRange);                   \
   template bool vTMatrix44<T, A>::PerspectiveOffCenter(vTMatrix44<T, A>&, T, T, T, T, T, T, EDepthRange);            \
   template vTMatrix44<T, A> vTMatrix44<T, A>::LookAtLH(const vTPoint3<T>&, const vTPoint3<T>&, const vTVector3<T>&); \
