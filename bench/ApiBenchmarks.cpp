@@ -159,6 +159,20 @@ void OursPerspectiveLH(benchmark::State& state) {
       o.matricesOut[i] = vMatrix44f::PerspectiveLH(o.fov[i], 16.0f / 9.0f, 0.1f, 100.0f, eZeroToOne);
   });
 }
+// The right-handed builders the left-handed ones turn, for the breakdown.
+void OursLookAtRH(benchmark::State& state) {
+  Operands& o = Shared();
+  Run(state, [&] {
+    for (std::size_t i = 0; i < kCalls; ++i) o.matricesOut[i] = vMatrix44f::LookAt(o.p[i], o.q[i], vVector3f(0, 1, 0));
+  });
+}
+void OursPerspectiveRH(benchmark::State& state) {
+  Operands& o = Shared();
+  Run(state, [&] {
+    for (std::size_t i = 0; i < kCalls; ++i)
+      o.matricesOut[i] = vMatrix44f::Perspective(o.fov[i], 16.0f / 9.0f, 0.1f, 100.0f, eZeroToOne);
+  });
+}
 void OursSignedDistance(benchmark::State& state) {
   Operands& o = Shared();
   Run(state, [&] {
@@ -252,7 +266,9 @@ OSTREL_API_ROW("distance_point", Distance)
 OSTREL_API_ROW("matrix_vec4", MatrixVec4)
 OSTREL_API_ROW("perspective_off_center", Frustum)
 OSTREL_API_ROW("look_at_lh", LookAtLH)
+BENCHMARK(OursLookAtRH)->Name("look_at_lh/ostrel-right-handed-look-at");
 OSTREL_API_ROW("perspective_lh", PerspectiveLH)
+BENCHMARK(OursPerspectiveRH)->Name("perspective_lh/ostrel-right-handed-perspective");
 OSTREL_API_ROW("signed_distance", SignedDistance)
 OSTREL_API_ROW("transform_plane", TransformPlane)
 OSTREL_API_ROW("strided_points", Strided)

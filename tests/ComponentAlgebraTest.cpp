@@ -49,6 +49,14 @@ T PlainLerp(T a, T b, T t) {
   return t == 0 ? a : t == 1 ? b : a * (1 - t) + b * t;
 }
 
+// sqrt of a plain sum of squares where it is finite and normal, else the
+// library's scaled Length.
+template <typename T>
+T PlainOrLength(T sumOfSquares, T scaledLength) {
+  const bool plain = sumOfSquares >= std::numeric_limits<T>::min() && sumOfSquares <= std::numeric_limits<T>::max();
+  return plain ? std::sqrt(sumOfSquares) : scaledLength;
+}
+
 template <typename T>
 class ComponentAlgebra : public ::testing::Test {};
 using Elements = ::testing::Types<float, double>;
@@ -92,14 +100,17 @@ TYPED_TEST(ComponentAlgebra, ComponentWiseHelpersAreThePlainOperations) {
       EXPECT_TRUE(SameVector(Lerp(a, b, T(0)), a, 3));
       EXPECT_TRUE(SameVector(Lerp(a, b, T(1)), b, 3));
       EXPECT_EQ(std::signbit(Lerp(a, b, T(0)).x), std::signbit(a0));
-      // Distances: the rounded difference, then Length and LengthSquared.
+      // Distances: the rounded difference, then sqrt of the plain sum of
+      // squares where that is finite and normal, Length where it is not.
       const vTVector3<T> d(a0 - b0, a1 - b1, a2 - b2);
-      EXPECT_TRUE(SameResult(Distance(a, b), Length(d)));
-      EXPECT_TRUE(SameResult(Distance(vTPoint3<T>(a), vTPoint3<T>(b)), Length(d)));
-      EXPECT_TRUE(SameResult(DistanceSquared(a, b), (d.x * d.x + d.y * d.y) + d.z * d.z));
-      EXPECT_TRUE(SameResult(DistanceSquared(vTPoint3<T>(a), vTPoint3<T>(b)), (d.x * d.x + d.y * d.y) + d.z * d.z));
+      const T d2 = (d.x * d.x + d.y * d.y) + d.z * d.z;
+      const T d3 = PlainOrLength(d2, Length(d));
+      EXPECT_TRUE(SameResult(Distance(a, b), d3));
+      EXPECT_TRUE(SameResult(Distance(vTPoint3<T>(a), vTPoint3<T>(b)), d3));
+      EXPECT_TRUE(SameResult(DistanceSquared(a, b), d2));
+      EXPECT_TRUE(SameResult(DistanceSquared(vTPoint3<T>(a), vTPoint3<T>(b)), d2));
       const vTVec4<T, true> d4(a0 - b0, a1 - b1, a2 - b2, a3 - b3);
-      EXPECT_TRUE(SameResult(Distance(a4, b4), Length(d4)));
+      EXPECT_TRUE(SameResult(Distance(a4, b4), PlainOrLength(LengthSquared(d4), Length(d4))));
       EXPECT_TRUE(SameResult(DistanceSquared(a4, b4), LengthSquared(d4)));
     }
 }
@@ -109,6 +120,8 @@ TYPED_TEST(ComponentAlgebra, DistanceNeitherOverflowsNorUnderflows) {
   const T big = std::numeric_limits<T>::max() / 4;
   EXPECT_EQ(Distance(vTPoint3<T>(big, 0, 0), vTPoint3<T>(-big, 0, 0)), 2 * big);
   EXPECT_EQ(Distance(vTPoint3<T>(1, 2, 3), vTPoint3<T>(4, 6, 3)), T(5));
+  const T tiny = std::numeric_limits<T>::denorm_min() * 3;
+  EXPECT_EQ(Distance(vTVector3<T>(tiny, 0, 0), vTVector3<T>(0, 0, 0)), tiny) << "no underflow to 0";
   EXPECT_EQ(DistanceSquared(vTVector3<T>(1, 2, 3), vTVector3<T>(4, 6, 3)), T(25));
 }
 

@@ -70,7 +70,7 @@ TYPED_TEST(QuaternionAlgebra, FreeFunctionsGiveTheStaticMembersBits) {
     ExpectSameBits(Normalized(q), vTQuaternion<T>::Normalized(q), "Normalized");
     ExpectSameBits(Conjugate(q), vTQuaternion<T>::Conjugate(q), "Conjugate");
     ExpectSameBits(Inverse(q), vTQuaternion<T>::Inverse(q), "Inverse");
-    // Length: sqrt(Dot) where that neither overflows nor underflows.
+    // Length: sqrt(Dot) where Dot is finite and normal (zero: the scaled form's 0).
     EXPECT_TRUE(SameResult(Length(q), std::sqrt(vTQuaternion<T>::Dot(q, q))));
   }
   // ... and without overflow or underflow where Dot would leave the range.

@@ -215,9 +215,9 @@ template <typename T>
 inline T LengthSquared(const vTQuaternion<T>& q) {
   return vTQuaternion<T>::Dot(q, q);
 }
-/// The length of q as a 4-vector, the bits of Length(vTVec4) of its
-/// components: without overflow or underflow on the way, and sqrt(Dot(q,
-/// q)) wherever that neither overflows nor underflows.
+/// The length of q as a 4-vector: sqrt(Dot(q, q)) where Dot is finite and
+/// at least the smallest normal T; where it overflows or underflows, the
+/// scaled form of Length(vTVec4), so any finite q has a finite length.
 template <typename T>
 OSTREL_MATH_API T Length(const vTQuaternion<T>& q);
 /// vTQuaternion<T>::Normalized(q).
@@ -236,8 +236,9 @@ inline vTQuaternion<T> Inverse(const vTQuaternion<T>& q) {
   return vTQuaternion<T>::Inverse(q);
 }
 /// The angle of the rotation that takes unit a to unit b, in [0, pi]:
-/// 4 Atan2(|a - e|, |a + e|), e = b or -b, whichever is nearer a (the
-/// shorter arc, as Slerp): stable near 0 and near pi, where acos is not.
+/// 4 Atan2(|a - e|, |a + e|) (lengths as Length(q)), e = b or -b,
+/// whichever is nearer a (the shorter arc, as Slerp): stable near 0 and near
+/// pi, where 2 acos(|Dot|) is not.
 template <typename T>
 OSTREL_MATH_API T Angle(const vTQuaternion<T>& a, const vTQuaternion<T>& b);
 /// The axis and angle of unit q, angle in [0, pi]: q is taken with w >= 0

@@ -328,7 +328,9 @@ OSTREL_MATH_API vTVec4<T, A> Lerp(const vTVec4<T, A>& a, const vTVec4<T, A>& b, 
 ///@}
 
 ///@{
-/// Length(a - b), the difference rounded per component first.
+/// The length of a - b (rounded per component first): sqrt(DistanceSquared)
+/// where that is finite and at least the smallest normal T (glm's bits),
+/// otherwise Length(a - b), which neither overflows nor underflows.
 template <typename T>
 OSTREL_MATH_API T Distance(const vTVector3<T>& a, const vTVector3<T>& b);
 template <typename T>

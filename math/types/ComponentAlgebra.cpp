@@ -4,6 +4,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Transforms.h"
 #include "OstrelMath/VectorAlgebra.h"
+#include "types/LengthFastPath.h"
 #include "types/VectorAlgebraBodies.h"
 
 namespace QTR {
@@ -38,19 +39,19 @@ vTVec4<T, A> Lerp(const vTVec4<T, A>& a, const vTVec4<T, A>& b, T t) {
 template <typename T>
 T Distance(const vTVector3<T>& a, const vTVector3<T>& b) {
   T c[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-  return detail::algebra::LengthOf(c);
+  return detail::algebra::PlainOrScaledLength(c);
 }
 
 template <typename T>
 T Distance(const vTPoint3<T>& a, const vTPoint3<T>& b) {
   T c[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-  return detail::algebra::LengthOf(c);
+  return detail::algebra::PlainOrScaledLength(c);
 }
 
 template <typename T, bool A>
 T Distance(const vTVec4<T, A>& a, const vTVec4<T, A>& b) {
   T c[4] = {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
-  return detail::algebra::LengthOf(c);
+  return detail::algebra::PlainOrScaledLength(c);
 }
 
 template <typename T>

@@ -5,6 +5,7 @@
 
 #include "OstrelMath/Quaternion.h"
 #include "types/InverseTrigonometryInternal.h"
+#include "types/LengthFastPath.h"
 #include "types/VectorAlgebraBodies.h"
 
 namespace QTR {
@@ -12,7 +13,7 @@ namespace QTR {
 template <typename T>
 T Length(const vTQuaternion<T>& q) {
   T c[4] = {q.x, q.y, q.z, q.w};
-  return detail::algebra::LengthOf(c);
+  return detail::algebra::PlainOrScaledLength(c);
 }
 
 template <typename T>
@@ -22,7 +23,7 @@ T Angle(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
   const T sign = dot < 0 ? T(-1) : T(1);
   T difference[4] = {a.x - sign * b.x, a.y - sign * b.y, a.z - sign * b.z, a.w - sign * b.w};
   T sum[4] = {a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z, a.w + sign * b.w};
-  const T d = detail::algebra::LengthOf(difference), s = detail::algebra::LengthOf(sum);
+  const T d = detail::algebra::PlainOrScaledLength(difference), s = detail::algebra::PlainOrScaledLength(sum);
   return 4 * detail::Atan2Of(d, s);
 }
 
@@ -31,7 +32,8 @@ void ToAxisAngle(const vTQuaternion<T>& q, vTVector3<T>& axis, T& angle) {
   const T sign = q.w < 0 ? T(-1) : T(1);
   T v[3] = {sign * q.x, sign * q.y, sign * q.z};
   const T w = sign * q.w;
-  const T sine = detail::algebra::LengthOf(v);
+  T scratch[3] = {v[0], v[1], v[2]};  // the scaled form may scale its operand in place
+  const T sine = detail::algebra::PlainOrScaledLength(scratch);
   if (sine == 0 && w == w) {
     axis = vTVector3<T>(1, 0, 0);
     angle = 0;

@@ -21,7 +21,9 @@ inline bool AllFinite(const M& r) {
   return finite;
 }
 
-template <typename M, typename T>
+// The value form skips the checks (Checked false): they would cost as much
+// as the six divisions.
+template <bool Checked, typename M, typename T>
 inline M PerspectiveOffCenterSteps(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range, bool& usable) {
   const T n = zNear, f = zFar;
   const T width = right - left, height = top - bottom;
@@ -47,6 +49,7 @@ inline M PerspectiveOffCenterSteps(T left, T right, T bottom, T top, T zNear, T 
       r(2, 3) = infinite ? -(2 * n) : ((2 * f) * n) / (n - f);
       break;
   }
+  if (!Checked) return r;
   usable = IsFinite(left) && IsFinite(right) && IsFinite(bottom) && IsFinite(top) && IsFinite(n) && n > 0 && f > n &&
            r(0, 0) != 0 && r(1, 1) != 0 && r(2, 3) != 0 && AllFinite(r);
   return r;
@@ -75,14 +78,15 @@ template <typename T, bool A>
 vTMatrix44<T, A> vTMatrix44<T, A>::PerspectiveOffCenter(T left, T right, T bottom, T top, T zNear, T zFar,
                                                         EDepthRange range) {
   bool usable;
-  return PerspectiveOffCenterSteps<vTMatrix44>(left, right, bottom, top, zNear, zFar, range, usable);
+  return PerspectiveOffCenterSteps<false, vTMatrix44>(left, right, bottom, top, zNear, zFar, range, usable);
 }
 
 template <typename T, bool A>
 bool vTMatrix44<T, A>::PerspectiveOffCenter(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
                                             EDepthRange range) {
   bool usable;
-  const vTMatrix44 r = PerspectiveOffCenterSteps<vTMatrix44>(left, right, bottom, top, zNear, zFar, range, usable);
+  const vTMatrix44 r =
+      PerspectiveOffCenterSteps<true, vTMatrix44>(left, right, bottom, top, zNear, zFar, range, usable);
   if (usable) out = r;
   return usable;
 }
