@@ -13,6 +13,7 @@
 #include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Transforms.h"
 #include "OstrelMath/VectorAlgebra.h"
+#include "support/ElementTypes.h"
 #include "support/SameResults.h"
 
 namespace ostrel_test {
@@ -59,8 +60,7 @@ T PlainOrLength(T sumOfSquares, T scaledLength) {
 
 template <typename T>
 class ComponentAlgebra : public ::testing::Test {};
-using Elements = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(ComponentAlgebra, Elements);
+TYPED_TEST_SUITE(ComponentAlgebra, Elements, ElementNames);
 
 TYPED_TEST(ComponentAlgebra, ComponentWiseHelpersAreThePlainOperations) {
   using T = TypeParam;

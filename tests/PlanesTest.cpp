@@ -9,6 +9,7 @@
 #include "OstrelMath/Planes.h"
 #include "OstrelMath/Transforms.h"
 #include "OstrelMath/VectorAlgebra.h"
+#include "support/ElementTypes.h"
 #include "support/SameResults.h"
 
 namespace ostrel_test {
@@ -23,8 +24,7 @@ vTPoint3<T> PointOffThePlane() {
 
 template <typename T>
 class Planes : public ::testing::Test {};
-using Elements = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(Planes, Elements);
+TYPED_TEST_SUITE(Planes, Elements, ElementNames);
 
 TYPED_TEST(Planes, BuildersAndDistanceAreThePlainSums) {
   using T = TypeParam;

@@ -8,6 +8,7 @@
 
 #include "Bits.h"
 #include "OstrelMath/Quaternion.h"
+#include "support/ElementTypes.h"
 #include "support/SameResults.h"
 
 namespace ostrel_test {
@@ -24,8 +25,7 @@ void ExpectSameBits(const vTQuaternion<T>& got, const vTQuaternion<T>& expected,
 
 template <typename T>
 class QuaternionAlgebra : public ::testing::Test {};
-using Elements = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(QuaternionAlgebra, Elements);
+TYPED_TEST_SUITE(QuaternionAlgebra, Elements, ElementNames);
 
 TYPED_TEST(QuaternionAlgebra, OperatorsAreThePlainComponentOperations) {
   using T = TypeParam;

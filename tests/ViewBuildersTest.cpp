@@ -10,6 +10,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Transforms.h"
 #include "OstrelMath/VectorAlgebra.h"
+#include "support/ElementTypes.h"
 #include "support/SameResults.h"
 
 namespace ostrel_test {
@@ -19,8 +20,7 @@ using namespace QTR;
 
 template <typename T>
 class ViewBuilders : public ::testing::Test {};
-using Elements = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(ViewBuilders, Elements);
+TYPED_TEST_SUITE(ViewBuilders, Elements, ElementNames);
 
 constexpr EDepthRange kRanges[] = {eMinusOneToOne, eZeroToOne, eOneToZero};
 
