@@ -109,6 +109,12 @@ TEST(Text, CompositeForms) {
   EXPECT_EQ(ToString(vSphereVolume(vSpheref(vPoint3f(0, 0, 0), 2))), "sphere((0, 0, 0), 2)");
   EXPECT_EQ(ToString(eZYX), "eZYX");
   EXPECT_EQ(ToString(eOneToZero), "eOneToZero");
+  EXPECT_EQ(ToString(eIntersecting), "eIntersecting");
+  vFrustum frustum;
+  for (int i = 0; i < 6; ++i) frustum.planes[i] = vPlanef(vVector3f(0, 0, 1), float(i));
+  EXPECT_EQ(ToString(frustum),
+            "frustum[((0, 0, 1), 0), ((0, 0, 1), 1), ((0, 0, 1), 2), ((0, 0, 1), 3), ((0, 0, 1), 4), "
+            "((0, 0, 1), 5)]");
   std::ostringstream out;
   out << vVector3f(1, 0.5f, -2) << ' ' << vQuatd(0, 0, 0, 1) << ' ' << vMatrix44dA::Scaling(2, 2, 2) << ' ' << eXYZ;
   EXPECT_EQ(out.str(), "(1, 0.5, -2) (0, 0, 0, 1) [(2, 0, 0, 0), (0, 2, 0, 0), (0, 0, 2, 0), (0, 0, 0, 1)] eXYZ");

@@ -21,8 +21,9 @@
 /// `((nx, ny, nz), d)`; a matrix its four rows, `[(row 0), (row 1), (row
 /// 2), (row 3)]`; a ray `((origin), (direction))`; a hit `{index i, t t, u
 /// u, v v}`; a viewport `(x, y, width, height)`; a box volume `box((center),
-/// (half extents))`; a sphere volume `sphere((center), r)`; the enums their
-/// enumerator's name.
+/// (half extents))`; a sphere volume `sphere((center), r)`; a frustum
+/// `frustum[(left plane), (right), (bottom), (top), (near), (far)]`; the
+/// enums their enumerator's name.
 #pragma once
 
 #include <iosfwd>
@@ -32,6 +33,7 @@
 #include "OstrelMath/DepthRange.h"
 #include "OstrelMath/EulerOrder.h"
 #include "OstrelMath/Export.h"
+#include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Ray.h"
@@ -83,8 +85,10 @@ OSTREL_MATH_API std::string ToString(const vTRayHit<T>& hit, bool exact = false)
 OSTREL_MATH_API std::string ToString(const vViewport& viewport, bool exact = false);
 OSTREL_MATH_API std::string ToString(const vBoxVolume& box, bool exact = false);
 OSTREL_MATH_API std::string ToString(const vSphereVolume& sphere, bool exact = false);
+OSTREL_MATH_API std::string ToString(const vFrustum& frustum, bool exact = false);
 OSTREL_MATH_API std::string ToString(EEulerOrder order, bool exact = false);
 OSTREL_MATH_API std::string ToString(EDepthRange range, bool exact = false);
+OSTREL_MATH_API std::string ToString(EContainment containment, bool exact = false);
 ///@}
 
 ///@{
@@ -114,8 +118,10 @@ OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, const vTRayHit<T>& h
 OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, const vViewport& viewport);
 OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, const vBoxVolume& box);
 OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, const vSphereVolume& sphere);
+OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, const vFrustum& frustum);
 OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, EEulerOrder order);
 OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, EDepthRange range);
+OSTREL_MATH_API std::ostream& operator<<(std::ostream& out, EContainment containment);
 ///@}
 
 }  // namespace QTR

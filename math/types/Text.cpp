@@ -282,6 +282,29 @@ std::string TextOf(const vBoxVolume& box, bool exact) {
 
 std::string TextOf(const vSphereVolume& sphere, bool exact) { return "sphere" + TextOf(sphere.sphere, exact); }
 
+std::string TextOf(const vFrustum& frustum, bool exact) {
+  std::string out = "frustum[";
+  for (unsigned i = 0; i < 6; ++i) {
+    if (i != 0) out += ", ";
+    out += TextOf(frustum.planes[i], exact);
+  }
+  return out + "]";
+}
+
+std::string TextOf(EContainment containment, bool) {
+  switch (containment) {
+    case eOutside:
+      return "eOutside";
+    case eIntersecting:
+      return "eIntersecting";
+    case eInside:
+      return "eInside";
+  }
+  std::string out = "EContainment(";
+  AppendInteger(out, static_cast<unsigned>(containment), 10);
+  return out + ")";
+}
+
 std::string TextOf(EEulerOrder order, bool) {
   static const char* const kNames[] = {"eXYZ", "eXZY", "eYXZ", "eYZX", "eZXY", "eZYX"};
   const unsigned i = static_cast<unsigned>(order);
@@ -354,6 +377,8 @@ std::string ToString(const vTRayHit<T>& x, bool exact) {
 std::string ToString(const vViewport& x, bool exact) { return TextOf(x, exact); }
 std::string ToString(const vBoxVolume& x, bool exact) { return TextOf(x, exact); }
 std::string ToString(const vSphereVolume& x, bool exact) { return TextOf(x, exact); }
+std::string ToString(const vFrustum& x, bool exact) { return TextOf(x, exact); }
+std::string ToString(EContainment x, bool exact) { return TextOf(x, exact); }
 std::string ToString(EEulerOrder x, bool exact) { return TextOf(x, exact); }
 std::string ToString(EDepthRange x, bool exact) { return TextOf(x, exact); }
 
@@ -404,6 +429,8 @@ std::ostream& operator<<(std::ostream& out, const vTRayHit<T>& hit) {
 std::ostream& operator<<(std::ostream& out, const vViewport& viewport) { return Write(out, viewport); }
 std::ostream& operator<<(std::ostream& out, const vBoxVolume& box) { return Write(out, box); }
 std::ostream& operator<<(std::ostream& out, const vSphereVolume& sphere) { return Write(out, sphere); }
+std::ostream& operator<<(std::ostream& out, const vFrustum& frustum) { return Write(out, frustum); }
+std::ostream& operator<<(std::ostream& out, EContainment containment) { return Write(out, containment); }
 std::ostream& operator<<(std::ostream& out, EEulerOrder order) { return Write(out, order); }
 std::ostream& operator<<(std::ostream& out, EDepthRange range) { return Write(out, range); }
 
