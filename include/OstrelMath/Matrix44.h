@@ -406,6 +406,84 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   static void ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r, const vTVector3<T>* s,
                          std::size_t n);
 
+  // Loading and storing, the Euler angles, off-centre and left-handed
+  // builders. The copies are exact and inline; the builders are compiled in
+  // the library as the others.
+
+  /// The matrix of sixteen elements in column-major order (OpenGL's and
+  /// glm's layout, value_ptr): m16[4c + r] is element (r, c). An exact copy.
+  static vTMatrix44 FromColumnMajor(const T* m16) {
+    vTMatrix44 r;
+    std::memcpy(r.m, m16, sizeof r.m);
+    return r;
+  }
+  /// The matrix of sixteen elements in row-major order (C's T[4][4],
+  /// DirectXMath's XMFLOAT4X4): m16[4r + c] is element (r, c). Exact.
+  static vTMatrix44 FromRowMajor(const T* m16) {
+    vTMatrix44 r;
+    for (unsigned row = 0; row < 4; ++row)
+      for (unsigned column = 0; column < 4; ++column) r.m[4 * column + row] = m16[4 * row + column];
+    return r;
+  }
+  /// Stores the sixteen elements in column-major order: m16[4c + r] = (r, c).
+  void ToColumnMajor(T* m16) const { std::memcpy(m16, m, sizeof m); }
+  /// Stores the sixteen elements in row-major order: m16[4r + c] = (r, c).
+  void ToRowMajor(T* m16) const {
+    for (unsigned row = 0; row < 4; ++row)
+      for (unsigned column = 0; column < 4; ++column) m16[4 * row + column] = m[4 * column + row];
+  }
+  /// The Euler angles of this matrix's rotation block in the given order:
+  /// vTQuaternion<T>::EulerAngles(*this, order), its bits (defined inline in
+  /// Quaternion.h, which this header includes at its end).
+  vTVector3<T> EulerAngles(EEulerOrder order) const;
+  /// Perspective projection of the off-centre view volume whose near face is
+  /// [left, right] x [bottom, top] at z = -zNear (right-handed, as glFrustum
+  /// and three.js's makePerspective): (0,0) = (2 * n) / (r - l), (1,1) =
+  /// (2 * n) / (t - b), (0,2) = (r + l) / (r - l), (1,2) = (t + b) / (t - b),
+  /// (3,2) = -1, (3,3) = 0, and Perspective's depth row for zNear, zFar and
+  /// range (zFar = +infinity as Perspective takes it). Degenerate input gives
+  /// what the formulas give; the checked form refuses it.
+  static vTMatrix44 PerspectiveOffCenter(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+  /// PerspectiveOffCenter into out, with the value form's bits, returning
+  /// true; returns false and leaves out untouched unless the four bounds and
+  /// zNear are finite, 0 < zNear < zFar (zFar may be +infinity), and every
+  /// element is finite with (0,0), (1,1) and (2,3) non-zero (so left = right
+  /// and bottom = top are refused; mirrored bounds are accepted).
+  static bool PerspectiveOffCenter(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
+                                   EDepthRange range);
+  /// Orthographic(left, right, bottom, top, zNear, zFar, range), already
+  /// off-centre; the name DirectXMath users look for.
+  static vTMatrix44 OrthographicOffCenter(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+    return Orthographic(left, right, bottom, top, zNear, zFar, range);
+  }
+  /// The checked Orthographic, under the DirectXMath name.
+  static bool OrthographicOffCenter(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
+                                    EDepthRange range) {
+    return Orthographic(out, left, right, bottom, top, zNear, zFar, range);
+  }
+  /// The left-handed view matrix (the camera looks down its +z axis, as
+  /// Direct3D's): rows s, u, f and column 3 (-Dot(s, eye), -Dot(u, eye),
+  /// -Dot(f, eye), 1) for f = Normalized(target - eye), s =
+  /// Normalized(Cross(up, f)), u = Cross(f, s). Computed as LookAt with rows
+  /// 0 and 2 turned to 0 - x, which is those formulas' bits exactly (zeros
+  /// come out +0). Degenerate input as LookAt.
+  static vTMatrix44 LookAtLH(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
+  /// LookAtLH into out, refusing what the checked LookAt refuses.
+  static bool LookAtLH(vTMatrix44& out, const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
+  /// Perspective projection for a left-handed view space (w' = +z): the
+  /// bits of Perspective with column 2 turned to 0 - x, so (3,2) = +1 and
+  /// z = +zNear, +zFar map to the range's near and far depth (zFar may be
+  /// +infinity). Degenerate input as Perspective.
+  static vTMatrix44 PerspectiveLH(T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// PerspectiveLH into out, refusing what the checked Perspective refuses.
+  static bool PerspectiveLH(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// Orthographic projection of the box [left, right] x [bottom, top] x
+  /// [zNear, zFar] (left-handed: the camera looks down +z): the bits of
+  /// Orthographic with column 2 turned to 0 - x.
+  static vTMatrix44 OrthographicLH(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+  /// OrthographicLH into out, refusing what the checked Orthographic refuses.
+  static bool OrthographicLH(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+
   /// The normal matrices of n transforms in one call: for each i < n,
   /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives.
   /// Where that returns false: with invertible not null, invertible[i] gets
@@ -554,3 +632,6 @@ static_assert(std::is_standard_layout<vMatrix44dA>::value, "plain value");
 }  // namespace QTR
 
 #include "OstrelMath/detail/Matrix44Members.h"
+// The quaternion type, for the matrix's EulerAngles (Quaternion.h includes
+// this header in turn; each is read once).
+#include "OstrelMath/Quaternion.h"

@@ -351,6 +351,53 @@ OSTREL_MATRIX_BUILDERS(double, true)
 
 namespace detail {
 bool InverseOfDouble(vMatrix44d& out, const vMatrix44d& M) { return vMatrix44d::Inverse(out, M); }
+
+template <typename M>
+[[gnu::flatten]] bool InverseOf(M& out, const M& matrix) {
+  return M::Inverse(out, matrix);
+}
+template <typename M, typename T>
+[[gnu::flatten]] M LookAtOf(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up) {
+  return M::LookAt(eye, target, up);
+}
+template <typename M, typename T>
+[[gnu::flatten]] bool LookAtOf(M& out, const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up) {
+  return M::LookAt(out, eye, target, up);
+}
+template <typename M, typename T>
+[[gnu::flatten]] M PerspectiveOf(T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
+  return M::Perspective(fovY, aspect, zNear, zFar, range);
+}
+template <typename M, typename T>
+[[gnu::flatten]] bool PerspectiveOf(M& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
+  return M::Perspective(out, fovY, aspect, zNear, zFar, range);
+}
+template <typename M, typename T>
+[[gnu::flatten]] M OrthographicOf(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+  return M::Orthographic(left, right, bottom, top, zNear, zFar, range);
+}
+template <typename M, typename T>
+[[gnu::flatten]] bool OrthographicOf(M& out, T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+  return M::Orthographic(out, left, right, bottom, top, zNear, zFar, range);
+}
+
+#define OSTREL_CAMERA_BUILDERS_OF(T, A)                                                                  \
+  template bool InverseOf(vTMatrix44<T, A>&, const vTMatrix44<T, A>&);                                   \
+  template vTMatrix44<T, A> LookAtOf<vTMatrix44<T, A>, T>(const vTPoint3<T>&, const vTPoint3<T>&,        \
+                                                          const vTVector3<T>&);                          \
+  template bool LookAtOf<vTMatrix44<T, A>, T>(vTMatrix44<T, A>&, const vTPoint3<T>&, const vTPoint3<T>&, \
+                                              const vTVector3<T>&);                                      \
+  template vTMatrix44<T, A> PerspectiveOf<vTMatrix44<T, A>, T>(T, T, T, T, EDepthRange);                 \
+  template bool PerspectiveOf<vTMatrix44<T, A>, T>(vTMatrix44<T, A>&, T, T, T, T, EDepthRange);          \
+  template vTMatrix44<T, A> OrthographicOf<vTMatrix44<T, A>, T>(T, T, T, T, T, T, EDepthRange);          \
+  template bool OrthographicOf<vTMatrix44<T, A>, T>(vTMatrix44<T, A>&, T, T, T, T, T, T, EDepthRange);
+
+OSTREL_CAMERA_BUILDERS_OF(float, false)
+OSTREL_CAMERA_BUILDERS_OF(float, true)
+OSTREL_CAMERA_BUILDERS_OF(double, false)
+OSTREL_CAMERA_BUILDERS_OF(double, true)
+
+#undef OSTREL_CAMERA_BUILDERS_OF
 }  // namespace detail
 
 }  // namespace QTR
