@@ -318,8 +318,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// computed as written. The checked form below refuses them.
   static vTMatrix44 Perspective(T fovY, T aspect, T zNear, T zFar, EDepthRange range);
   /// Perspective into out, with the value form's bits, returning true;
-  /// returns false and leaves out untouched unless fovY, aspect and zNear
-  /// are finite, g > 0 (fovY in (0, pi), up to its rounding), aspect > 0,
+  /// returns false and leaves out untouched unless 0 < fovY < pi (radians:
+  /// 45, 90 or -4 are refused), g > 0, aspect and zNear are finite, aspect > 0,
   /// 0 < zNear < zFar (zFar may be +infinity), and every element of the
   /// result is finite with (0,0) and (2,3) non-zero.
   static bool Perspective(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range);
@@ -381,13 +381,19 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// Takes an affine M apart into FromTRS(t, r, s) and returns true, or
   /// returns false, leaving t, r and s unchanged, when M holds a NaN or an
   /// infinity, its bottom row is not (0, 0, 0, 1) (projective), a column of
-  /// its 3x3 block has zero or non-normal length (singular), or two columns,
-  /// made unit, have a dot product beyond 2^-12 (float) or 2^-26 (double)
-  /// in magnitude (sheared, or nearly singular). s holds the column lengths;
-  /// a negative determinant (a mirror) makes s.x negative. r is the
-  /// normalised quaternion of the columns divided by s. FromTRS(t, r, s)
-  /// then gives M back within a few ulps of each column's length (the
-  /// tests hold it to 16 eps |s_j| per element over scales 1e-6 to 1e6).
+  /// its 3x3 block has zero, non-normal or overflowing length (singular, or
+  /// a scale T cannot hold), or two columns, made unit, have a dot product
+  /// beyond 2^-12 in magnitude (sheared, or nearly singular). The tolerance
+  /// is 2^-12 in double too, so that a matrix built in float and widened
+  /// (its columns' dots near 2^-24) is taken apart whenever the float one
+  /// is. s holds the column lengths; a negative determinant (a mirror)
+  /// makes s.x negative. r is the normalised quaternion of the columns
+  /// divided by s. With d the largest |dot| of the unit columns (the shear
+  /// accepted, at most 2^-12), FromTRS(t, r, s) gives M back within
+  /// (16 eps + 2 d) |s_j| per element of column j: 16 eps for a rotation
+  /// and scales (the tests hold both over scales 1e-6 to 1e6; a search over
+  /// sheared and strained columns found at most 16 eps + 1.53 d), so a
+  /// double caller who needs double accuracy checks the columns' dots.
   static bool Decompose(const vTMatrix44& M, vTVector3<T>& t, vTQuaternion<T>& r, vTVector3<T>& s);
   /// world[i] = world[parent[i]] * local[i] for i < n, or rootWorld *
   /// local[i] where parent[i] < 0, each product exactly the bits of
