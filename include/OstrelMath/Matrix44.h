@@ -1,7 +1,8 @@
 /// \file
 /// The 4x4 matrix vTMatrix44 of float or double, and the kernel table
-/// through which its two hot operations, the product and the affine inverse
-/// transpose, are reached.
+/// through which its hot operations are reached: the product, the affine
+/// inverse transpose and the normal matrix, and the batch calls (array
+/// product, point batch, batch normal matrix, hierarchy update).
 ///
 /// Four types, named by the aliases: `vMatrix44f`, `vMatrix44d` (aligned as
 /// their element) and `vMatrix44fA`, `vMatrix44dA` (every object at a
@@ -82,13 +83,14 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 ///
 /// The hot operations are reached through static pointers: MultiplyAB,
 /// _ComputeInverseTransposeTransform, _ComputeNormalMatrix, _MultiplyArray,
-/// _ComputeNormalMatrices and, for the float types, _TransformPoints. They
-/// hold the default (SSE2) kernels from load; vStreamedActivation::
-/// EnableStreamedVersion puts an AVX kernel behind every one of them that
-/// has one: the double types' MultiplyAB, inverse transpose and normal
-/// matrix, every type's MultiplyArray and ComputeNormalMatrices, the float
-/// types' TransformPoints (and the frustum's and box's batch kernels; the
-/// full list is in StreamedActivation.h). Switching uses plain stores: make
+/// _ComputeNormalMatrices, _UpdateHierarchy and, for the float types,
+/// _TransformPoints. They hold the default (SSE2) kernels from load;
+/// vStreamedActivation::EnableStreamedVersion puts an AVX kernel behind
+/// every one of them that has one: the double types' MultiplyAB, inverse
+/// transpose and normal matrix, every type's MultiplyArray,
+/// ComputeNormalMatrices and UpdateHierarchy, the float types'
+/// TransformPoints (and the frustum's, box's, ray's and eye-relative batch
+/// kernels; the full list is in StreamedActivation.h). Switching uses plain stores: make
 /// it while no other thread calls any of those operations (during start-up).
 /// Calls through the pointers may then come from any number of threads at
 /// once.
@@ -459,9 +461,11 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   // ---- kernels ------------------------------------------------------------------
   // The kernels behind the pointers. Callers go through the pointers. The
-  // AVX kernels exist for the double types only, but for the batch normal
-  // matrix, which has float AVX kernels too; for float the others are
-  // deleted (detail/Matrix44Members.h).
+  // one-matrix AVX kernels (product, inverse transpose, normal matrix) exist
+  // for the double types only and are deleted for float
+  // (detail/Matrix44Members.h); the batch kernels' AVX forms (array product,
+  // batch normal matrix, hierarchy update, and the float point batch) exist
+  // for every type that has the batch.
 
   /// SSE2 product; reads all of A and B, then writes out in 16-byte blocks
   /// (aligned stores for the aligned types). out may be A or B.
