@@ -47,6 +47,11 @@ TEST(Porting, GlmEulerAnglesAreOurZYXAndItsNamedFunctionsTakeTheAnglesInTheNamed
   EXPECT_NEAR(angles.x, 0.3f, kTolerance);
   EXPECT_NEAR(angles.y, -0.5f, kTolerance);
   EXPECT_NEAR(angles.z, 1.2f, kTolerance);
+  // eXZY: about x by t1, then z by t2, then y by t3.
+  vMatrix44f product;
+  vMatrix44f::MultiplyAB(product, vMatrix44f::RotationX(t1), vMatrix44f::RotationZ(t2));
+  vMatrix44f::MultiplyAB(product, product, vMatrix44f::RotationY(t3));
+  ExpectSameBlock(xzy, product.m);
 #if OSTREL_HAVE_GLM
   const glm::quat theirs(glm::vec3(0.3f, -0.5f, 1.2f));
   EXPECT_NEAR(q.x, theirs.x, kTolerance);
@@ -59,8 +64,6 @@ TEST(Porting, GlmEulerAnglesAreOurZYXAndItsNamedFunctionsTakeTheAnglesInTheNamed
   EXPECT_NEAR(back.z, angles.z, kTolerance);
   const glm::mat4 named = glm::eulerAngleXZY(t1, t2, t3);
   ExpectSameBlock(xzy, &named[0][0]);
-#else
-  GTEST_SKIP() << "glm not installed: only our side checked";
 #endif
 }
 
