@@ -67,10 +67,12 @@ struct OSTREL_MATH_API vTQuaternion {
   static vTQuaternion FromRotationMatrix(const vTMatrix44<T, A>& M);
   /// The shortest turn that takes the direction of from to that of to (any
   /// non-zero lengths): Normalized((Cross(a, b), 1 + Dot(a, b))) of the
-  /// unit directions a, b. Opposite directions (1 + Dot < 4 eps) turn by
-  /// 180 degrees about Normalized(Cross(a, e)), e the coordinate axis a is
-  /// least along; equal directions give the identity. Zero or non-finite
-  /// vectors give NaN.
+  /// unit directions a, b. Beyond 120 degrees (Dot < -1/2), where 1 + Dot
+  /// cancels, the same quaternion from h = a + b: Normalized((Cross(a, h),
+  /// Dot(h, h) / 2)), as accurate near opposite as anywhere; directions
+  /// opposite to within eps (Dot(h, h) < eps^2) turn by 180 degrees about
+  /// Normalized(Cross(a, e)), e the coordinate axis a is least along. Equal
+  /// directions give the identity. Zero or non-finite vectors give NaN.
   static vTQuaternion FromTo(const vTVector3<T>& from, const vTVector3<T>& to);
   /// The orientation whose -z axis points along forward and whose y axis is
   /// as near up as it can be: the rotation with columns s, u, -f for

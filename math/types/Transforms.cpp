@@ -144,9 +144,12 @@ inline M PerspectiveSteps(T fovY, T aspect, T zNear, T zFar, EDepthRange range, 
       break;
   }
   // A view angle in (0, pi), a positive aspect, 0 < near < far (far may be
-  // +infinity), and every element finite with non-zero scales.
-  usable = IsFinite(fovY) && IsFinite(aspect) && IsFinite(n) && g > 0 && aspect > 0 && n > 0 && f > n && r(0, 0) != 0 &&
-           r(2, 3) != 0 && AllFinite(r);
+  // +infinity), and every element finite with non-zero scales. The angle is
+  // checked itself: g > 0 alone takes an angle in degrees (45 has a
+  // positive cotangent of 22.5 radians) for a different view.
+  const T pi = T(3.14159265358979323846L);
+  usable = fovY > 0 && fovY < pi && IsFinite(aspect) && IsFinite(n) && g > 0 && aspect > 0 && n > 0 && f > n &&
+           r(0, 0) != 0 && r(2, 3) != 0 && AllFinite(r);
   return r;
 }
 
