@@ -71,8 +71,12 @@ struct Width4 {
     const unsigned four = static_cast<unsigned>(lanes::LowInt(bytes));
     __builtin_memcpy(out, &four, 4);  // any alignment; a plain store, no call
   }
+  // Byte k of the group in bits 8k-8k+7, on either byte order.
   OSTREL_ALWAYS_INLINE static unsigned long long Low64(lanes::Int4 bytes) {
-    return static_cast<unsigned long long>(static_cast<unsigned>(lanes::LowInt(bytes)));
+    const unsigned four = static_cast<unsigned>(lanes::LowInt(bytes));
+    unsigned char b[4];
+    __builtin_memcpy(b, &four, 4);
+    return static_cast<unsigned long long>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned>(b[3]) << 24));
   }
 };
 
@@ -225,7 +229,11 @@ OSTREL_ALWAYS_INLINE void AgainstPlane(const VolumeLanes<L>& v, const PlaneLanes
   if (WantInside) m.inside = L::And(m.inside, L::Less(reach, s));
   // An empty statement that takes the masks in registers: GCC otherwise
   // interleaves all six planes and spills the AVX box kernel's registers.
+  // The constraint names x86's (and AArch64's) vector registers; elsewhere
+  // there is no such hint to give.
+#if defined(__x86_64__) || defined(__aarch64__)
   __asm__ volatile("" : "+x"(m.outside), "+x"(m.inside));
+#endif
 }
 
 // The planes of one frustum, each broadcast to every lane: once per call.

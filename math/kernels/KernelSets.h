@@ -87,6 +87,17 @@ inline constexpr KernelSet kDefaultSet = {"NEON", 0,
 /// The NEON set alone: there is no AVX column to read, and
 /// EnableStreamedVersion has nothing to bind.
 inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet};
+#else
+/// WebAssembly: the bodies over SIMD128; any other processor: over the
+/// generic vector-extension lanes. One set, as on AArch64.
+#if defined(__wasm_simd128__)
+inline constexpr KernelSet kDefaultSet = {"SIMD128", 0,
+                                          OSTREL_KERNEL_FAMILIES(OSTREL_DEFAULT_COLUMN, OSTREL_DEFAULT_COLUMN)};
+#else
+inline constexpr KernelSet kDefaultSet = {"generic", 0,
+                                          OSTREL_KERNEL_FAMILIES(OSTREL_DEFAULT_COLUMN, OSTREL_DEFAULT_COLUMN)};
+#endif
+inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet};
 #endif
 
 #undef OSTREL_DEFAULT_COLUMN

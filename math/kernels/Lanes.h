@@ -2,7 +2,10 @@
 // doubles or four 32-bit integers per value, with the operations the kernels
 // use. On x86-64 each operation is one SSE or SSE2 intrinsic (LanesSse2.h), so
 // the x86 code is what the intrinsics give; on AArch64 each is NEON with the
-// x86 semantics (neon/LanesNeon.h), so a body gives the same bits on both.
+// x86 semantics (neon/LanesNeon.h), so a body gives the same bits on both;
+// on WebAssembly each is a SIMD128 operation (simd128/LanesSimd128.h), and
+// on any other processor a GCC/Clang vector-extension one
+// (generic/LanesGeneric.h), both with the x86 semantics too.
 //
 // Where the two instruction sets differ, the x86 behaviour is the contract:
 //   Min(a, b), Max(a, b)   a < b ? a : b and a > b ? a : b: the second operand
@@ -29,6 +32,8 @@
 #include "kernels/LanesSse2.h"
 #elif defined(__aarch64__)
 #include "kernels/neon/LanesNeon.h"
+#elif defined(__wasm_simd128__)
+#include "kernels/simd128/LanesSimd128.h"
 #else
-#error "OstrelMath's kernels need x86-64 (SSE2) or AArch64 (NEON)"
+#include "kernels/generic/LanesGeneric.h"
 #endif

@@ -42,7 +42,8 @@ static_assert(sizeof(vBoxVolume) == sizeof(void*) + 6 * sizeof(float), "vptr, th
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(offsetof(vBoxVolume, center) == 8 && offsetof(vBoxVolume, dimensions) == 20,
+static_assert(offsetof(vBoxVolume, center) == sizeof(void*) &&
+                  offsetof(vBoxVolume, dimensions) == sizeof(void*) + 3 * sizeof(float),
               "the half extents follow the centre directly, to the end of the object");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
