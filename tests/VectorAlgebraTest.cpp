@@ -165,8 +165,14 @@ TYPED_TEST(VectorAlgebra, LengthNeitherOverflowsNorUnderflowsAndIsPlainWhereSafe
     const int e = exponent(engine);
     const vTVector3<T> v(std::ldexp(mantissa(engine), e), std::ldexp(mantissa(engine), e),
                          std::ldexp(mantissa(engine), e - (i % 3) * 20));
-    const long double exact = std::sqrt(static_cast<long double>(v.x) * v.x + static_cast<long double>(v.y) * v.y +
-                                        static_cast<long double>(v.z) * v.z);
+    // Scaled by 2^-e first (exactly): the squares then neither overflow nor
+    // underflow where long double has double's exponent range (POWER's
+    // double-double).
+    const long double sx = std::ldexp(static_cast<long double>(v.x), -e);
+    const long double sy = std::ldexp(static_cast<long double>(v.y), -e);
+    const long double sz = std::ldexp(static_cast<long double>(v.z), -e);
+    const long double scaledLength = std::sqrt(sx * sx + sy * sy + sz * sz);
+    const long double exact = std::ldexp(scaledLength, e);
     const T length = QTR::Length(v);
     if (exact >= Limits::min()) {
       ASSERT_LE(std::fabs(length - exact), 2 * Limits::epsilon() * exact) << std::hexfloat << v.x << " " << v.y;
@@ -183,7 +189,7 @@ TYPED_TEST(VectorAlgebra, LengthNeitherOverflowsNorUnderflowsAndIsPlainWhereSafe
     const long double nl = std::sqrt(static_cast<long double>(n.x) * n.x + static_cast<long double>(n.y) * n.y +
                                      static_cast<long double>(n.z) * n.z);
     ASSERT_LE(std::fabs(nl - 1), 2 * Limits::epsilon());
-    ASSERT_LE(std::fabs(n.x - v.x / exact), 2 * Limits::epsilon());
+    ASSERT_LE(std::fabs(n.x - sx / scaledLength), 2 * Limits::epsilon());
   }
   const vTVec4<T, true> four(3, 4, 12, 84);
   EXPECT_EQ(QTR::Length(four), 85);
