@@ -6,7 +6,8 @@
 //
 // Clang assumes by default that arithmetic raises nothing and may then
 // vectorise or reorder the references; FENV_ACCESS makes it keep their steps.
-#if defined(__clang__)
+// WebAssembly raises no floating-point flags at all: nothing to keep there.
+#if defined(__clang__) && !defined(__wasm__)
 #pragma STDC FENV_ACCESS ON
 #endif
 #include <fenv.h>

@@ -22,7 +22,8 @@
 // back into lane 3; with FENV_ACCESS it keeps every lane as written. (GCC
 // keeps them under its default -ftrapping-math.) The pragma comes before the
 // includes so that the intrinsics' own inline bodies fall under it too.
-#if defined(__clang__)
+// WebAssembly raises no floating-point flags at all: nothing to keep there.
+#if defined(__clang__) && !defined(__wasm__)
 #pragma STDC FENV_ACCESS ON
 #endif
 #include <cmath>
