@@ -43,7 +43,7 @@ TYPED_TEST(AlignmentCheck, MisalignedOperandStopsEveryInlineEntryPoint) {
   GTEST_SKIP() << "no death tests here (WebAssembly: no child processes)";
 #else
   using M = TypeParam;
-  auto pair = std::make_unique<MisalignedPair<M>>();
+  auto pair = std::make_unique<MisalignedPair<M> >();
   auto aligned = std::make_unique<M>(M(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
   // Misaligned: the object's own address is not a multiple of alignof(M).
   EXPECT_DEATH(M::ComputeInverseTransposeTransform(pair->first(), *aligned), "misaligned") << "out";

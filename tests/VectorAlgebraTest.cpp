@@ -332,8 +332,8 @@ TYPED_TEST(VectorTransforms, InPlaceArrayFormsKeepInfiniteCoordinates) {
   // The identity with a translation: zeros off the diagonal, 0 * inf = NaN.
   for (int i = 0; i < 16; ++i) sparse.m[i] = i % 5 == 0 ? T(1) : T(0);
   sparse.m[12] = 2, sparse.m[13] = -3, sparse.m[14] = 4;
-  const vTPoint3<T> cases[] = {{0, -inf, 0}, {inf, 1, 2}, {-1, 2, -inf}, {inf, -inf, 0}, {3, -inf, inf},
-                               {-inf, -inf, -inf}, {1, 2, 3}, {0, -inf, 5}, {-inf, 4, 1}};
+  const vTPoint3<T> cases[] = {{0, -inf, 0},       {inf, 1, 2}, {-1, 2, -inf}, {inf, -inf, 0}, {3, -inf, inf},
+                               {-inf, -inf, -inf}, {1, 2, 3},   {0, -inf, 5},  {-inf, 4, 1}};
   for (const M& m : {dense, sparse}) {
     for (std::size_t n = 1; n <= sizeof cases / sizeof cases[0]; ++n) {
       std::vector<vTPoint3<T>> points(cases, cases + n);

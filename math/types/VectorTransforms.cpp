@@ -72,7 +72,8 @@ inline void VectorsThrough(const vTMatrix44<float, A>& M, const vTVector3<float>
 template <bool A>
 inline void VectorsThrough(const vTMatrix44<double, A>& M, const vTVector3<double>* in, vTVector3<double>* out,
                            std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = VectorThrough(M, ReadOnce(in[i].x), ReadOnce(in[i].y), ReadOnce(in[i].z));
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = VectorThrough(M, ReadOnce(in[i].x), ReadOnce(in[i].y), ReadOnce(in[i].z));
 }
 
 }  // namespace
@@ -118,7 +119,8 @@ void TransformNormals(const vTMatrix44<T, A>& N, const vTVector3<T>* in, vTVecto
 template <typename T, bool A>
 void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *in);
-  for (std::size_t i = 0; i < n; ++i) out[i] = ProjectThrough(M, ReadOnce(in[i].x), ReadOnce(in[i].y), ReadOnce(in[i].z));
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = ProjectThrough(M, ReadOnce(in[i].x), ReadOnce(in[i].y), ReadOnce(in[i].z));
 }
 
 template <typename T, bool A>
