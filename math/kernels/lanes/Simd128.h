@@ -38,11 +38,10 @@ OSTREL_ALWAYS_INLINE Float4 F(v128_t v) { return (Float4)v; }
 OSTREL_ALWAYS_INLINE Double2 D(v128_t v) { return (Double2)v; }
 OSTREL_ALWAYS_INLINE Int4 I(v128_t v) { return (Int4)v; }
 
-// A loaded vector, handed on through an empty statement (a WebAssembly
-// local). Clang 14 folds a broadcast of a loaded lane into a load-and-splat
-// of that address even where the load has other uses, and may execute it
-// after a store to the same address: with out = M, a kernel read a value it
-// had already overwritten. What comes out of here is no load any more.
+// A loaded (or computed) vector, handed on through an empty statement (a
+// WebAssembly local), which the compiler cannot see into. Clang 14 folds a broadcast of a loaded lane into a
+// load-and-splat of that address even where the load has other uses, and may execute it after a store to the same
+// address: with out = M, a kernel read a value it had already overwritten. What comes out of here is no load any more.
 OSTREL_ALWAYS_INLINE v128_t Loaded(v128_t v) {
   __asm__("" : "+r"(v));
   return v;
@@ -122,14 +121,21 @@ OSTREL_ALWAYS_INLINE Double2 VecFromMask(DoubleLanes<2>, Double2 m) { return m; 
 
 // Comparisons: the vector comparisons give -1 where true, 0 elsewhere, and
 // are false on NaN.
-OSTREL_ALWAYS_INLINE Float4 Less(Float4 a, Float4 b) { return FloatsOf(a < b); }
-OSTREL_ALWAYS_INLINE Double2 Less(Double2 a, Double2 b) { return DoublesOf(a < b); }
-OSTREL_ALWAYS_INLINE Float4 LessEqual(Float4 a, Float4 b) { return FloatsOf(a <= b); }
-OSTREL_ALWAYS_INLINE Double2 LessEqual(Double2 a, Double2 b) { return DoublesOf(a <= b); }
-OSTREL_ALWAYS_INLINE Float4 Equal(Float4 a, Float4 b) { return FloatsOf(a == b); }
-OSTREL_ALWAYS_INLINE Double2 Equal(Double2 a, Double2 b) { return DoublesOf(a == b); }
-OSTREL_ALWAYS_INLINE Float4 Ordered(Float4 a, Float4 b) { return FloatsOf((a == a) & (b == b)); }
-OSTREL_ALWAYS_INLINE Double2 Ordered(Double2 a, Double2 b) { return DoublesOf((a == a) & (b == b)); }
+// Each answer handed on as a plain vector (Loaded): Clang otherwise turns Or
+// and And of a comparison's answer into a v128.bitselect, three instructions
+// in the engine where the bitwise operation is one.
+OSTREL_ALWAYS_INLINE Float4 Less(Float4 a, Float4 b) { return F(Loaded(wasm_f32x4_lt(V(a), V(b)))); }
+OSTREL_ALWAYS_INLINE Double2 Less(Double2 a, Double2 b) { return D(Loaded(wasm_f64x2_lt(V(a), V(b)))); }
+OSTREL_ALWAYS_INLINE Float4 LessEqual(Float4 a, Float4 b) { return F(Loaded(wasm_f32x4_le(V(a), V(b)))); }
+OSTREL_ALWAYS_INLINE Double2 LessEqual(Double2 a, Double2 b) { return D(Loaded(wasm_f64x2_le(V(a), V(b)))); }
+OSTREL_ALWAYS_INLINE Float4 Equal(Float4 a, Float4 b) { return F(Loaded(wasm_f32x4_eq(V(a), V(b)))); }
+OSTREL_ALWAYS_INLINE Double2 Equal(Double2 a, Double2 b) { return D(Loaded(wasm_f64x2_eq(V(a), V(b)))); }
+OSTREL_ALWAYS_INLINE Float4 Ordered(Float4 a, Float4 b) {
+  return F(Loaded(wasm_v128_and(wasm_f32x4_eq(V(a), V(a)), wasm_f32x4_eq(V(b), V(b)))));
+}
+OSTREL_ALWAYS_INLINE Double2 Ordered(Double2 a, Double2 b) {
+  return D(Loaded(wasm_v128_and(wasm_f64x2_eq(V(a), V(a)), wasm_f64x2_eq(V(b), V(b)))));
+}
 OSTREL_ALWAYS_INLINE Int4 Less(Int4 a, Int4 b) { return a < b; }
 OSTREL_ALWAYS_INLINE Int4 Greater(Int4 a, Int4 b) { return a > b; }
 
@@ -188,9 +194,13 @@ OSTREL_ALWAYS_INLINE Double2 InterleaveHigh(Double2 a, Double2 b) { return __bui
 OSTREL_ALWAYS_INLINE Float4 ConcatLowPairs(Float4 a, Float4 b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
 OSTREL_ALWAYS_INLINE Float4 ConcatHighPairs(Float4 a, Float4 b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7); }
 
-// A WebAssembly local.
-OSTREL_ALWAYS_INLINE void Barrier(Float4& v) { __asm__ volatile("" : "+r"(v)); }
-OSTREL_ALWAYS_INLINE void Barrier(Double2& v) { __asm__ volatile("" : "+r"(v)); }
+// The engine, not Clang, schedules the machine code, and it issues a loop's
+// loads as early as the memory order lets it: the frustum loop's 48 plane
+// loads all came first and were spilled to its stack. A volatile store of v
+// orders every later load after it, and it needs v: the steps before a
+// barrier are done before the loads after it, as on x86.
+OSTREL_ALWAYS_INLINE void Barrier(Float4& v) { [[maybe_unused]] volatile v128_t order = V(v); }
+OSTREL_ALWAYS_INLINE void Barrier(Double2& v) { [[maybe_unused]] volatile v128_t order = V(v); }
 
 // ---- 128-bit only (see lanes/Sse2.h) ------------------------------------------------
 OSTREL_ALWAYS_INLINE Float4 LoadLow(const float* p) { return F(Loaded(wasm_v128_load32_zero(p))); }
