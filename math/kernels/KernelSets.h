@@ -30,6 +30,15 @@
 namespace QTR {
 namespace kernels {
 
+/// A processor's features as one mask: vCPUInfos::uFeatures in the low byte,
+/// uExtendedFeatures in the high one.
+inline std::uint16_t Features(const vCPUInfos& infos) {
+  return static_cast<std::uint16_t>(infos.uFeatures | infos.uExtendedFeatures << 8);
+}
+/// What the sets of KernelSetList.h name as their required features.
+inline constexpr std::uint16_t kAVXFeatures = kCPUFeatureAVX;
+inline constexpr std::uint16_t kAVX512Features = kCPUFeatureAVX | kCPUFeatureAVX512 << 8;
+
 namespace detail {
 // One accessor per pointer: most pointers are protected, and a derived type
 // may name them. Function is the pointer's type, Live() the pointer itself.
@@ -44,15 +53,15 @@ OSTREL_KERNEL_FAMILIES(OSTREL_BINDING_ACCESS, OSTREL_BINDING_ACCESS, ~)
 // What a KernelSet holds before its kernels.
 struct KernelSetIdentity {
   const char* name;
-  std::uint8_t requiredFeatures;
+  std::uint16_t requiredFeatures;
 };
 }  // namespace detail
 
 /// The kernel behind every pointer of the table, one field per line of
 /// KernelFamilies.h, in its order.
 struct KernelSet {
-  const char* name;               ///< "default", "AVX", ...
-  std::uint8_t requiredFeatures;  ///< bits of vCPUInfos::uFeatures the kernels execute
+  const char* name;                ///< "default", "AVX", ...
+  std::uint16_t requiredFeatures;  ///< what the kernels execute, as Features() gives it
 #define OSTREL_KERNEL_FIELD(X, kind, field, ...) detail::field##Binding::Function field;
   OSTREL_KERNEL_FAMILIES(OSTREL_KERNEL_FIELD, OSTREL_KERNEL_FIELD, ~)
 #undef OSTREL_KERNEL_FIELD
@@ -164,7 +173,7 @@ inline KernelSet CurrentBindings() {
 
 /// True when the processor described by `infos` runs every kernel of `set`.
 inline bool Runs(const KernelSet& set, const vCPUInfos& infos) {
-  return (infos.uFeatures & set.requiredFeatures) == set.requiredFeatures;
+  return (Features(infos) & set.requiredFeatures) == set.requiredFeatures;
 }
 
 /// The last set of kKernelSets that the processor described by `infos` runs

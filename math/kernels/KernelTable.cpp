@@ -1,6 +1,8 @@
 // The kernel table: its pointers with their bindings at load, and the
 // switches between the kernel sets. Baseline code: nothing here may execute
 // an AVX instruction.
+#include <cstring>
+
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
@@ -95,5 +97,34 @@ void vStreamedActivation::EnableStreamedVersion() {
 }
 
 void vStreamedActivation::DisableStreamedVersion() { kernels::InstallSet(*kernels::kKernelSets[0]); }
+
+bool vStreamedActivation::EnableKernelSet(const char* name) {
+  if (name == nullptr) return false;
+  for (const kernels::KernelSet* set : kernels::kKernelSets) {
+    if (std::strcmp(set->name, name) != 0) continue;
+    vCPUInfos infos;
+    GetCPUInfos(infos);
+    if (!kernels::Runs(*set, infos)) return false;
+    kernels::InstallSet(*set);
+    return true;
+  }
+  return false;
+}
+
+const char* vStreamedActivation::KernelSetName() {
+  // The set whose kernel is behind every pointer whose kernels tell the sets
+  // apart (the EACH lines, where each set has its own).
+  for (const kernels::KernelSet* set : kernels::kKernelSets) {
+    bool bound = true;
+    kernels::ForEachBinding([&](const char*, const char*, auto field, auto& pointer) {
+      bool distinct = true;
+      for (const kernels::KernelSet* other : kernels::kKernelSets)
+        if (other != set && other->*field == set->*field) distinct = false;
+      if (distinct && pointer != set->*field) bound = false;
+    });
+    if (bound) return set->name;
+  }
+  return nullptr;
+}
 
 }  // namespace QTR
