@@ -152,7 +152,7 @@ OSTREL_ALWAYS_INLINE void Transform(D d, const float* m, const float* in, float*
     // Per width: at 512 bits a permute across the register deinterleaves 16
     // points in six shuffles, a quarter of the blocks' (AVX has none).
     i = ByCoordinate<Translate>(d, m, in, out, n);
-    const lanes::FloatLanes<8> half;
+    const lanes::FloatLanes<D::kLanes / 2> half;  // dependent: Clang checks nothing of it at other widths
     i = Tail<Translate>(half, LayOut(half, m, Translate), in, out, i, n);
   } else {
     const BlockMatrix<D> b = LayOut(d, m, Translate);  // copied first: out may overlap M
