@@ -18,6 +18,10 @@ steps=(
   "tsan   |          |the concurrency suite under ThreadSanitizer"
   "fuzz   |-L fuzz   |the differential fuzzers, for a bounded time"
   "aarch64|          |cross-built for AArch64: the test suites and the checks under qemu-aarch64"
+  "riscv64|          |cross-built for RISC-V (generic lanes): the test suites under qemu-riscv64"
+  "ppc64le|          |cross-built for POWER (generic lanes): the test suites under qemu-ppc64le"
+  "s390x  |          |cross-built for big-endian s390x (generic lanes): the test suites under qemu-s390x"
+  "wasm   |          |WebAssembly (SIMD128 lanes, Emscripten): the test suites under node"
 )
 
 scripts/setup.sh

@@ -37,8 +37,9 @@ using Matrix = vTMatrix44<float, false>;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(sizeof(vBoxVolume) == 32 && alignof(vBoxVolume) == 8, "vptr, then 24 bytes");
-static_assert(offsetof(vBoxVolume, center) == 8 && offsetof(vBoxVolume, dimensions) == 20,
+// The vtable pointer is 8 bytes on the 64-bit targets, 4 on wasm32.
+static_assert(sizeof(vBoxVolume) == sizeof(void*) + 24 && alignof(vBoxVolume) == alignof(void*), "vptr, then 24 bytes");
+static_assert(offsetof(vBoxVolume, center) == sizeof(void*) && offsetof(vBoxVolume, dimensions) == sizeof(void*) + 12,
               "centre after the vptr, half extents after the centre");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop

@@ -168,7 +168,10 @@ TEST(Lanes, PackingSaturatesToWordsAndUnsignedBytes) {
   std::memcpy(bytes, Lanes(lanes::PackSaturatedUnsigned8(words, words)).v, sizeof bytes);
   const std::uint8_t expectedBytes[8] = {255, 0, 255, 0, 0, 255, 0, 255};
   for (int k = 0; k < 16; ++k) EXPECT_EQ(bytes[k], expectedBytes[k % 8]) << "byte " << k;
-  EXPECT_EQ(lanes::LowInt(lanes::PackSaturatedUnsigned8(words, words)), static_cast<std::int32_t>(0x00FF00FFu));
+  // Lane 0 is bytes 0-3 as they lie in memory (0x00FF00FF little-endian).
+  std::int32_t low;
+  std::memcpy(&low, expectedBytes, sizeof low);
+  EXPECT_EQ(lanes::LowInt(lanes::PackSaturatedUnsigned8(words, words)), low);
 }
 
 // shufps: lanes 0, 1 from a, 2, 3 from b, each by two bits of the order;

@@ -36,9 +36,12 @@ using QTR::bits::FromBits;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(sizeof(vBoundingVolume) == 8 && alignof(vBoundingVolume) == 8, "the base holds the vptr only");
-static_assert(sizeof(vSphereVolume) == 24 && alignof(vSphereVolume) == 8, "vptr, then 16 bytes");
-static_assert(offsetof(vSphereVolume, sphere) == 8, "the sphere follows the vptr");
+// The vtable pointer is 8 bytes on the 64-bit targets, 4 on wasm32.
+static_assert(sizeof(vBoundingVolume) == sizeof(void*) && alignof(vBoundingVolume) == alignof(void*),
+              "the base holds the vptr only");
+static_assert(sizeof(vSphereVolume) == sizeof(void*) + 16 && alignof(vSphereVolume) == alignof(void*),
+              "vptr, then 16 bytes");
+static_assert(offsetof(vSphereVolume, sphere) == sizeof(void*), "the sphere follows the vptr");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

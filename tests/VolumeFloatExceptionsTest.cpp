@@ -6,7 +6,8 @@
 //
 // Clang assumes by default that arithmetic raises nothing and may then
 // vectorise or reorder the references; FENV_ACCESS makes it keep their steps.
-#if defined(__clang__)
+// WebAssembly raises no floating-point flags at all: nothing to keep there.
+#if defined(__clang__) && !defined(__wasm__)
 #pragma STDC FENV_ACCESS ON
 #endif
 #include <fenv.h>
@@ -382,7 +383,22 @@ Operands RandomOperands(HazardousFloats& f) {
   return o;
 }
 
+// True when the compiler's scalar a < b raises invalid for a quiet NaN, as
+// the C standard's relational operators do. GCC on POWER compiles it as a
+// quiet compare (fcmpu), so the references there would not raise what their
+// formula raises.
+bool ScalarLessSignalsOnQuietNaN() {
+  volatile float nan = std::numeric_limits<float>::quiet_NaN(), one = 1.0f;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile bool less = nan < one;
+  static_cast<void>(less);
+  return std::fetestexcept(FE_INVALID) != 0;
+}
+
 TEST(VolumeFloatExceptions, EveryOperationRaisesWhatItsFormulaRaisesOverRandomOperands) {
+  if (!ScalarLessSignalsOnQuietNaN())
+    GTEST_SKIP() << "the compiler's scalar < raises nothing for a quiet NaN here: the references' flags are not "
+                    "their formula's";
   HazardousFloats floats(20261224u);
   for (int i = 0; i < 20000; ++i) {
     const Operands o = RandomOperands(floats);

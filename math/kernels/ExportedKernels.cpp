@@ -18,6 +18,8 @@ namespace {
 namespace load = kernels::sse2;
 #elif defined(__aarch64__)
 namespace load = kernels::neon;
+#elif defined(__wasm_simd128__)
+namespace load = kernels::simd128;
 #else
 namespace load = kernels::generic;
 #endif

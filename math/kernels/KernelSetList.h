@@ -30,6 +30,8 @@
   SET(avx512, "AVX512", kAVX512Features, AVX, "-mavx512f -mavx512vl")
 #define OSTREL_KERNEL_SETS_AARCH64(SET) \
   SET(neon, "NEON", 0, DEFAULT, "")
+#define OSTREL_KERNEL_SETS_WASM32(SET) \
+  SET(simd128, "SIMD128", 0, DEFAULT, "")
 #define OSTREL_KERNEL_SETS_GENERIC(SET) \
   SET(generic, "generic", 0, DEFAULT, "")
 // clang-format on
@@ -38,6 +40,8 @@
 #define OSTREL_KERNEL_SETS(SET) OSTREL_KERNEL_SETS_X86_64(SET)
 #elif defined(__aarch64__)
 #define OSTREL_KERNEL_SETS(SET) OSTREL_KERNEL_SETS_AARCH64(SET)
+#elif defined(__wasm_simd128__)
+#define OSTREL_KERNEL_SETS(SET) OSTREL_KERNEL_SETS_WASM32(SET)
 #else
 #define OSTREL_KERNEL_SETS(SET) OSTREL_KERNEL_SETS_GENERIC(SET)
 #endif

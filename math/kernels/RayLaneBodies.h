@@ -22,7 +22,7 @@ namespace {
 
 // Centres and half extents of W::kLanes boxes, one box per lane, through
 // the frustum body's box loads (W is one of its lane-width traits).
-static_assert(sizeof(vBoxVolume) == 32, "a box is a vtable pointer and six floats");
+static_assert(sizeof(vBoxVolume) == sizeof(void*) + 6 * sizeof(float), "a box is a vtable pointer and six floats");
 template <typename W>
 OSTREL_ALWAYS_INLINE void LoadBoxLanes(const vBoxVolume* b, typename W::V* c, typename W::V* h) {
   const float* p[W::kLanes];

@@ -33,6 +33,20 @@ inline vTPoint3<T> ProjectThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
   return {p.x / w, p.y / w, p.z / w};
 }
 
+// A coordinate of in[i], read exactly once. Clang 14 for WebAssembly turns
+// a load with two uses into a load-and-splat as well, which it executes again
+// after out[i].z was stored: in place, it read the new z (an infinity in y
+// came out NaN). The value handed through an empty statement (a WebAssembly
+// local) is no load any more. Elsewhere a plain read.
+template <typename T>
+inline T ReadOnce(const T& x) {
+  T value = x;
+#if defined(__wasm__)
+  __asm__("" : "+r"(value));
+#endif
+  return value;
+}
+
 // The pointer is protected; a derived type may name it.
 template <typename M>
 struct BatchAccess : M {
@@ -49,7 +63,7 @@ inline void PointsThrough(const vTMatrix44<float, A>& M, const vTPoint3<float>* 
 template <bool A>
 inline void PointsThrough(const vTMatrix44<double, A>& M, const vTPoint3<double>* in, vTPoint3<double>* out,
                           std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = PointThrough(M, in[i].x, in[i].y, in[i].z);
+  for (std::size_t i = 0; i < n; ++i) out[i] = PointThrough(M, ReadOnce(in[i].x), ReadOnce(in[i].y), ReadOnce(in[i].z));
 }
 template <bool A>
 inline void VectorsThrough(const vTMatrix44<float, A>& M, const vTVector3<float>* in, vTVector3<float>* out,
@@ -59,7 +73,8 @@ inline void VectorsThrough(const vTMatrix44<float, A>& M, const vTVector3<float>
 template <bool A>
 inline void VectorsThrough(const vTMatrix44<double, A>& M, const vTVector3<double>* in, vTVector3<double>* out,
                            std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = VectorThrough(M, in[i].x, in[i].y, in[i].z);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = VectorThrough(M, ReadOnce(in[i].x), ReadOnce(in[i].y), ReadOnce(in[i].z));
 }
 
 }  // namespace
@@ -105,7 +120,8 @@ void TransformNormals(const vTMatrix44<T, A>& N, const vTVector3<T>* in, vTVecto
 template <typename T, bool A>
 void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *in);
-  for (std::size_t i = 0; i < n; ++i) out[i] = ProjectThrough(M, in[i].x, in[i].y, in[i].z);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = ProjectThrough(M, ReadOnce(in[i].x), ReadOnce(in[i].y), ReadOnce(in[i].z));
 }
 
 template <typename T, bool A>

@@ -104,6 +104,24 @@ void EyeRelativeArray(Digest& digest) {
   }
 }
 
+// The same in place: out is A, then B, then both (the array itself, so that
+// the elements outside the range keep their operands).
+template <typename M>
+void ProductArrayInPlace(Digest& digest) {
+  const std::vector<M> a = MatricesAs<M>();
+  const std::vector<M> b(a.rbegin(), a.rend());
+  for (std::size_t start : {0, 1}) {
+    const std::size_t n = a.size() - 2 * start;
+    std::vector<M> outA = a, outB = b, outBoth = a;
+    M::MultiplyArray(outA.data() + start, outA.data() + start, b.data() + start, n);
+    M::MultiplyArray(outB.data() + start, a.data() + start, outB.data() + start, n);
+    M::MultiplyArray(outBoth.data() + start, outBoth.data() + start, outBoth.data() + start, n);
+    for (const M& m : outA) digest.Add(m);
+    for (const M& m : outB) digest.Add(m);
+    for (const M& m : outBoth) digest.Add(m);
+  }
+}
+
 template <typename M>
 void NormalMatrices(Digest& digest) {
   const std::vector<M> in = MatricesAs<M>();
@@ -231,11 +249,38 @@ void ArrayTransforms(Digest& digest) {
   }
 }
 
+// The array transforms in place: out is in.
+template <typename M>
+void ArrayTransformsInPlace(Digest& digest) {
+  using T = typename M::value_type;
+  std::vector<QTR::vTPoint3<T>> points;
+  std::vector<QTR::vTVector3<T>> vectors;
+  for (const auto& t : Tuples<T>()) points.push_back(PointOf(t)), vectors.push_back(VectorOf(t));
+  for (const M& m : MatricesAs<M>()) {
+    for (std::size_t start : {0, 1}) {
+      const std::size_t n = points.size() - 2 * start;
+      std::vector<QTR::vTPoint3<T>> p = points;
+      QTR::TransformPoints(m, p.data() + start, p.data() + start, n);
+      for (const auto& x : p) digest.Add(x);
+      p = points;
+      QTR::ProjectPoints(m, p.data() + start, p.data() + start, n);
+      for (const auto& x : p) digest.Add(x);
+      std::vector<QTR::vTVector3<T>> v = vectors;
+      QTR::TransformVectors(m, v.data() + start, v.data() + start, n);
+      for (const auto& x : v) digest.Add(x);
+      v = vectors;
+      QTR::TransformNormals(m, v.data() + start, v.data() + start, n);
+      for (const auto& x : v) digest.Add(x);
+    }
+  }
+}
+
 const DigestEntry kMatrixDigests[] = {
     OSTREL_EVERY_MATRIX_TYPE("MultiplyAB", Product),
     OSTREL_EVERY_MATRIX_TYPE("MultiplyArray", ProductArray),
     OSTREL_EVERY_MATRIX_TYPE("UpdateHierarchy", Hierarchy),
     {"ComputeEyeRelativeArray", EyeRelativeArray},
+    OSTREL_EVERY_MATRIX_TYPE("MultiplyArrayInPlace", ProductArrayInPlace),
     // The AVX inverse transpose of double multiplies by reciprocals: its own
     // last bits, documented in Matrix44.h.
     {"vMatrix44f.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44f>},
@@ -256,6 +301,7 @@ const DigestEntry kMatrixDigests[] = {
     OSTREL_EVERY_MATRIX_TYPE("Orthographic", Orthographic),
     OSTREL_EVERY_MATRIX_TYPE("TransformPointVectorNormalProject", PointTransforms),
     OSTREL_EVERY_MATRIX_TYPE("TransformArrays", ArrayTransforms),
+    OSTREL_EVERY_MATRIX_TYPE("TransformArraysInPlace", ArrayTransformsInPlace),
 };
 OSTREL_GOLDEN_DIGESTS(kMatrixDigests);
 

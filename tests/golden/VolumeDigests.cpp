@@ -154,6 +154,25 @@ void BoxTransforms(Digest& digest) {
   }
 }
 
+// Both batch forms in place: out is in.
+void BoxTransformsInPlace(Digest& digest) {
+  const std::vector<vBoxVolume> boxes = Boxes();
+  const std::vector<QTR::vMatrix44f> matrices = MatricesAs<QTR::vMatrix44f>();
+  std::vector<QTR::vMatrix44f> each(boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) each[i] = matrices[i % matrices.size()];
+  for (std::size_t start : {0, 1}) {
+    const std::size_t count = boxes.size() - 2 * start;
+    for (const QTR::vMatrix44f& m : matrices) {
+      std::vector<vBoxVolume> b = boxes;
+      vBoxVolume::TransformArray(b.data() + start, b.data() + start, count, m);
+      for (const vBoxVolume& box : b) Add(digest, box);
+    }
+    std::vector<vBoxVolume> b = boxes;
+    vBoxVolume::TransformArray(b.data() + start, b.data() + start, count, each.data() + start);
+    for (const vBoxVolume& box : b) Add(digest, box);
+  }
+}
+
 const QTR::EDepthRange kRanges[] = {QTR::eMinusOneToOne, QTR::eZeroToOne, QTR::eOneToZero};
 
 // View-projection matrices: cameras built by the library, then the
@@ -254,6 +273,7 @@ const DigestEntry kVolumeDigests[] = {
     {"vBoxVolume.CopiesClassifySpheresCornersIsNullClone", BoxQueries},
     {"vBoxVolume.GrowthAndBuilders", BoxGrowth},
     {"vBoxVolume.TransformAndTransformArray", BoxTransforms},
+    {"vBoxVolume.TransformArrayInPlace", BoxTransformsInPlace},
     {"vFrustum.FromViewProjection(float)", FromViewProjection<float>},
     {"vFrustum.FromViewProjection(double)", FromViewProjection<double>},
     {"vFrustum.ClassifyBatchesCollectVisible", FrustumClassification},

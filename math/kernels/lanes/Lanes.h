@@ -11,6 +11,7 @@
 //   avx       8                x86-64 units built with -mavx (lanes/Avx.h)
 //   avx512    16               x86-64 units built with AVX-512F + VL (lanes/Avx512.h)
 //   neon      4                AArch64 (lanes/Neon.h)
+//   simd128   4                WebAssembly with -msimd128 (lanes/Simd128.h)
 //   generic   4                any other processor, or OSTREL_LANES_GENERIC:
 //                              GCC/Clang vector extensions (lanes/Generic.h)
 //
@@ -119,7 +120,9 @@ constexpr int Order(int l3, int l2, int l1, int l0) { return (l3 << 6) | (l2 << 
 }  // namespace lanes
 }  // namespace QTR
 
-#if defined(OSTREL_LANES_GENERIC) || !(defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__))
+#if defined(__wasm_simd128__) && !defined(OSTREL_LANES_GENERIC)
+#include "kernels/lanes/Simd128.h"
+#elif defined(OSTREL_LANES_GENERIC) || !(defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__))
 #include "kernels/lanes/Generic.h"
 #elif defined(__x86_64__) || defined(_M_X64)
 #include "kernels/lanes/Sse2.h"
