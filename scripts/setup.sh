@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, testing, checking and benchmarking need on a fresh
 # Debian machine (x86-64), from Debian's archive, the AArch64 cross toolchain
-# and GoogleTest's sources (built for AArch64 by the aarch64 preset)
-# included. Does nothing when nothing is missing: no apt-get, no sudo.
+# and GoogleTest's sources (built for AArch64 by the aarch64 preset and for
+# Windows by the mingw preset), MinGW-w64 and wine (preset mingw), and the
+# Debian packaging tools (scripts/debian-package.sh) included. Does nothing when nothing is missing: no apt-get, no sudo.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
   libgtest-dev libbenchmark-dev libeigen3-dev libglm-dev libcglm-dev
   qemu-user valgrind abigail-tools doxygen clang-format librsvg2-bin zlib1g-dev util-linux
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu libc6-dev-arm64-cross googletest
+  g++-mingw-w64-x86-64-posix wine64
+  dpkg-dev debhelper lintian fakeroot
 )
 
 missing=()
