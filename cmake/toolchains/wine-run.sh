@@ -24,6 +24,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 WINEPATH=$(printf '%s' "$runtime" | sed 's|:|;Z:|g; s|^|Z:|; s|/|\\|g')
 export WINEPATH
 
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 if [ ! -f "$prefix/.ostrel-ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
@@ -32,7 +33,6 @@ if [ ! -f "$prefix/.ostrel-ready" ]; then
       # The lock's descriptor stays out of wine's processes: the wine server
       # lives on after them and would hold the lock.
       "$wine" wineboot --init >/dev/null 2>&1 9>&- || true
-      wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
       "$wineserver" --wait 9>&- 2>/dev/null || true
       [ -d "$prefix/drive_c" ] || { echo "wine-run.sh: could not make the wine prefix $prefix" >&2; exit 1; }
       touch "$prefix/.ostrel-ready"
@@ -40,5 +40,9 @@ if [ ! -f "$prefix/.ostrel-ready" ]; then
   ) 9>"$prefix.lock"
 fi
 
+# One wine server for the prefix that outlives each program by a few
+# seconds: programs started one after another (CTest's) then never meet a
+# server that is shutting down. Exit code 2: one runs already.
+"$wineserver" -p15 9>&- 2>/dev/null || true
 [ "${1:-}" != "--prepare" ] || exit 0
 exec "$wine" "$@"
