@@ -19,6 +19,7 @@ steps=(
   "fuzz   |-L fuzz   |the differential fuzzers, for a bounded time"
   "aarch64|          |cross-built for AArch64: the test suites and the checks under qemu-aarch64"
   "mingw  |          |cross-built for Windows x86-64 (MinGW-w64 DLLs): the test suites under wine"
+  "mingw-static|     |the same with the static libraries: the golden digests, volumes and leak suites under wine"
 )
 
 scripts/setup.sh
