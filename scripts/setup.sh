@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building, testing, checking and benchmarking need on a fresh
 # Debian machine (x86-64), from Debian's archive, the AArch64, RISC-V, POWER
-# and s390x cross toolchains, Emscripten and node, and GoogleTest's sources
-# (built for the target by the cross presets) included. Does nothing when nothing is missing: no apt-get, no sudo.
+# and s390x cross toolchains, Emscripten and node, MinGW-w64 and wine
+# (presets mingw, mingw-static), the Debian packaging tools
+# (scripts/debian-package.sh) and GoogleTest's sources (built for the target
+# by the cross presets) included. Does nothing when nothing is missing: no apt-get, no sudo.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,9 @@ packages=(
   g++-s390x-linux-gnu libc6-dev-s390x-cross
   # WebAssembly (preset wasm): emcc, and node to run the tests
   emscripten nodejs
+  # Windows (presets mingw, mingw-static, under wine) and the Debian package
+  g++-mingw-w64-x86-64-posix wine64
+  dpkg-dev debhelper lintian fakeroot
 )
 
 missing=()

@@ -161,6 +161,38 @@ TEST(BoundingVolumeInterface, CloneUnderAllocationFailureThrowsAndLeavesSource) 
   }
 }
 
+// The program's own new and delete of a volume take and give back the kernel
+// library's memory, as the library's clones do: on Windows the DLL deletes
+// through the vtable what the program allocated, and vice versa.
+TEST(BoundingVolumeInterface, VolumesTheProgramCreatesLiveOnTheKernelHeap) {
+  const std::size_t allocated = SuccessfulAllocations();
+  const std::size_t released = Deallocations();
+  vBoundingVolume* sphere = new vSphereVolume(MakeSphere(1.0f, 2.0f, 3.0f, 4.0f));
+  vBoundingVolume* box = new vBoxVolume(vTPoint3<float>(1.0f, 2.0f, 3.0f), vTPoint3<float>(0.5f, 1.0f, 2.0f));
+  EXPECT_EQ(SuccessfulAllocations(), allocated + 2);
+  delete sphere;
+  delete box;
+  EXPECT_EQ(Deallocations(), released + 2);
+  {
+    ScopedAllocationFailure fail(2);
+    EXPECT_EQ(new (std::nothrow) vSphereVolume(MakeSphere(0.0f, 0.0f, 0.0f, 1.0f)), nullptr);
+    bool threw = false;
+    try {
+      delete new vBoxVolume(vTPoint3<float>(0.0f, 0.0f, 0.0f), vTPoint3<float>(1.0f, 1.0f, 1.0f));
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    EXPECT_TRUE(threw);
+  }
+  // Placement new takes nothing from the heap.
+  alignas(vBoxVolume) unsigned char storage[sizeof(vBoxVolume)];
+  const auto* placed = new (storage) vBoxVolume(vTPoint3<float>(1.0f, 1.0f, 1.0f), vTPoint3<float>(2.0f, 2.0f, 2.0f));
+  EXPECT_EQ(placed->GetBVType(), vBoundingVolume::eBox);
+  placed->~vBoxVolume();
+  EXPECT_EQ(SuccessfulAllocations(), allocated + 2);
+  EXPECT_EQ(Deallocations(), released + 2);
+}
+
 TEST(BoundingVolumeInterface, BaseAssignmentCopiesNothingAndKeepsTheClass) {
   vBoxVolume box(vTPoint3<float>(1.0f, 2.0f, 3.0f), vTPoint3<float>(4.0f, 5.0f, 6.0f));
   vSphereVolume sphere(MakeSphere(7.0f, 8.0f, 9.0f, 10.0f));

@@ -12,8 +12,14 @@
 #endif
 #include <fenv.h>
 #include <gtest/gtest.h>
+
+// The runs under traps fork a child and turn the traps on with glibc's
+// feenableexcept; elsewhere (Windows, musl) they are skipped, saying so.
+#if defined(__GLIBC__)
+#define OSTREL_TRAPS_IN_A_CHILD 1
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -411,6 +417,7 @@ TEST(VolumeFloatExceptions, EveryOperationRaisesWhatItsFormulaRaisesOverRandomOp
 
 // ---- under traps ---------------------------------------------------------------
 
+#if defined(OSTREL_TRAPS_IN_A_CHILD)
 // Runs f in a child process with the traps of kTrappedExceptions on; true
 // when the child ran to its end, false when it died (SIGFPE).
 template <typename F>
@@ -440,7 +447,12 @@ bool TrapsAreDelivered() {
   });
 }
 
+#endif
+
 TEST(VolumeFloatExceptions, CasesWhoseFormulaRaisesNothingRunUnderTraps) {
+#if !defined(OSTREL_TRAPS_IN_A_CHILD)
+  GTEST_SKIP() << "the traps run in a forked child with feenableexcept: glibc only";
+#else
   if (!TrapsAreDelivered()) GTEST_SKIP() << "floating-point traps are not delivered here";
   for (const NamedCase& c : NamedCases()) {
     const Operation& op = Find(c.operation);
@@ -451,6 +463,7 @@ TEST(VolumeFloatExceptions, CasesWhoseFormulaRaisesNothingRunUnderTraps) {
     })) << c.operation
         << ", " << c.name << ": the child died under feenableexcept";
   }
+#endif
 }
 
 // ---- the default inverse transposes never touch M's bottom row ----------------

@@ -13,11 +13,18 @@ void ComputeEyeRelative(vTMatrix44<float, false>& modelView, const vTMatrix44<do
   product::EyeRelative(modelView.m, product::LoadColumns(view.m), world.m);
 }
 
+struct detail::EyeRelativeEntry {
+  static void Call(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world, std::size_t n,
+                   const vTMatrix44<double, false>& view) {
+    vEyeRelativeKernels::_ComputeEyeRelativeArray(modelView, world, n, view);
+  }
+};
+
 void ComputeEyeRelativeArray(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world, std::size_t n,
                              const vTMatrix44<double, false>& view) {
   detail::AssertDisjoint(modelView, n * sizeof *modelView, world, n * sizeof *world);
   detail::AssertDisjoint(modelView, n * sizeof *modelView, &view, sizeof view);
-  vEyeRelativeKernels::_ComputeEyeRelativeArray(modelView, world, n, view);
+  detail::EyeRelativeEntry::Call(modelView, world, n, view);
 }
 
 }  // namespace QTR
