@@ -10,8 +10,9 @@
 ///
 /// const vViewport viewport{0, 0, 1920, 1080};
 /// const float far = std::numeric_limits<float>::infinity();
+/// int mouseX = 960, mouseY = 540;  // window coordinates: pixel (i, j) spans [i, i + 1) x [j, j + 1)
 /// vRayf ray;
-/// if (PickRay(ray, mouseX, mouseY, viewProjection, viewport, eZeroToOne)) {
+/// if (PickRay(ray, mouseX + 0.5f, mouseY + 0.5f, viewProjection, viewport, eZeroToOne)) {  // the pixel's centre
 ///   vTRayHit<float> box, triangle;
 ///   if (ClosestBox(ray, boxes, boxCount, 0.0f, far, box))  // boxes[box.index] at box.t
 ///     ClosestTriangle(ray, vertices, indices, triangleCount, 0.0f, far, triangle);
@@ -41,6 +42,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/DepthRange.h"
@@ -96,7 +98,8 @@ struct vTRayHit {
 template <typename T, bool A>
 OSTREL_MATH_API vTRay<T> TransformRay(const vTMatrix44<T, A>& M, const vTRay<T>& ray);
 
-/// The world point under a window point: x, y in pixels (y down, the
+/// The world point under a window point: x, y continuous window coordinates
+/// in pixels as for PickRay (y down, the
 /// viewport's origin top-left), z the window depth of `range` (0 near, 1
 /// far for eMinusOneToOne and eZeroToOne; 1 near, 0 far for eOneToZero).
 /// Inverts viewProjection itself, in double (float matrices are widened
@@ -114,7 +117,11 @@ template <typename T, bool A>
 OSTREL_MATH_API bool Unproject(vTPoint3<T>& out, const vTPoint3<T>& window, const vTMatrix44<T, A>& viewProjection,
                                const vViewport& viewport, EDepthRange range);
 
-/// The pick ray of pixel (x, y): origin on the near plane under the pixel,
+/// The pick ray of window point (x, y): x, y are continuous window
+/// coordinates in pixels (y down from the viewport's top-left corner), so
+/// pixel (i, j) is the square [i, i + 1) x [j, j + 1) and its centre is
+/// (i + 0.5, j + 0.5); (x + width / 2, y + height / 2) of the viewport looks
+/// down the view's axis. Origin on the near plane under the point,
 /// direction of unit length toward the far plane under it, so t is the
 /// world distance from the near plane. An infinite far plane (w = 0 there)
 /// gives the direction of the point at infinity. Computed in double and
@@ -124,6 +131,15 @@ OSTREL_MATH_API bool Unproject(vTPoint3<T>& out, const vTPoint3<T>& window, cons
 template <typename T, bool A>
 OSTREL_MATH_API bool PickRay(vTRay<T>& out, T x, T y, const vTMatrix44<T, A>& viewProjection, const vViewport& viewport,
                              EDepthRange range);
+/// PickRay with window coordinates of another arithmetic type (int mouse
+/// positions, literals): each converted to T once.
+template <typename T, bool A, typename X, typename Y,
+          typename = typename std::enable_if<std::is_arithmetic<X>::value && std::is_arithmetic<Y>::value &&
+                                             !(std::is_same<X, T>::value && std::is_same<Y, T>::value)>::type>
+inline bool PickRay(vTRay<T>& out, X x, Y y, const vTMatrix44<T, A>& viewProjection, const vViewport& viewport,
+                    EDepthRange range) {
+  return PickRay<T, A>(out, static_cast<T>(x), static_cast<T>(y), viewProjection, viewport, range);
+}
 
 // ---- single queries ------------------------------------------------------------
 
@@ -209,7 +225,7 @@ struct OSTREL_MATH_API vRayKernels {
   /// SSE2 kernel of IntersectBoxes: four boxes per vector.
   static void _IntersectBoxesDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                      float* t);
-  /// SSE2 kernel of ClosestTriangle: one triangle at a time.
+  /// SSE2 kernel of ClosestTriangle: four triangles per vector (NEON on AArch64).
   static bool _ClosestTriangleDefault(const vRayf& ray, const vTPoint3<float>* vertices, const std::uint32_t* indices,
                                       std::size_t nTriangles, float tMin, float tMax, vTRayHit<float>& hit,
                                       bool cullBackFaces);
@@ -220,7 +236,7 @@ struct OSTREL_MATH_API vRayKernels {
   /// AVX kernel of IntersectBoxes: eight boxes per vector, the same bits.
   static void _IntersectBoxesAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                  float* t);
-  /// AVX kernel of ClosestTriangle: the default's body with VEX encodings.
+  /// AVX kernel of ClosestTriangle: eight triangles per vector, the same result.
   static bool _ClosestTriangleAVX(const vRayf& ray, const vTPoint3<float>* vertices, const std::uint32_t* indices,
                                   std::size_t nTriangles, float tMin, float tMax, vTRayHit<float>& hit,
                                   bool cullBackFaces);

@@ -70,6 +70,7 @@ OSTREL_ALWAYS_INLINE typename Ops::V BoxHits(const BoxLanes<Ops>& r, const typen
     if (Flat) {
       tl = Ops::Select(Ops::And(r.flat[k], Ops::Equal(dl, zero)), r.negative[k], tl);
       th = Ops::Select(Ops::And(r.flat[k], Ops::Equal(dh, zero)), r.inverse[k], th);
+      ordered = Ops::AndNot(Ops::And(r.flat[k], Ops::Equal(tl, th)), ordered);
     }
     ordered = Ops::And(ordered, Ops::Ordered(tl, th));  // neither is NaN
     enter = Ops::Max(Ops::Min(tl, th), enter);
@@ -133,6 +134,7 @@ template <typename Ops>
 OSTREL_ALWAYS_INLINE bool ClosestBoxKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
                                            float tMax, vTRayHit<float>& hit) {
   const BoxRay<float> r = PrepareBoxRay(ray);
+  if (!r.finite) return false;
   return r.flat[0] || r.flat[1] || r.flat[2] ? ClosestBoxes<Ops, true>(r, boxes, n, tMin, tMax, hit)
                                              : ClosestBoxes<Ops, false>(r, boxes, n, tMin, tMax, hit);
 }
@@ -140,6 +142,10 @@ template <typename Ops>
 OSTREL_ALWAYS_INLINE void IntersectBoxesKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
                                                float tMax, float* out) {
   const BoxRay<float> r = PrepareBoxRay(ray);
+  if (!r.finite) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = 1.0f / 0.0f;
+    return;
+  }
   if (r.flat[0] || r.flat[1] || r.flat[2])
     IntersectAll<Ops, true>(r, boxes, n, tMin, tMax, out);
   else
@@ -147,77 +153,131 @@ OSTREL_ALWAYS_INLINE void IntersectBoxesKernel(const vRayf& ray, const vBoxVolum
 }
 
 // ---- triangles, several lanes at a time --------------------------------------------
-// Over a lane trait Ops (the vector type V, kWidth lanes, and Set, Load,
-// Store, Add, Sub, Mul, Div, Or, And, AndNot, Less, LessEqual, Equal, Mask
-// with the instructions' semantics) that each kernel unit defines for its
-// vectors; every lane performs exactly the steps of TriangleHit.
+// Over the lane trait Ops (Set, Load, Store, Add, Sub, Mul, Div, Or, And,
+// AndNot, Xor, Less, LessEqual, Max, Mask, and the frustum trait's Row,
+// UnpackLo, UnpackHi, LowPairs, HighPairs for the transpose); every lane
+// performs exactly the steps of TriangleHit's float path, and the lanes
+// those leave undecided go to the scalar body (its exact path). The axis
+// permutation of the ray is a template argument: one instance per
+// permutation, so the vertices' coordinates are picked by name.
 
-// TriangleRay broadcast, the origin in the ray's axis order.
+// TriangleRay broadcast, the origin in world axis order.
 template <typename Ops>
 struct TriangleLanes {
-  typename Ops::V ox, oy, oz, sx, sy, sz;
+  typename Ops::V origin[3], sx, sy, sz, tScale;
   OSTREL_ALWAYS_INLINE explicit TriangleLanes(const TriangleRay<float>& r)
-      : ox(Ops::Set(r.origin[r.kx])),
-        oy(Ops::Set(r.origin[r.ky])),
-        oz(Ops::Set(r.origin[r.kz])),
-        sx(Ops::Set(r.sx)),
-        sy(Ops::Set(r.sy)),
-        sz(Ops::Set(r.sz)) {}
+      : sx(Ops::Set(r.sx)), sy(Ops::Set(r.sy)), sz(Ops::Set(r.sz)), tScale(Ops::Set(r.tScale)) {
+    for (int k = 0; k < 3; ++k) origin[k] = Ops::Set(r.origin[k]);
+  }
 };
 
 template <typename Ops>
 struct ShearedLanes {
-  typename Ops::V x, y, z;
+  typename Ops::V x, y, z, m;
 };
 
-// Shear on vertex `corner` of triangles i to i + kWidth - 1, one per lane:
-// each vertex is read once, its coordinates taken in the ray's axis order.
-template <typename Ops>
-OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearLanes(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
-                                                  const vTPoint3<float>* vertices, const std::uint32_t* indices,
-                                                  std::size_t i, int corner) {
-  float x[Ops::kWidth], y[Ops::kWidth], z[Ops::kWidth];
-  for (int j = 0; j < Ops::kWidth; ++j) {
-    const float* p = &Corner(vertices, indices, i + j, corner).x;
-    x[j] = p[r.kx];
-    y[j] = p[r.ky];
-    z[j] = p[r.kz];
-  }
-  const typename Ops::V qx = Ops::Sub(Ops::Load(x), l.ox);
-  const typename Ops::V qy = Ops::Sub(Ops::Load(y), l.oy);
-  const typename Ops::V qz = Ops::Sub(Ops::Load(z), l.oz);
-  return {Ops::Sub(qx, Ops::Mul(l.sx, qz)), Ops::Sub(qy, Ops::Mul(l.sy, qz)), qz};
+// The 16 bytes that end with vertex v's z (the 4 bytes before it are read
+// and ignored), or the 16 that start at its x.
+OSTREL_ALWAYS_INLINE const float* EndingAt(const vTPoint3<float>& v) {
+  return reinterpret_cast<const float*>(reinterpret_cast<const char*>(&v) - sizeof(float));
+}
+OSTREL_ALWAYS_INLINE const float* StartingAt(const vTPoint3<float>& v) {
+  return reinterpret_cast<const float*>(reinterpret_cast<const char*>(&v));
 }
 
-// TriangleHit on triangles i to i + kWidth - 1: the mask of the lanes that
-// hit with t in [tMin, tMax], their t in `lanes`. A lane with an edge
-// function of 0 is decided again by the scalar body (its double
-// recomputation).
-template <typename Ops>
-OSTREL_ALWAYS_INLINE int TriangleHits(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
-                                      const vTPoint3<float>* vertices, const std::uint32_t* indices, std::size_t i,
-                                      float tMin, float tMax, bool cullBackFaces, float* lanes) {
+// Shear on kWidth vertices: rows[j] holds 16 bytes of vertex j, its x, y, z
+// at [0..2] (Backward false) or [1..3] (Backward true); the transpose is in
+// registers.
+template <typename Ops, int KX, int KY, int KZ, bool Backward>
+OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearRows(const TriangleLanes<Ops>& l, const float* const* rows) {
   typedef typename Ops::V V;
-  const ShearedLanes<Ops> A = ShearLanes(r, l, vertices, indices, i, 0), B = ShearLanes(r, l, vertices, indices, i, 1),
-                          C = ShearLanes(r, l, vertices, indices, i, 2);
+  const V r0 = Ops::Row(rows, 0, 0), r1 = Ops::Row(rows, 1, 0), r2 = Ops::Row(rows, 2, 0), r3 = Ops::Row(rows, 3, 0);
+  const V t0 = Ops::UnpackLo(r0, r1), t1 = Ops::UnpackLo(r2, r3);
+  const V u0 = Ops::UnpackHi(r0, r1), u1 = Ops::UnpackHi(r2, r3);
+  V p[3];
+  if (Backward) {  // t: w w x x, u: y y z z
+    p[0] = Ops::HighPairs(t0, t1);
+    p[1] = Ops::LowPairs(u0, u1);
+    p[2] = Ops::HighPairs(u0, u1);
+  } else {  // t: x x y y, u: z z w w
+    p[0] = Ops::LowPairs(t0, t1);
+    p[1] = Ops::HighPairs(t0, t1);
+    p[2] = Ops::LowPairs(u0, u1);
+  }
+  const V qx = Ops::Sub(p[KX], l.origin[KX]), qy = Ops::Sub(p[KY], l.origin[KY]), qz = Ops::Sub(p[KZ], l.origin[KZ]);
+  const V sign = Ops::Set(-0.0f);
+  const V m = Ops::Mul(Ops::Add(Ops::Add(Ops::AndNot(sign, qx), Ops::AndNot(sign, qy)), Ops::AndNot(sign, qz)),
+                       Ops::Set(0x1p-9f));
+  return {Ops::Sub(qx, Ops::Mul(l.sx, qz)), Ops::Sub(qy, Ops::Mul(l.sy, qz)), qz, m};
+}
+
+// Corner `corner` of triangles i to i + kWidth - 1. Indexed: every vertex by
+// the 16 bytes ending at it, vertex 0 (which may have nothing before it) from
+// a padded copy. A soup: corners 0 and 1 by the 16 bytes starting at them
+// (the next corner follows), corner 2 by those ending at it.
+template <typename Ops, int KX, int KY, int KZ>
+OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearCorner(const TriangleLanes<Ops>& l, const vTPoint3<float>* vertices,
+                                                   const std::uint32_t* indices, const float* padded, std::size_t i,
+                                                   int corner) {
+  const float* rows[Ops::kWidth];
+  if (indices) {
+    for (int j = 0; j < Ops::kWidth; ++j) {
+      const std::uint32_t k = indices[3 * (i + static_cast<std::size_t>(j)) + static_cast<std::size_t>(corner)];
+      rows[j] = k != 0 ? EndingAt(vertices[k]) : padded;
+    }
+    return ShearRows<Ops, KX, KY, KZ, true>(l, rows);
+  }
+  const vTPoint3<float>* first = vertices + 3 * i + static_cast<std::size_t>(corner);
+  if (corner == 2) {
+    for (int j = 0; j < Ops::kWidth; ++j) rows[j] = EndingAt(first[3 * j]);
+    return ShearRows<Ops, KX, KY, KZ, true>(l, rows);
+  }
+  for (int j = 0; j < Ops::kWidth; ++j) rows[j] = StartingAt(first[3 * j]);
+  return ShearRows<Ops, KX, KY, KZ, false>(l, rows);
+}
+
+// EdgeBound over lanes: mp * mq, NaN (all bits set) below 2^-60 or above
+// 2^50.
+template <typename Ops>
+OSTREL_ALWAYS_INLINE typename Ops::V EdgeBounds(typename Ops::V mp, typename Ops::V mq) {
+  const typename Ops::V b = Ops::Mul(mp, mq);
+  return Ops::Or(b, Ops::Or(Ops::Less(b, Ops::Set(0x1p-60f)), Ops::Less(Ops::Set(0x1p50f), b)));
+}
+
+// TriangleHit's float path on triangles i to i + kWidth - 1: the mask of the
+// lanes that hit with t in [tMin, tMax], their t in `lanes`; the lanes it
+// leaves undecided are decided again by the scalar body.
+template <typename Ops, int KX, int KY, int KZ>
+OSTREL_ALWAYS_INLINE int TriangleHits(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
+                                      const vTPoint3<float>* vertices, const std::uint32_t* indices,
+                                      const float* padded, std::size_t i, float tMin, float tMax, bool cullBackFaces,
+                                      float* lanes) {
+  typedef typename Ops::V V;
+  const ShearedLanes<Ops> A = ShearCorner<Ops, KX, KY, KZ>(l, vertices, indices, padded, i, 0);
+  const ShearedLanes<Ops> B = ShearCorner<Ops, KX, KY, KZ>(l, vertices, indices, padded, i, 1);
+  const ShearedLanes<Ops> C = ShearCorner<Ops, KX, KY, KZ>(l, vertices, indices, padded, i, 2);
   auto edge = [](V px, V py, V qx, V qy) { return Ops::Sub(Ops::Mul(px, qy), Ops::Mul(py, qx)); };
   const V U = edge(C.x, C.y, B.x, B.y), Vv = edge(A.x, A.y, C.x, C.y), W = edge(B.x, B.y, A.x, A.y);
-  const V zero = Ops::Set(0.0f);
-  const V negative = Ops::Or(Ops::Or(Ops::Less(U, zero), Ops::Less(Vv, zero)), Ops::Less(W, zero));
-  const V positive = Ops::Or(Ops::Or(Ops::Less(zero, U), Ops::Less(zero, Vv)), Ops::Less(zero, W));
+  const V bU = EdgeBounds<Ops>(C.m, B.m), bV = EdgeBounds<Ops>(A.m, C.m), bW = EdgeBounds<Ops>(B.m, A.m);
+  const V sign = Ops::Set(-0.0f);
+  const V pU = Ops::Less(bU, U), pV = Ops::Less(bV, Vv), pW = Ops::Less(bW, W);
+  const V nU = Ops::Less(U, Ops::Xor(bU, sign)), nV = Ops::Less(Vv, Ops::Xor(bV, sign)),
+          nW = Ops::Less(W, Ops::Xor(bW, sign));
+  const V certain = Ops::And(Ops::And(Ops::Or(pU, nU), Ops::Or(pV, nV)), Ops::Or(pW, nW));
+  const V mixed = Ops::And(Ops::Or(Ops::Or(pU, pV), pW), Ops::Or(Ops::Or(nU, nV), nW));
   const V det = Ops::Add(Ops::Add(U, Vv), W);
-  V miss = Ops::Or(Ops::And(negative, positive), Ops::Equal(det, zero));
-  if (cullBackFaces) miss = Ops::Or(miss, Ops::Less(det, zero));
+  V take = Ops::AndNot(mixed, certain);
+  if (cullBackFaces) take = Ops::AndNot(Ops::Less(det, Ops::Set(0.0f)), take);
   const V depth = Ops::Add(Ops::Add(Ops::Mul(U, Ops::Mul(l.sz, A.z)), Ops::Mul(Vv, Ops::Mul(l.sz, B.z))),
                            Ops::Mul(W, Ops::Mul(l.sz, C.z)));
-  const V t = Ops::Mul(depth, Ops::Div(Ops::Set(1.0f), det));
+  const V t = Ops::Mul(Ops::Mul(depth, Ops::Div(Ops::Set(1.0f), det)), l.tScale);
   const V inRange = Ops::And(Ops::LessEqual(Ops::Set(tMin), t), Ops::LessEqual(t, Ops::Set(tMax)));
-  int mask = Ops::Mask(Ops::AndNot(miss, inRange));
+  int mask = Ops::Mask(Ops::And(take, inRange));
   Ops::Store(lanes, t);
-  const int edgeZero = Ops::Mask(Ops::Or(Ops::Or(Ops::Equal(U, zero), Ops::Equal(Vv, zero)), Ops::Equal(W, zero)));
-  if (edgeZero != 0) {
+  const int undecided = ~Ops::Mask(Ops::Or(certain, mixed)) & ((1 << Ops::kWidth) - 1);
+  if (undecided != 0) {
     for (int j = 0; j < Ops::kWidth; ++j) {
-      if (!(edgeZero >> j & 1)) continue;
+      if (!(undecided >> j & 1)) continue;
       float u, v;
       const bool hit =
           OneTriangle(r, vertices, indices, i + static_cast<std::size_t>(j), tMin, tMax, cullBackFaces, lanes[j], u, v);
@@ -227,17 +287,55 @@ OSTREL_ALWAYS_INLINE int TriangleHits(const TriangleRay<float>& r, const Triangl
   return mask;
 }
 
-// The triangle kernel, kWidth triangles per vector.
+// The triangle kernel for one axis permutation, kWidth triangles per
+// vector.
+template <typename Ops, int KX, int KY, int KZ>
+OSTREL_ALWAYS_INLINE bool ClosestTrianglePermuted(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
+                                                  const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
+                                                  vTRayHit<float>& hit, bool cullBackFaces) {
+  const TriangleLanes<Ops> lanes(r);
+  float padded[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (indices && n != 0) {
+    padded[1] = vertices[0].x;
+    padded[2] = vertices[0].y;
+    padded[3] = vertices[0].z;
+  }
+  auto block = [&](std::size_t i, bool found, float bestT, float* t) {
+    return TriangleHits<Ops, KX, KY, KZ>(r, lanes, vertices, indices, padded, i, tMin, found ? bestT : tMax,
+                                         cullBackFaces, t);
+  };
+  return ClosestTriangleOver<Ops::kWidth>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces, block);
+}
+
+// The triangle kernel: the instance of the ray's permutation; a ray the
+// float steps cannot take (a direction beyond 2^16 or zero) goes through
+// the scalar body alone.
 template <typename Ops>
 OSTREL_ALWAYS_INLINE bool ClosestTriangleKernel(const vRayf& ray, const vTPoint3<float>* vertices,
                                                 const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
                                                 vTRayHit<float>& hit, bool cullBackFaces) {
   const TriangleRay<float> r = PrepareTriangleRay(ray);
-  const TriangleLanes<Ops> lanes(r);
-  auto block = [&](std::size_t i, bool found, float bestT, float* t) {
-    return TriangleHits(r, lanes, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, t);
-  };
-  return ClosestTriangleOver<Ops::kWidth>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces, block);
+  if (!r.fast) {
+    auto one = [&](std::size_t i, bool found, float bestT, float* t) {
+      float u, v;
+      return OneTriangle(r, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, t[0], u, v) ? 1 : 0;
+    };
+    return ClosestTriangleOver<1>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces, one);
+  }
+  switch (r.kz * 4 + r.kx) {
+    case 0 * 4 + 1:
+      return ClosestTrianglePermuted<Ops, 1, 2, 0>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+    case 0 * 4 + 2:
+      return ClosestTrianglePermuted<Ops, 2, 1, 0>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+    case 1 * 4 + 2:
+      return ClosestTrianglePermuted<Ops, 2, 0, 1>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+    case 1 * 4 + 0:
+      return ClosestTrianglePermuted<Ops, 0, 2, 1>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+    case 2 * 4 + 0:
+      return ClosestTrianglePermuted<Ops, 0, 1, 2>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+    default:
+      return ClosestTrianglePermuted<Ops, 1, 0, 2>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+  }
 }
 
 }  // namespace
