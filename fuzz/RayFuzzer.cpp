@@ -290,11 +290,9 @@ double Ratio(double a, double b, double c, double e) { return ((a / b) / c) / e;
 // plane (|n . (a - o)| over |n| |a - o|).
 constexpr double kEdgeMargin = 0x1p-44;
 constexpr double kPlaneMargin = 0x1p-18;
-// t's stated accuracy: |t - t*| <= kTAccuracy (|t*| + max_i |v_i - o|inf / |d|inf)
-// + 2^-149 for rays no closer than kTCondition (relative, as above) to an
-// edge or to parallel.
-constexpr double kTAccuracy = 0x1p-17;
-constexpr double kTCondition = 0x1p-12;
+// t's stated accuracy: |t - t*| <= kTAccuracy (|t*| + max_i |v_i - o|inf / |d|inf) / s
+// + 2^-149, s = |n . d| / (|n| |d|) the sine of the angle of ray and plane.
+constexpr double kTAccuracy = 0x1p-20;
 
 // A float of the whole range: a grid value times 2^e, e picked by the case.
 float Scaled(float grid, int e) {
@@ -382,13 +380,13 @@ void CheckTriangle(Generator& g) {
   const double plane = nl == 0 || l0 == 0 ? 0 : Ratio(height.Magnitude(), nl, l0, 1);
   double closest = edges[0];
   for (double x : edges) closest = std::fmin(closest, x);
-  if (got && exact && closest > kTCondition) {
+  if (got && exact && closest > kEdgeMargin && plane > kPlaneMargin) {  // outside the exemptions
     // t* = (n . (a - o)) / (n . d); the error in units of the stated bound.
     const double tExact = height.ToDouble() / along.ToDouble();
     const double reach = std::fmax(MaxNorm(p[0]), std::fmax(MaxNorm(p[1]), MaxNorm(p[2]))) / MaxNorm(d);
     // Beyond the bound by at most the rounding of an underflowing t.
-    const double error =
-        std::fmax(0.0, std::fabs(static_cast<double>(hit.t) - tExact) - 0x1p-149) / (std::fabs(tExact) + reach);
+    const double error = std::fmax(0.0, std::fabs(static_cast<double>(hit.t) - tExact) - 0x1p-149) * edges[3] /
+                         (std::fabs(tExact) + reach);
     if (std::isfinite(tExact) && std::fabs(tExact) < 0x1p127) {
       if (error / kTAccuracy > gWorstT) gWorstT = error / kTAccuracy;
       if (!(error <= kTAccuracy)) {

@@ -141,28 +141,32 @@ OSTREL_ALWAYS_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
 }
 
 // A vertex in the ray's sheared frame: x, y across the ray, z along it
-// (before the scale by sz), and m = (|qx| + |qy|) + |qz| of q = p - o in
-// the ray's axes times 2^-9, the scale of its rounding errors.
+// (before the scale by sz); m = ((|qx| + |qy|) + |qz|) 2^-19 + 2^-120 of
+// q = p - o in the ray's axes, the scale of x's and y's rounding errors (at
+// most 5 * 2^-24 times the 1-norm of q, plus 2^-150 where sx * qz
+// underflows), and n = |x| + |y|.
 template <typename T>
 struct Sheared {
-  T x, y, z, m;
+  T x, y, z, m, n;
 };
 
 template <typename T>
 OSTREL_ALWAYS_INLINE Sheared<T> Shear(const TriangleRay<T>& r, const vTPoint3<T>& p) {
   const T q[3] = {p.x - r.origin[0], p.y - r.origin[1], p.z - r.origin[2]};
-  const T m = ((Abs(q[r.kx]) + Abs(q[r.ky])) + Abs(q[r.kz])) * T(0x1p-9);
-  return {q[r.kx] - r.sx * q[r.kz], q[r.ky] - r.sy * q[r.kz], q[r.kz], m};
+  const T m = ((Abs(q[r.kx]) + Abs(q[r.ky])) + Abs(q[r.kz])) * T(0x1p-19) + T(0x1p-120);
+  const T x = q[r.kx] - r.sx * q[r.kz], y = q[r.ky] - r.sy * q[r.kz];
+  return {x, y, q[r.kz], m, Abs(x) + Abs(y)};
 }
 
 // The largest error of a float edge function of vertices p, q against the
-// exact one, 2^-18 m_p m_q (the shear's and the products' roundings stay
-// below 25 * 2^-24 m_p m_q), made NaN, so that nothing is certain, below
-// 2^-60 (the products of the depth sum could lose bits to underflow) or
-// above 2^50 (the depth sum could overflow).
-OSTREL_ALWAYS_INLINE float EdgeBound(float mp, float mq) {
-  const float b = mp * mq;
-  return b < 0x1p-60f || b > 0x1p50f ? __builtin_nanf("") : b;
+// exact one: the shear's and the products' roundings stay below
+// 8 * 2^-24 (|q_p|1 n_q + |q_q|1 n_p); the bound is 2^-19 times that sum,
+// m_p n_q + m_q n_p, made NaN, so that nothing is certain, below 2^-60
+// (the depth sum's products could lose bits to underflow; a t that
+// overflows is sent to the exact path by its caller).
+OSTREL_ALWAYS_INLINE float EdgeBound(const Sheared<float>& p, const Sheared<float>& q) {
+  const float b = p.m * q.n + q.m * p.n;
+  return b < 0x1p-60f ? __builtin_nanf("") : b;
 }
 
 // The exact path: q = p - o, X = d[kz] q[kx] - d[kx] q[kz] and Y likewise
@@ -218,7 +222,7 @@ OSTREL_ALWAYS_INLINE FloatEdges FloatEdgeSigns(const Sheared<float>& A, const Sh
   e.U = C.x * B.y - C.y * B.x;
   e.V = A.x * C.y - A.y * C.x;
   e.W = B.x * A.y - B.y * A.x;
-  const float bU = EdgeBound(C.m, B.m), bV = EdgeBound(A.m, C.m), bW = EdgeBound(B.m, A.m);
+  const float bU = EdgeBound(C, B), bV = EdgeBound(A, C), bW = EdgeBound(B, A);
   const bool pU = bU < e.U, pV = bV < e.V, pW = bW < e.W;
   const bool nU = e.U < -bU, nV = e.V < -bV, nW = e.W < -bW;
   const bool certain = (pU || nU) && (pV || nV) && (pW || nW);
@@ -246,6 +250,7 @@ OSTREL_ALWAYS_INLINE bool TriangleHit(const TriangleRay<float>& r, const vTPoint
   const float depth = (e.U * (r.sz * A.z) + e.V * (r.sz * B.z)) + e.W * (r.sz * C.z);
   const float inverse = 1.0f / det;
   const float hitT = (depth * inverse) * r.tScale;
+  if (!(Abs(hitT) <= 0x1.fffffep127f)) return TriangleHitExact(r, a, b, c, tMin, tMax, cullBackFaces, t, u, v);
   if (!(hitT >= tMin && hitT <= tMax)) return false;
   t = hitT;
   u = e.V * inverse;

@@ -173,7 +173,7 @@ struct TriangleLanes {
 
 template <typename Ops>
 struct ShearedLanes {
-  typename Ops::V x, y, z, m;
+  typename Ops::V x, y, z, m, n;
 };
 
 // The 16 bytes that end with vertex v's z (the 4 bytes before it are read
@@ -206,9 +206,11 @@ OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearRows(const TriangleLanes<Ops>& l, co
   }
   const V qx = Ops::Sub(p[KX], l.origin[KX]), qy = Ops::Sub(p[KY], l.origin[KY]), qz = Ops::Sub(p[KZ], l.origin[KZ]);
   const V sign = Ops::Set(-0.0f);
-  const V m = Ops::Mul(Ops::Add(Ops::Add(Ops::AndNot(sign, qx), Ops::AndNot(sign, qy)), Ops::AndNot(sign, qz)),
-                       Ops::Set(0x1p-9f));
-  return {Ops::Sub(qx, Ops::Mul(l.sx, qz)), Ops::Sub(qy, Ops::Mul(l.sy, qz)), qz, m};
+  const V m = Ops::Add(Ops::Mul(Ops::Add(Ops::Add(Ops::AndNot(sign, qx), Ops::AndNot(sign, qy)), Ops::AndNot(sign, qz)),
+                                Ops::Set(0x1p-19f)),
+                       Ops::Set(0x1p-120f));
+  const V x = Ops::Sub(qx, Ops::Mul(l.sx, qz)), y = Ops::Sub(qy, Ops::Mul(l.sy, qz));
+  return {x, y, qz, m, Ops::Add(Ops::AndNot(sign, x), Ops::AndNot(sign, y))};
 }
 
 // Corner `corner` of triangles i to i + kWidth - 1. Indexed: every vertex by
@@ -236,12 +238,11 @@ OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearCorner(const TriangleLanes<Ops>& l, 
   return ShearRows<Ops, KX, KY, KZ, false>(l, rows);
 }
 
-// EdgeBound over lanes: mp * mq, NaN (all bits set) below 2^-60 or above
-// 2^50.
+// EdgeBound over lanes: m_p n_q + m_q n_p, NaN (all bits set) below 2^-60.
 template <typename Ops>
-OSTREL_ALWAYS_INLINE typename Ops::V EdgeBounds(typename Ops::V mp, typename Ops::V mq) {
-  const typename Ops::V b = Ops::Mul(mp, mq);
-  return Ops::Or(b, Ops::Or(Ops::Less(b, Ops::Set(0x1p-60f)), Ops::Less(Ops::Set(0x1p50f), b)));
+OSTREL_ALWAYS_INLINE typename Ops::V EdgeBounds(const ShearedLanes<Ops>& p, const ShearedLanes<Ops>& q) {
+  const typename Ops::V b = Ops::Add(Ops::Mul(p.m, q.n), Ops::Mul(q.m, p.n));
+  return Ops::Or(b, Ops::Less(b, Ops::Set(0x1p-60f)));
 }
 
 // TriangleHit's float path on triangles i to i + kWidth - 1: the mask of the
@@ -258,7 +259,7 @@ OSTREL_ALWAYS_INLINE int TriangleHits(const TriangleRay<float>& r, const Triangl
   const ShearedLanes<Ops> C = ShearCorner<Ops, KX, KY, KZ>(l, vertices, indices, padded, i, 2);
   auto edge = [](V px, V py, V qx, V qy) { return Ops::Sub(Ops::Mul(px, qy), Ops::Mul(py, qx)); };
   const V U = edge(C.x, C.y, B.x, B.y), Vv = edge(A.x, A.y, C.x, C.y), W = edge(B.x, B.y, A.x, A.y);
-  const V bU = EdgeBounds<Ops>(C.m, B.m), bV = EdgeBounds<Ops>(A.m, C.m), bW = EdgeBounds<Ops>(B.m, A.m);
+  const V bU = EdgeBounds(C, B), bV = EdgeBounds(A, C), bW = EdgeBounds(B, A);
   const V sign = Ops::Set(-0.0f);
   const V pU = Ops::Less(bU, U), pV = Ops::Less(bV, Vv), pW = Ops::Less(bW, W);
   const V nU = Ops::Less(U, Ops::Xor(bU, sign)), nV = Ops::Less(Vv, Ops::Xor(bV, sign)),
@@ -274,7 +275,10 @@ OSTREL_ALWAYS_INLINE int TriangleHits(const TriangleRay<float>& r, const Triangl
   const V inRange = Ops::And(Ops::LessEqual(Ops::Set(tMin), t), Ops::LessEqual(t, Ops::Set(tMax)));
   int mask = Ops::Mask(Ops::And(take, inRange));
   Ops::Store(lanes, t);
-  const int undecided = ~Ops::Mask(Ops::Or(certain, mixed)) & ((1 << Ops::kWidth) - 1);
+  // Undecided: neither certain nor a certain miss, or a t that overflowed.
+  const V finite = Ops::LessEqual(Ops::AndNot(sign, t), Ops::Set(0x1.fffffep127f));
+  const int undecided =
+      (~Ops::Mask(Ops::Or(certain, mixed)) | Ops::Mask(Ops::AndNot(finite, take))) & ((1 << Ops::kWidth) - 1);
   if (undecided != 0) {
     for (int j = 0; j < Ops::kWidth; ++j) {
       if (!(undecided >> j & 1)) continue;
