@@ -1,19 +1,12 @@
 // Default batch kernels: SSE and SSE2 only. Every lane performs exactly the
 // scalar steps of the per-object operation, so the bits (and with them the
 // classifications) are those of the per-object calls and of the AVX kernels.
-//
-// Frustum kernels work on four volumes per vector (kernels/FrustumBody.h):
-// the volumes are loaded with 16-byte loads inside each object and
-// transposed so that a register holds one coordinate of four volumes. A tail
-// of fewer than four repeats its last volume in the spare lanes and stores
-// only its own results; no load or store reaches outside the arrays.
 #include <cstddef>
 #include <cstdint>
 
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
-#include "kernels/FrustumBody.h"
 #include "kernels/HierarchyBody.h"
 #include "kernels/Lanes.h"
 #include "kernels/ProductBodies.h"
@@ -38,31 +31,6 @@ inline void ArrayProduct(double* out, const double* A, const double* B) {
 }  // namespace
 
 // ---- exported kernels ---------------------------------------------------------------
-
-void vFrustum::_ClassifyBoxesDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
-                                     std::uint8_t* out) {
-  frustum::Kernels<frustum::Width4>::Boxes(frustum, boxes, n, out);
-}
-
-void vFrustum::_ClassifySpheresDefault(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
-                                       std::uint8_t* out) {
-  frustum::Kernels<frustum::Width4>::Spheres(frustum, spheres, n, out);
-}
-
-std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
-                                             std::uint32_t* indices) {
-  return frustum::Kernels<frustum::Width4>::Visible(frustum, boxes, n, indices);
-}
-
-void vFrustum::_ClassifyBoxArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
-                                         std::uint8_t* out) {
-  frustum::Kernels<frustum::Width4>::BoxArrays(frustum, boxes, n, out);
-}
-
-std::size_t vFrustum::_CollectVisibleArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
-                                                   std::uint32_t* indices) {
-  return frustum::Kernels<frustum::Width4>::VisibleArrays(frustum, boxes, n, indices);
-}
 
 void vBoxVolume::_TransformArrayDefault(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                         const vTMatrix44<float, false>& M) {

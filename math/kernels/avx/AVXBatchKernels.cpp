@@ -5,11 +5,8 @@
 // linkage, no global data, no dynamic initialiser.
 //
 // Each lane performs exactly the steps of the default kernels, so the bits
-// and classifications are theirs. Frustum kernels take eight volumes per
-// vector (four per 128-bit half, loaded with 16-byte loads inside each
-// object), in the bodies the default kernels compile at four
-// (kernels/FrustumBody.h); box transforms and float products take two boxes or two columns
-// per vector. A tail repeats its last volume in the spare lanes and stores
+// and classifications are theirs. Box transforms and float products take
+// two boxes or two columns per vector. A tail repeats its last volume in the spare lanes and stores
 // only its own results: no access leaves the arrays.
 #include <immintrin.h>
 
@@ -17,9 +14,7 @@
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/AlwaysInline.h"
-#include "kernels/FrustumBody.h"
 #include "kernels/HierarchyBody.h"
-#include "kernels/PreparedPlanes.h"
 #include "kernels/ProductBodies.h"
 #include "kernels/StreamedOutput.h"
 #include "kernels/avx/ProductBodies256.h"
@@ -73,30 +68,6 @@ OSTREL_ALWAYS_INLINE void Products(T* out, const T* A, const T* B, std::size_t n
 }  // namespace
 
 // ---- exported kernels ---------------------------------------------------------------
-
-void vFrustum::_ClassifyBoxesAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out) {
-  frustum::Kernels<frustum::Width8>::Boxes(frustum, boxes, n, out);
-}
-
-void vFrustum::_ClassifySpheresAVX(const vFrustum& frustum, const vTSphere<float>* spheres, std::size_t n,
-                                   std::uint8_t* out) {
-  frustum::Kernels<frustum::Width8>::Spheres(frustum, spheres, n, out);
-}
-
-std::size_t vFrustum::_CollectVisibleAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n,
-                                         std::uint32_t* indices) {
-  return frustum::Kernels<frustum::Width8>::Visible(frustum, boxes, n, indices);
-}
-
-void vFrustum::_ClassifyBoxArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
-                                     std::uint8_t* out) {
-  frustum::Kernels<frustum::Width8>::BoxArrays(frustum, boxes, n, out);
-}
-
-std::size_t vFrustum::_CollectVisibleArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
-                                               std::uint32_t* indices) {
-  return frustum::Kernels<frustum::Width8>::VisibleArrays(frustum, boxes, n, indices);
-}
 
 void vBoxVolume::_TransformArrayAVX(vBoxVolume* out, const vBoxVolume* in, std::size_t n,
                                     const vTMatrix44<float, false>& M) {
