@@ -244,13 +244,15 @@ struct OSTREL_MATH_API vRayKernels {
                                            const std::uint32_t* indices, std::size_t nTriangles, float tMin, float tMax,
                                            vTRayHit<float>& hit, bool cullBackFaces);
 
-  /// SSE2 kernel of ClosestBox: four boxes per vector.
+  /// The load-time set's kernel of ClosestBox (SSE2 on x86-64, NEON on
+  /// AArch64): four boxes per vector. This and the names below stay for
+  /// callers that name them; the table binds every set's kernels itself.
   static bool _ClosestBoxDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                  vTRayHit<float>& hit);
-  /// SSE2 kernel of IntersectBoxes: four boxes per vector.
+  /// The load-time set's kernel of IntersectBoxes: four boxes per vector.
   static void _IntersectBoxesDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                      float* t);
-  /// SSE2 kernel of ClosestTriangle: four triangles per vector (NEON on AArch64).
+  /// The load-time set's kernel of ClosestTriangle: four triangles per vector.
   static bool _ClosestTriangleDefault(const vRayf& ray, const vTPoint3<float>* vertices, const std::uint32_t* indices,
                                       std::size_t nTriangles, float tMin, float tMax, vTRayHit<float>& hit,
                                       bool cullBackFaces);

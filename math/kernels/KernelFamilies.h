@@ -64,7 +64,7 @@
   MATRIX(X, FIXED, hierarchyD, vMatrix44d, _UpdateHierarchy, _UpdateHierarchyDefault, _UpdateHierarchyAVX) \
   MATRIX(X, FIXED, hierarchyDA, vMatrix44dA, _UpdateHierarchy, _UpdateHierarchyDefault, _UpdateHierarchyAVX) \
   CLASS(X, FIXED, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, _ComputeEyeRelativeArrayDefault, _ComputeEyeRelativeArrayAVX) \
-  CLASS(X, FIXED, closestBox, vRayKernels, _ClosestBox, _ClosestBoxDefault, _ClosestBoxAVX) \
-  CLASS(X, FIXED, intersectBoxes, vRayKernels, _IntersectBoxes, _IntersectBoxesDefault, _IntersectBoxesAVX) \
-  CLASS(X, FIXED, closestTriangle, vRayKernels, _ClosestTriangle, _ClosestTriangleDefault, _ClosestTriangleAVX)
+  CLASS(X, EACH, closestBox, vRayKernels, _ClosestBox, ClosestBox) \
+  CLASS(X, EACH, intersectBoxes, vRayKernels, _IntersectBoxes, IntersectBoxes) \
+  CLASS(X, EACH, closestTriangle, vRayKernels, _ClosestTriangle, ClosestTriangle)
 // clang-format on

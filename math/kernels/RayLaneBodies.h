@@ -1,33 +1,40 @@
-// The ray bodies over several lanes: the slab test of kWidth boxes and the
-// watertight test of kWidth triangles, and the batch kernels built on them,
-// over a lane trait Ops that each kernel unit defines for its vectors
-// (RayKernels.cpp on the 128-bit lanes, AVXRayKernels.cpp for AVX), each
-// the frustum body's width trait extended by what these bodies use: the vector type V,
-// kWidth, and Set, Load, Store, Add, Sub, Mul, Div, Or, And, AndNot, Less,
-// LessEqual, Equal, Ordered, Min and Max (minps/maxps operand order),
-// Select(mask, a, b), All(bool), Mask (movemask) and LoadBoxes(boxes, c,
-// h). Every lane performs exactly the steps of the scalar bodies of
-// RayBodies.h, which decide the tails and the lanes they hand back.
+// The ray bodies over the lane vocabulary (kernels/lanes/), written once
+// and compiled per kernel set at the set's widest float lanes
+// (units/RayKernels.cpp): the slab test of Lanes(d) boxes and the watertight
+// test of Lanes(d) triangles, and the batch kernels built on them. Every lane
+// performs exactly the steps of the scalar bodies of RayBodies.h, which
+// decide the tails and the lanes they hand back.
 //
 // The same rules as RayBodies.h: internal linkage, always inlined, no
 // standard-library header, no data.
 #pragma once
 
+#include <cstdint>
+
 #include "kernels/FrustumBody.h"
 #include "kernels/RayBodies.h"
+#include "kernels/lanes/Lanes.h"
 
 namespace QTR {
 namespace ray {
 namespace {
 
-// Centres and half extents of W::kLanes boxes, one box per lane, through
-// the frustum body's box loads (W is one of its lane-width traits).
-static_assert(sizeof(vBoxVolume) == 32, "a box is a vtable pointer and six floats");
-template <typename W>
-OSTREL_ALWAYS_INLINE void LoadBoxLanes(const vBoxVolume* b, typename W::V* c, typename W::V* h) {
-  const float* p[W::kLanes];
-  for (int k = 0; k < W::kLanes; ++k) p[k] = &b[k].center.x;
-  const auto v = frustum::LoadBoxFields<W>(p);
+// A mask of every lane (set) or none.
+template <class D>
+OSTREL_ALWAYS_INLINE lanes::Mask<D> AllLanes(D d, bool set) {
+  return set ? lanes::Equal(lanes::Zero(d), lanes::Zero(d)) : lanes::Less(lanes::Zero(d), lanes::Zero(d));
+}
+
+// ---- boxes, several lanes at a time ---------------------------------------------------
+
+// Centres and half extents of Lanes(d) boxes, one box per lane, through the
+// frustum body's box loads.
+static_assert(sizeof(vBoxVolume) == sizeof(void*) + 6 * sizeof(float), "a box is a vtable pointer and six floats");
+template <class D>
+OSTREL_ALWAYS_INLINE void LoadBoxLanes(D d, const vBoxVolume* b, lanes::Vec<D>* c, lanes::Vec<D>* h) {
+  const float* p[D::kLanes];
+  for (int k = 0; k < D::kLanes; ++k) p[k] = &b[k].center.x;
+  const frustum::VolumeLanes<D> v = frustum::LoadBoxFields(d, p);
   c[0] = v.cx;
   c[1] = v.cy;
   c[2] = v.cz;
@@ -36,48 +43,44 @@ OSTREL_ALWAYS_INLINE void LoadBoxLanes(const vBoxVolume* b, typename W::V* c, ty
   h[2] = v.ez;
 }
 
-// ---- boxes, several lanes at a time ---------------------------------------------------
-// Over a lane trait Ops (see the triangles below; for boxes also Min and Max
-// with minps/maxps semantics, Select(mask, a, b), Ordered(a, b), All(bool),
-// and LoadBoxes(boxes, c, h): centres and half extents of kWidth boxes, one
-// box per lane); every lane performs exactly the steps of BoxHit.
-
-template <typename Ops>
+// BoxRay broadcast.
+template <class D>
 struct BoxLanes {
-  typename Ops::V origin[3], inverse[3], negative[3], flat[3];
-  OSTREL_ALWAYS_INLINE explicit BoxLanes(const BoxRay<float>& r) {
+  lanes::Vec<D> origin[3], inverse[3], negative[3];
+  lanes::Mask<D> flat[3];
+  OSTREL_ALWAYS_INLINE BoxLanes(D d, const BoxRay<float>& r) {
     for (int k = 0; k < 3; ++k) {
-      origin[k] = Ops::Set(r.origin[k]);
-      inverse[k] = Ops::Set(r.inverse[k]);
-      negative[k] = Ops::Set(-r.inverse[k]);
-      flat[k] = Ops::All(r.flat[k]);
+      origin[k] = lanes::Set(d, r.origin[k]);
+      inverse[k] = lanes::Set(d, r.inverse[k]);
+      negative[k] = lanes::Set(d, -r.inverse[k]);
+      flat[k] = AllLanes(d, r.flat[k]);
     }
   }
 };
 
-// BoxHit on the boxes of c, h: the entry t in `t`, the hit lanes' mask
-// returned.
-template <typename Ops, bool Flat>
-OSTREL_ALWAYS_INLINE typename Ops::V BoxHits(const BoxLanes<Ops>& r, const typename Ops::V* c, const typename Ops::V* h,
-                                             typename Ops::V tMin, typename Ops::V tMax, typename Ops::V& t) {
-  typedef typename Ops::V V;
-  V enter = tMin, exit = tMax, ordered = Ops::All(true);
-  const V zero = Ops::Set(0.0f);
+// BoxHit on the boxes of c, h: the entry t in `t`, the hit lanes returned.
+template <class D, bool Flat>
+OSTREL_ALWAYS_INLINE lanes::Mask<D> BoxHits(D d, const BoxLanes<D>& r, const lanes::Vec<D>* c, const lanes::Vec<D>* h,
+                                            lanes::Vec<D> tMin, lanes::Vec<D> tMax, lanes::Vec<D>& t) {
+  typedef lanes::Vec<D> V;
+  V enter = tMin, exit = tMax;
+  lanes::Mask<D> ordered = AllLanes(d, true);
+  const V zero = lanes::Zero(d);
   for (int k = 0; k < 3; ++k) {
-    const V lo = Ops::Sub(c[k], h[k]), hi = Ops::Add(c[k], h[k]);
-    const V dl = Ops::Sub(lo, r.origin[k]), dh = Ops::Sub(hi, r.origin[k]);
-    V tl = Ops::Mul(dl, r.inverse[k]), th = Ops::Mul(dh, r.inverse[k]);
+    const V lo = lanes::Sub(c[k], h[k]), hi = lanes::Add(c[k], h[k]);
+    const V dl = lanes::Sub(lo, r.origin[k]), dh = lanes::Sub(hi, r.origin[k]);
+    V tl = lanes::Mul(dl, r.inverse[k]), th = lanes::Mul(dh, r.inverse[k]);
     if (Flat) {
-      tl = Ops::Select(Ops::And(r.flat[k], Ops::Equal(dl, zero)), r.negative[k], tl);
-      th = Ops::Select(Ops::And(r.flat[k], Ops::Equal(dh, zero)), r.inverse[k], th);
-      ordered = Ops::AndNot(Ops::And(r.flat[k], Ops::Equal(tl, th)), ordered);
+      tl = lanes::IfThenElse(lanes::And(r.flat[k], lanes::Equal(dl, zero)), r.negative[k], tl);
+      th = lanes::IfThenElse(lanes::And(r.flat[k], lanes::Equal(dh, zero)), r.inverse[k], th);
+      ordered = lanes::AndNot(lanes::And(r.flat[k], lanes::Equal(tl, th)), ordered);
     }
-    ordered = Ops::And(ordered, Ops::Ordered(tl, th));  // neither is NaN
-    enter = Ops::Max(Ops::Min(tl, th), enter);
-    exit = Ops::Min(Ops::Max(tl, th), exit);
+    ordered = lanes::And(ordered, lanes::Ordered(tl, th));  // neither is NaN
+    enter = lanes::Max(lanes::Min(tl, th), enter);
+    exit = lanes::Min(lanes::Max(tl, th), exit);
   }
   t = enter;
-  return Ops::And(ordered, Ops::LessEqual(enter, exit));
+  return lanes::And(ordered, lanes::LessEqual(enter, exit));
 }
 
 // Box `box` by the scalar body (the tails).
@@ -87,40 +90,40 @@ OSTREL_ALWAYS_INLINE bool OneBox(const BoxRay<float>& r, const vBoxVolume& box, 
   return BoxHit(r, values, tMin, tMax, t);
 }
 
-template <typename Ops, bool Flat>
-OSTREL_ALWAYS_INLINE bool ClosestBoxes(const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
+template <class D, bool Flat>
+OSTREL_ALWAYS_INLINE bool ClosestBoxes(D d, const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
                                        float tMax, vTRayHit<float>& hit) {
-  typedef typename Ops::V V;
-  const BoxLanes<Ops> lanes(r);
-  const V lo = Ops::Set(tMin), hi = Ops::Set(tMax);
-  auto block = [&](std::size_t i, bool found, float bestT, float* out) {
+  typedef lanes::Vec<D> V;
+  const BoxLanes<D> lanes(d, r);
+  const V lo = lanes::Set(d, tMin), hi = lanes::Set(d, tMax);
+  auto block = [&](std::size_t i, bool found, float bestT, float* out) OSTREL_ALWAYS_INLINE_LAMBDA {
     V c[3], h[3], t;
-    Ops::LoadBoxes(boxes + i, c, h);
-    V take = BoxHits<Ops, Flat>(lanes, c, h, lo, hi, t);
-    if (found) take = Ops::And(take, Ops::Less(t, Ops::Set(bestT)));
-    Ops::Store(out, t);
-    return Ops::Mask(take);
+    LoadBoxLanes(d, boxes + i, c, h);
+    lanes::Mask<D> take = BoxHits<D, Flat>(d, lanes, c, h, lo, hi, t);
+    if (found) take = lanes::And(take, lanes::Less(t, lanes::Set(d, bestT)));
+    lanes::Store(t, out);
+    return static_cast<int>(lanes::MaskBits(take));
   };
-  auto single = [&](std::size_t i, float& t) { return OneBox(r, boxes[i], tMin, tMax, t); };
+  auto single = [&](std::size_t i, float& t) OSTREL_ALWAYS_INLINE_LAMBDA { return OneBox(r, boxes[i], tMin, tMax, t); };
   std::size_t best = 0;
   float bestT = 0.0f;
-  if (!NearestOver<Ops::kWidth>(n, block, single, best, bestT)) return false;
+  if (!NearestOver<D::kLanes>(n, block, single, best, bestT)) return false;
   hit = {best, bestT, 0.0f, 0.0f};
   return true;
 }
 
-template <typename Ops, bool Flat>
-OSTREL_ALWAYS_INLINE void IntersectAll(const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
+template <class D, bool Flat>
+OSTREL_ALWAYS_INLINE void IntersectAll(D d, const BoxRay<float>& r, const vBoxVolume* boxes, std::size_t n, float tMin,
                                        float tMax, float* out) {
-  typedef typename Ops::V V;
-  const BoxLanes<Ops> lanes(r);
-  const V lo = Ops::Set(tMin), hi = Ops::Set(tMax), infinity = Ops::Set(1.0f / 0.0f);
+  typedef lanes::Vec<D> V;
+  const BoxLanes<D> lanes(d, r);
+  const V lo = lanes::Set(d, tMin), hi = lanes::Set(d, tMax), infinity = lanes::Set(d, 1.0f / 0.0f);
   std::size_t i = 0;
-  for (; i + Ops::kWidth <= n; i += Ops::kWidth) {
+  for (; i + D::kLanes <= n; i += D::kLanes) {
     V c[3], h[3], t;
-    Ops::LoadBoxes(boxes + i, c, h);
-    const V hits = BoxHits<Ops, Flat>(lanes, c, h, lo, hi, t);
-    Ops::Store(out + i, Ops::Select(hits, t, infinity));
+    LoadBoxLanes(d, boxes + i, c, h);
+    const lanes::Mask<D> hits = BoxHits<D, Flat>(d, lanes, c, h, lo, hi, t);
+    lanes::Store(lanes::IfThenElse(hits, t, infinity), out + i);
   }
   for (; i < n; ++i) {
     float t;
@@ -129,198 +132,187 @@ OSTREL_ALWAYS_INLINE void IntersectAll(const BoxRay<float>& r, const vBoxVolume*
 }
 
 // The two box kernels: a ray with no flat axis needs no face-plane selects
-// (the common case), which leave every lane unchanged for it.
-template <typename Ops>
-OSTREL_ALWAYS_INLINE bool ClosestBoxKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
+// (the common case), which leave every lane unchanged for it; a ray with an
+// infinite direction component never hits.
+template <class D>
+OSTREL_ALWAYS_INLINE bool ClosestBoxKernel(D d, const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
                                            float tMax, vTRayHit<float>& hit) {
   const BoxRay<float> r = PrepareBoxRay(ray);
   if (!r.finite) return false;
-  return r.flat[0] || r.flat[1] || r.flat[2] ? ClosestBoxes<Ops, true>(r, boxes, n, tMin, tMax, hit)
-                                             : ClosestBoxes<Ops, false>(r, boxes, n, tMin, tMax, hit);
+  return r.flat[0] || r.flat[1] || r.flat[2] ? ClosestBoxes<D, true>(d, r, boxes, n, tMin, tMax, hit)
+                                             : ClosestBoxes<D, false>(d, r, boxes, n, tMin, tMax, hit);
 }
-template <typename Ops>
-OSTREL_ALWAYS_INLINE void IntersectBoxesKernel(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
-                                               float tMax, float* out) {
+template <class D>
+OSTREL_ALWAYS_INLINE void IntersectBoxesKernel(D d, const vRayf& ray, const vBoxVolume* boxes, std::size_t n,
+                                               float tMin, float tMax, float* out) {
   const BoxRay<float> r = PrepareBoxRay(ray);
   if (!r.finite) {
     for (std::size_t i = 0; i < n; ++i) out[i] = 1.0f / 0.0f;
     return;
   }
   if (r.flat[0] || r.flat[1] || r.flat[2])
-    IntersectAll<Ops, true>(r, boxes, n, tMin, tMax, out);
+    IntersectAll<D, true>(d, r, boxes, n, tMin, tMax, out);
   else
-    IntersectAll<Ops, false>(r, boxes, n, tMin, tMax, out);
+    IntersectAll<D, false>(d, r, boxes, n, tMin, tMax, out);
 }
 
 // ---- triangles, several lanes at a time --------------------------------------------
-// Over the lane trait Ops (Set, Load, Store, Add, Sub, Mul, Div, Or, And,
-// AndNot, Xor, Less, LessEqual, Max, Mask, and the frustum trait's Row,
-// UnpackLo, UnpackHi, LowPairs, HighPairs for the transpose); every lane
-// performs exactly the steps of TriangleHit's float path, and the lanes
-// those leave undecided go to the scalar body (its exact path). The axis
-// permutation of the ray is a template argument: one instance per
+// Every lane performs exactly the steps of TriangleHit's float path, and the
+// lanes those leave undecided go to the scalar body (its exact path). The
+// axis permutation of the ray is a template argument: one instance per
 // permutation, so the vertices' coordinates are picked by name.
 
 // TriangleRay broadcast, the origin in world axis order.
-template <typename Ops>
+template <class D>
 struct TriangleLanes {
-  typename Ops::V origin[3], sx, sy, sz, tScale;
-  OSTREL_ALWAYS_INLINE explicit TriangleLanes(const TriangleRay<float>& r)
-      : sx(Ops::Set(r.sx)), sy(Ops::Set(r.sy)), sz(Ops::Set(r.sz)), tScale(Ops::Set(r.tScale)) {
-    for (int k = 0; k < 3; ++k) origin[k] = Ops::Set(r.origin[k]);
+  lanes::Vec<D> origin[3], sx, sy, sz, tScale;
+  OSTREL_ALWAYS_INLINE TriangleLanes(D d, const TriangleRay<float>& r)
+      : sx(lanes::Set(d, r.sx)), sy(lanes::Set(d, r.sy)), sz(lanes::Set(d, r.sz)), tScale(lanes::Set(d, r.tScale)) {
+    for (int k = 0; k < 3; ++k) origin[k] = lanes::Set(d, r.origin[k]);
   }
 };
 
-template <typename Ops>
+template <class D>
 struct ShearedLanes {
-  typename Ops::V x, y, z, m, n;
+  lanes::Vec<D> x, y, z, m, n;
 };
 
-// The 16 bytes that end with vertex v's z (the 4 bytes before it are read
-// and ignored), or the 16 that start at its x.
+// The 16 bytes that end with vertex k's z (the 4 bytes before it are read and
+// ignored; vertex 0, which may have nothing before it, from a padded copy),
+// or the 16 that start at vertex v's x. Addresses as integers, so that the
+// one before vertex 0 is never formed as a pointer.
+OSTREL_ALWAYS_INLINE const float* EndingAt(std::uintptr_t vertices, std::uint32_t k, const float* padded) {
+  const std::uintptr_t at = vertices + 12u * static_cast<std::uintptr_t>(k) - 4u;
+  return k != 0 ? reinterpret_cast<const float*>(at) : padded;
+}
 OSTREL_ALWAYS_INLINE const float* EndingAt(const vTPoint3<float>& v) {
   return reinterpret_cast<const float*>(reinterpret_cast<const char*>(&v) - sizeof(float));
 }
-OSTREL_ALWAYS_INLINE const float* StartingAt(const vTPoint3<float>& v) {
-  return reinterpret_cast<const float*>(reinterpret_cast<const char*>(&v));
-}
+OSTREL_ALWAYS_INLINE const float* StartingAt(const vTPoint3<float>& v) { return &v.x; }
+static_assert(sizeof(vTPoint3<float>) == 12, "a point is three floats");
 
-// Shear on kWidth vertices: rows[j] holds 16 bytes of vertex j, its x, y, z
+// Shear on Lanes(d) vertices: rows[j] holds 16 bytes of vertex j, its x, y, z
 // at [0..2] (Backward false) or [1..3] (Backward true); the transpose is in
-// registers.
-template <typename Ops, int KX, int KY, int KZ, bool Backward>
-OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearRows(const TriangleLanes<Ops>& l, const float* const* rows) {
-  typedef typename Ops::V V;
-  const V r0 = Ops::Row(rows, 0, 0), r1 = Ops::Row(rows, 1, 0), r2 = Ops::Row(rows, 2, 0), r3 = Ops::Row(rows, 3, 0);
-  const V t0 = Ops::UnpackLo(r0, r1), t1 = Ops::UnpackLo(r2, r3);
-  const V u0 = Ops::UnpackHi(r0, r1), u1 = Ops::UnpackHi(r2, r3);
-  V p[3];
-  if (Backward) {  // t: w w x x, u: y y z z
-    p[0] = Ops::HighPairs(t0, t1);
-    p[1] = Ops::LowPairs(u0, u1);
-    p[2] = Ops::HighPairs(u0, u1);
-  } else {  // t: x x y y, u: z z w w
-    p[0] = Ops::LowPairs(t0, t1);
-    p[1] = Ops::HighPairs(t0, t1);
-    p[2] = Ops::LowPairs(u0, u1);
-  }
-  const V qx = Ops::Sub(p[KX], l.origin[KX]), qy = Ops::Sub(p[KY], l.origin[KY]), qz = Ops::Sub(p[KZ], l.origin[KZ]);
-  const V sign = Ops::Set(-0.0f);
-  const V m = Ops::Add(Ops::Mul(Ops::Add(Ops::Add(Ops::AndNot(sign, qx), Ops::AndNot(sign, qy)), Ops::AndNot(sign, qz)),
-                                Ops::Set(0x1p-19f)),
-                       Ops::Set(0x1p-120f));
-  const V x = Ops::Sub(qx, Ops::Mul(l.sx, qz)), y = Ops::Sub(qy, Ops::Mul(l.sy, qz));
-  return {x, y, qz, m, Ops::Add(Ops::AndNot(sign, x), Ops::AndNot(sign, y))};
+// registers (lane 4b + i of the result is row i + 4b).
+template <class D, int KX, int KY, int KZ, bool Backward>
+OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, const float* const* rows) {
+  typedef lanes::Vec<D> V;
+  V r0 = frustum::Row(d, rows, 0, 0), r1 = frustum::Row(d, rows, 1, 0), r2 = frustum::Row(d, rows, 2, 0),
+    r3 = frustum::Row(d, rows, 3, 0);
+  lanes::Transpose4x4(r0, r1, r2, r3);
+  const V p[3] = {Backward ? r1 : r0, Backward ? r2 : r1, Backward ? r3 : r2};
+  const V qx = lanes::Sub(p[KX], l.origin[KX]), qy = lanes::Sub(p[KY], l.origin[KY]),
+          qz = lanes::Sub(p[KZ], l.origin[KZ]);
+  const V m = lanes::Add(
+      lanes::Mul(lanes::Add(lanes::Add(lanes::Abs(qx), lanes::Abs(qy)), lanes::Abs(qz)), lanes::Set(d, 0x1p-19f)),
+      lanes::Set(d, 0x1p-120f));
+  const V x = lanes::Sub(qx, lanes::Mul(l.sx, qz)), y = lanes::Sub(qy, lanes::Mul(l.sy, qz));
+  return {x, y, qz, m, lanes::Add(lanes::Abs(x), lanes::Abs(y))};
 }
 
-// Corner `corner` of triangles i to i + kWidth - 1. Indexed: every vertex by
-// the 16 bytes ending at it, vertex 0 (which may have nothing before it) from
-// a padded copy. A soup: corners 0 and 1 by the 16 bytes starting at them
-// (the next corner follows), corner 2 by those ending at it.
-template <typename Ops, int KX, int KY, int KZ>
-OSTREL_ALWAYS_INLINE ShearedLanes<Ops> ShearCorner(const TriangleLanes<Ops>& l, const vTPoint3<float>* vertices,
-                                                   const std::uint32_t* indices, const float* padded, std::size_t i,
-                                                   int corner) {
-  const float* rows[Ops::kWidth];
+// Corner `corner` of triangles i to i + Lanes(d) - 1. Indexed: every vertex
+// by the 16 bytes ending at it. A soup: corners 0 and 1 by the 16 bytes
+// starting at them (the next corner follows), corner 2 by those ending at it.
+template <class D, int KX, int KY, int KZ, int Corner>
+OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearCorner(D d, const TriangleLanes<D>& l, const vTPoint3<float>* vertices,
+                                                 const std::uint32_t* indices, const float* padded, std::size_t i) {
+  const float* rows[D::kLanes];
   if (indices) {
-    for (int j = 0; j < Ops::kWidth; ++j) {
-      const std::uint32_t k = indices[3 * (i + static_cast<std::size_t>(j)) + static_cast<std::size_t>(corner)];
-      rows[j] = k != 0 ? EndingAt(vertices[k]) : padded;
-    }
-    return ShearRows<Ops, KX, KY, KZ, true>(l, rows);
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(vertices);
+    const std::uint32_t* k = indices + 3 * i + Corner;
+    for (int j = 0; j < D::kLanes; ++j) rows[j] = EndingAt(base, k[3 * j], padded);
+    return ShearRows<D, KX, KY, KZ, true>(d, l, rows);
   }
-  const vTPoint3<float>* first = vertices + 3 * i + static_cast<std::size_t>(corner);
-  if (corner == 2) {
-    for (int j = 0; j < Ops::kWidth; ++j) rows[j] = EndingAt(first[3 * j]);
-    return ShearRows<Ops, KX, KY, KZ, true>(l, rows);
-  }
-  for (int j = 0; j < Ops::kWidth; ++j) rows[j] = StartingAt(first[3 * j]);
-  return ShearRows<Ops, KX, KY, KZ, false>(l, rows);
+  const vTPoint3<float>* first = vertices + 3 * i + Corner;
+  for (int j = 0; j < D::kLanes; ++j) rows[j] = Corner == 2 ? EndingAt(first[3 * j]) : StartingAt(first[3 * j]);
+  return ShearRows<D, KX, KY, KZ, Corner == 2>(d, l, rows);
 }
 
-// EdgeBound over lanes: m_p n_q + m_q n_p, NaN (all bits set) below 2^-60.
-template <typename Ops>
-OSTREL_ALWAYS_INLINE typename Ops::V EdgeBounds(const ShearedLanes<Ops>& p, const ShearedLanes<Ops>& q) {
-  const typename Ops::V b = Ops::Add(Ops::Mul(p.m, q.n), Ops::Mul(q.m, p.n));
-  return Ops::Or(b, Ops::Less(b, Ops::Set(0x1p-60f)));
+// EdgeBound over lanes: m_p n_q + m_q n_p, NaN below 2^-60.
+template <class D>
+OSTREL_ALWAYS_INLINE lanes::Vec<D> EdgeBounds(D d, const ShearedLanes<D>& p, const ShearedLanes<D>& q) {
+  const lanes::Vec<D> b = lanes::Add(lanes::Mul(p.m, q.n), lanes::Mul(q.m, p.n));
+  return lanes::IfThenElse(lanes::Less(b, lanes::Set(d, 0x1p-60f)), lanes::Set(d, __builtin_nanf("")), b);
 }
 
-// TriangleHit's float path on triangles i to i + kWidth - 1: the mask of the
-// lanes that hit with t in [tMin, tMax], their t in `lanes`; the lanes it
-// leaves undecided are decided again by the scalar body.
-template <typename Ops, int KX, int KY, int KZ>
-OSTREL_ALWAYS_INLINE int TriangleHits(const TriangleRay<float>& r, const TriangleLanes<Ops>& l,
+// TriangleHit's float path on triangles i to i + Lanes(d) - 1: the lanes
+// that hit with t in [tMin, tMax], their t in `out`; the lanes it leaves
+// undecided are decided again by the scalar body.
+template <class D, int KX, int KY, int KZ>
+OSTREL_ALWAYS_INLINE int TriangleHits(D d, const TriangleRay<float>& r, const TriangleLanes<D>& l,
                                       const vTPoint3<float>* vertices, const std::uint32_t* indices,
                                       const float* padded, std::size_t i, float tMin, float tMax, bool cullBackFaces,
-                                      float* lanes) {
-  typedef typename Ops::V V;
-  const ShearedLanes<Ops> A = ShearCorner<Ops, KX, KY, KZ>(l, vertices, indices, padded, i, 0);
-  const ShearedLanes<Ops> B = ShearCorner<Ops, KX, KY, KZ>(l, vertices, indices, padded, i, 1);
-  const ShearedLanes<Ops> C = ShearCorner<Ops, KX, KY, KZ>(l, vertices, indices, padded, i, 2);
-  auto edge = [](V px, V py, V qx, V qy) { return Ops::Sub(Ops::Mul(px, qy), Ops::Mul(py, qx)); };
+                                      float* out) {
+  typedef lanes::Vec<D> V;
+  typedef lanes::Mask<D> M;
+  const ShearedLanes<D> A = ShearCorner<D, KX, KY, KZ, 0>(d, l, vertices, indices, padded, i);
+  const ShearedLanes<D> B = ShearCorner<D, KX, KY, KZ, 1>(d, l, vertices, indices, padded, i);
+  const ShearedLanes<D> C = ShearCorner<D, KX, KY, KZ, 2>(d, l, vertices, indices, padded, i);
+  auto edge = [](V px, V py, V qx, V qy)
+                  OSTREL_ALWAYS_INLINE_LAMBDA { return lanes::Sub(lanes::Mul(px, qy), lanes::Mul(py, qx)); };
   const V U = edge(C.x, C.y, B.x, B.y), Vv = edge(A.x, A.y, C.x, C.y), W = edge(B.x, B.y, A.x, A.y);
-  const V bU = EdgeBounds(C, B), bV = EdgeBounds(A, C), bW = EdgeBounds(B, A);
-  const V sign = Ops::Set(-0.0f);
-  const V pU = Ops::Less(bU, U), pV = Ops::Less(bV, Vv), pW = Ops::Less(bW, W);
-  const V nU = Ops::Less(U, Ops::Xor(bU, sign)), nV = Ops::Less(Vv, Ops::Xor(bV, sign)),
-          nW = Ops::Less(W, Ops::Xor(bW, sign));
-  const V certain = Ops::And(Ops::And(Ops::Or(pU, nU), Ops::Or(pV, nV)), Ops::Or(pW, nW));
-  const V mixed = Ops::And(Ops::Or(Ops::Or(pU, pV), pW), Ops::Or(Ops::Or(nU, nV), nW));
-  const V det = Ops::Add(Ops::Add(U, Vv), W);
-  V take = Ops::AndNot(mixed, certain);
-  if (cullBackFaces) take = Ops::AndNot(Ops::Less(det, Ops::Set(0.0f)), take);
-  const V depth = Ops::Add(Ops::Add(Ops::Mul(U, Ops::Mul(l.sz, A.z)), Ops::Mul(Vv, Ops::Mul(l.sz, B.z))),
-                           Ops::Mul(W, Ops::Mul(l.sz, C.z)));
-  const V t = Ops::Mul(Ops::Mul(depth, Ops::Div(Ops::Set(1.0f), det)), l.tScale);
-  const V inRange = Ops::And(Ops::LessEqual(Ops::Set(tMin), t), Ops::LessEqual(t, Ops::Set(tMax)));
-  int mask = Ops::Mask(Ops::And(take, inRange));
-  Ops::Store(lanes, t);
+  const V bU = EdgeBounds(d, C, B), bV = EdgeBounds(d, A, C), bW = EdgeBounds(d, B, A);
+  const M pU = lanes::Less(bU, U), pV = lanes::Less(bV, Vv), pW = lanes::Less(bW, W);
+  const M nU = lanes::Less(U, lanes::Negate(bU)), nV = lanes::Less(Vv, lanes::Negate(bV)),
+          nW = lanes::Less(W, lanes::Negate(bW));
+  const M certain = lanes::And(lanes::And(lanes::Or(pU, nU), lanes::Or(pV, nV)), lanes::Or(pW, nW));
+  const M mixed = lanes::And(lanes::Or(lanes::Or(pU, pV), pW), lanes::Or(lanes::Or(nU, nV), nW));
+  const V det = lanes::Add(lanes::Add(U, Vv), W);
+  M take = lanes::AndNot(mixed, certain);
+  if (cullBackFaces) take = lanes::AndNot(lanes::Less(det, lanes::Zero(d)), take);
+  const V depth = lanes::Add(lanes::Add(lanes::Mul(U, lanes::Mul(l.sz, A.z)), lanes::Mul(Vv, lanes::Mul(l.sz, B.z))),
+                             lanes::Mul(W, lanes::Mul(l.sz, C.z)));
+  const V t = lanes::Mul(lanes::Mul(depth, lanes::Div(lanes::Set(d, 1.0f), det)), l.tScale);
+  const M inRange = lanes::And(lanes::LessEqual(lanes::Set(d, tMin), t), lanes::LessEqual(t, lanes::Set(d, tMax)));
+  unsigned mask = lanes::MaskBits(lanes::And(take, inRange));
+  lanes::Store(t, out);
   // Undecided: neither certain nor a certain miss, or a t that overflowed.
-  const V finite = Ops::LessEqual(Ops::AndNot(sign, t), Ops::Set(0x1.fffffep127f));
-  const int undecided =
-      (~Ops::Mask(Ops::Or(certain, mixed)) | Ops::Mask(Ops::AndNot(finite, take))) & ((1 << Ops::kWidth) - 1);
+  const M finite = lanes::LessEqual(lanes::Abs(t), lanes::Set(d, 0x1.fffffep127f));
+  const unsigned all = D::kLanes == 32 ? ~0u : (1u << D::kLanes) - 1u;
+  const unsigned undecided =
+      (~lanes::MaskBits(lanes::Or(certain, mixed)) | lanes::MaskBits(lanes::AndNot(finite, take))) & all;
   if (undecided != 0) {
-    for (int j = 0; j < Ops::kWidth; ++j) {
-      if (!(undecided >> j & 1)) continue;
+    for (int j = 0; j < D::kLanes; ++j) {
+      if (!(undecided >> j & 1u)) continue;
       float u, v;
       const bool hit =
-          OneTriangle(r, vertices, indices, i + static_cast<std::size_t>(j), tMin, tMax, cullBackFaces, lanes[j], u, v);
-      mask = hit ? (mask | 1 << j) : (mask & ~(1 << j));
+          OneTriangle(r, vertices, indices, i + static_cast<std::size_t>(j), tMin, tMax, cullBackFaces, out[j], u, v);
+      mask = hit ? (mask | 1u << j) : (mask & ~(1u << j));
     }
   }
-  return mask;
+  return static_cast<int>(mask);
 }
 
-// The triangle kernel for one axis permutation, kWidth triangles per
+// The triangle kernel for one axis permutation, Lanes(d) triangles per
 // vector.
-template <typename Ops, int KX, int KY, int KZ>
-OSTREL_ALWAYS_INLINE bool ClosestTrianglePermuted(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
+template <class D, int KX, int KY, int KZ>
+OSTREL_ALWAYS_INLINE bool ClosestTrianglePermuted(D d, const TriangleRay<float>& r, const vTPoint3<float>* vertices,
                                                   const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
                                                   vTRayHit<float>& hit, bool cullBackFaces) {
-  const TriangleLanes<Ops> lanes(r);
+  const TriangleLanes<D> lanes(d, r);
   float padded[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   if (indices && n != 0) {
     padded[1] = vertices[0].x;
     padded[2] = vertices[0].y;
     padded[3] = vertices[0].z;
   }
-  auto block = [&](std::size_t i, bool found, float bestT, float* t) {
-    return TriangleHits<Ops, KX, KY, KZ>(r, lanes, vertices, indices, padded, i, tMin, found ? bestT : tMax,
-                                         cullBackFaces, t);
+  auto block = [&](std::size_t i, bool found, float bestT, float* t) OSTREL_ALWAYS_INLINE_LAMBDA {
+    return TriangleHits<D, KX, KY, KZ>(d, r, lanes, vertices, indices, padded, i, tMin, found ? bestT : tMax,
+                                       cullBackFaces, t);
   };
-  return ClosestTriangleOver<Ops::kWidth>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces, block);
+  return ClosestTriangleOver<D::kLanes>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces, block);
 }
 
 // The triangle kernel: the instance of the ray's permutation; a ray the
 // float steps cannot take (a direction beyond 2^16 or zero) goes through
 // the scalar body alone.
-template <typename Ops>
-OSTREL_ALWAYS_INLINE bool ClosestTriangleKernel(const vRayf& ray, const vTPoint3<float>* vertices,
+template <class D>
+OSTREL_ALWAYS_INLINE bool ClosestTriangleKernel(D d, const vRayf& ray, const vTPoint3<float>* vertices,
                                                 const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
                                                 vTRayHit<float>& hit, bool cullBackFaces) {
   const TriangleRay<float> r = PrepareTriangleRay(ray);
   if (!r.fast) {
-    auto one = [&](std::size_t i, bool found, float bestT, float* t) {
+    auto one = [&](std::size_t i, bool found, float bestT, float* t) OSTREL_ALWAYS_INLINE_LAMBDA {
       float u, v;
       return OneTriangle(r, vertices, indices, i, tMin, found ? bestT : tMax, cullBackFaces, t[0], u, v) ? 1 : 0;
     };
@@ -328,17 +320,17 @@ OSTREL_ALWAYS_INLINE bool ClosestTriangleKernel(const vRayf& ray, const vTPoint3
   }
   switch (r.kz * 4 + r.kx) {
     case 0 * 4 + 1:
-      return ClosestTrianglePermuted<Ops, 1, 2, 0>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+      return ClosestTrianglePermuted<D, 1, 2, 0>(d, r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
     case 0 * 4 + 2:
-      return ClosestTrianglePermuted<Ops, 2, 1, 0>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+      return ClosestTrianglePermuted<D, 2, 1, 0>(d, r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
     case 1 * 4 + 2:
-      return ClosestTrianglePermuted<Ops, 2, 0, 1>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+      return ClosestTrianglePermuted<D, 2, 0, 1>(d, r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
     case 1 * 4 + 0:
-      return ClosestTrianglePermuted<Ops, 0, 2, 1>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+      return ClosestTrianglePermuted<D, 0, 2, 1>(d, r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
     case 2 * 4 + 0:
-      return ClosestTrianglePermuted<Ops, 0, 1, 2>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+      return ClosestTrianglePermuted<D, 0, 1, 2>(d, r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
     default:
-      return ClosestTrianglePermuted<Ops, 1, 0, 2>(r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
+      return ClosestTrianglePermuted<D, 1, 0, 2>(d, r, vertices, indices, n, tMin, tMax, hit, cullBackFaces);
   }
 }
 
