@@ -141,32 +141,31 @@ OSTREL_ALWAYS_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
 }
 
 // A vertex in the ray's sheared frame: x, y across the ray, z along it
-// (before the scale by sz); m = ((|qx| + |qy|) + |qz|) 2^-19 + 2^-120 of
-// q = p - o in the ray's axes, the scale of x's and y's rounding errors (at
-// most 5 * 2^-24 times the 1-norm of q, plus 2^-150 where sx * qz
-// underflows), and n = |x| + |y|.
+// (before the scale by sz); l = (|qx| + |qy|) + |qz| of q = p - o in the
+// ray's axes, the scale of x's and y's rounding errors (at most 5 * 2^-24 l,
+// plus 2^-150 where sx * qz underflows), and n = |x| + |y|.
 template <typename T>
 struct Sheared {
-  T x, y, z, m, n;
+  T x, y, z, l, n;
 };
 
 template <typename T>
 OSTREL_ALWAYS_INLINE Sheared<T> Shear(const TriangleRay<T>& r, const vTPoint3<T>& p) {
   const T q[3] = {p.x - r.origin[0], p.y - r.origin[1], p.z - r.origin[2]};
-  const T m = ((Abs(q[r.kx]) + Abs(q[r.ky])) + Abs(q[r.kz])) * T(0x1p-19) + T(0x1p-120);
   const T x = q[r.kx] - r.sx * q[r.kz], y = q[r.ky] - r.sy * q[r.kz];
-  return {x, y, q[r.kz], m, Abs(x) + Abs(y)};
+  return {x, y, q[r.kz], (Abs(q[r.kx]) + Abs(q[r.ky])) + Abs(q[r.kz]), Abs(x) + Abs(y)};
 }
 
-// The largest error of a float edge function of vertices p, q against the
-// exact one: the shear's and the products' roundings stay below
-// 8 * 2^-24 (|q_p|1 n_q + |q_q|1 n_p); the bound is 2^-19 times that sum,
-// m_p n_q + m_q n_p, made NaN, so that nothing is certain, below 2^-60
+// The largest error of the triangle's float edge functions against the
+// exact ones: for edge pq the shear's and the products' roundings stay
+// below 8 * 2^-24 (l_p n_q + l_q n_p) (and 2^-150 n_q per underflow in p's
+// shear); one bound for the three edges, (((l_a + l_b) + l_c) 2^-19 + 2^-118)
+// ((n_a + n_b) + n_c), made NaN, so that nothing is certain, below 2^-60
 // (the depth sum's products could lose bits to underflow; a t that
 // overflows is sent to the exact path by its caller).
-OSTREL_ALWAYS_INLINE float EdgeBound(const Sheared<float>& p, const Sheared<float>& q) {
-  const float b = p.m * q.n + q.m * p.n;
-  return b < 0x1p-60f ? __builtin_nanf("") : b;
+OSTREL_ALWAYS_INLINE float EdgeBound(const Sheared<float>& a, const Sheared<float>& b, const Sheared<float>& c) {
+  const float bound = (((a.l + b.l) + c.l) * 0x1p-19f + 0x1p-118f) * ((a.n + b.n) + c.n);
+  return bound < 0x1p-60f ? __builtin_nanf("") : bound;
 }
 
 // The exact path: q = p - o, X = d[kz] q[kx] - d[kx] q[kz] and Y likewise
@@ -222,9 +221,9 @@ OSTREL_ALWAYS_INLINE FloatEdges FloatEdgeSigns(const Sheared<float>& A, const Sh
   e.U = C.x * B.y - C.y * B.x;
   e.V = A.x * C.y - A.y * C.x;
   e.W = B.x * A.y - B.y * A.x;
-  const float bU = EdgeBound(C, B), bV = EdgeBound(A, C), bW = EdgeBound(B, A);
-  const bool pU = bU < e.U, pV = bV < e.V, pW = bW < e.W;
-  const bool nU = e.U < -bU, nV = e.V < -bV, nW = e.W < -bW;
+  const float bound = EdgeBound(A, B, C), below = -bound;
+  const bool pU = bound < e.U, pV = bound < e.V, pW = bound < e.W;
+  const bool nU = e.U < below, nV = e.V < below, nW = e.W < below;
   const bool certain = (pU || nU) && (pV || nV) && (pW || nW);
   const bool mixed = (pU || pV || pW) && (nU || nV || nW);
   e.decided = certain || mixed;

@@ -172,9 +172,16 @@ struct TriangleLanes {
   }
 };
 
+// A vertex in the ray's sheared frame (as Sheared, with z already times sz);
+// l and n are summed over the triangle's vertices as the sheared vertices
+// come.
 template <class D>
 struct ShearedLanes {
-  lanes::Vec<D> x, y, z, m, n;
+  lanes::Vec<D> x, y, zs;
+};
+template <class D>
+struct BoundSums {
+  lanes::Vec<D> l, n;
 };
 
 // The 16 bytes that end with vertex k's z (the 4 bytes before it are read and
@@ -194,8 +201,9 @@ static_assert(sizeof(vTPoint3<float>) == 12, "a point is three floats");
 // Shear on Lanes(d) vertices: rows[j] holds 16 bytes of vertex j, its x, y, z
 // at [0..2] (Backward false) or [1..3] (Backward true); the transpose is in
 // registers (lane 4b + i of the result is row i + 4b).
-template <class D, int KX, int KY, int KZ, bool Backward>
-OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, const float* const* rows) {
+template <class D, int KX, int KY, int KZ, bool Backward, bool First>
+OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, const float* const* rows,
+                                               BoundSums<D>& sums) {
   typedef lanes::Vec<D> V;
   V r0 = frustum::Row(d, rows, 0, 0), r1 = frustum::Row(d, rows, 1, 0), r2 = frustum::Row(d, rows, 2, 0),
     r3 = frustum::Row(d, rows, 3, 0);
@@ -203,11 +211,13 @@ OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, c
   const V p[3] = {Backward ? r1 : r0, Backward ? r2 : r1, Backward ? r3 : r2};
   const V qx = lanes::Sub(p[KX], l.origin[KX]), qy = lanes::Sub(p[KY], l.origin[KY]),
           qz = lanes::Sub(p[KZ], l.origin[KZ]);
-  const V m = lanes::Add(
-      lanes::Mul(lanes::Add(lanes::Add(lanes::Abs(qx), lanes::Abs(qy)), lanes::Abs(qz)), lanes::Set(d, 0x1p-19f)),
-      lanes::Set(d, 0x1p-120f));
   const V x = lanes::Sub(qx, lanes::Mul(l.sx, qz)), y = lanes::Sub(qy, lanes::Mul(l.sy, qz));
-  return {x, y, qz, m, lanes::Add(lanes::Abs(x), lanes::Abs(y))};
+  const V length = lanes::Add(lanes::Add(lanes::Abs(qx), lanes::Abs(qy)), lanes::Abs(qz));
+  const V n = lanes::Add(lanes::Abs(x), lanes::Abs(y));
+  sums.l = First ? length : lanes::Add(sums.l, length);
+  sums.n = First ? n : lanes::Add(sums.n, n);
+  (void)d;
+  return {x, y, lanes::Mul(l.sz, qz)};
 }
 
 // Corner `corner` of triangles i to i + Lanes(d) - 1. Indexed: every vertex
@@ -215,24 +225,27 @@ OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, c
 // starting at them (the next corner follows), corner 2 by those ending at it.
 template <class D, int KX, int KY, int KZ, int Corner>
 OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearCorner(D d, const TriangleLanes<D>& l, const vTPoint3<float>* vertices,
-                                                 const std::uint32_t* indices, const float* padded, std::size_t i) {
+                                                 const std::uint32_t* indices, const float* padded, std::size_t i,
+                                                 BoundSums<D>& sums) {
   const float* rows[D::kLanes];
   if (indices) {
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(vertices);
     const std::uint32_t* k = indices + 3 * i + Corner;
     for (int j = 0; j < D::kLanes; ++j) rows[j] = EndingAt(base, k[3 * j], padded);
-    return ShearRows<D, KX, KY, KZ, true>(d, l, rows);
+    return ShearRows<D, KX, KY, KZ, true, Corner == 0>(d, l, rows, sums);
   }
   const vTPoint3<float>* first = vertices + 3 * i + Corner;
   for (int j = 0; j < D::kLanes; ++j) rows[j] = Corner == 2 ? EndingAt(first[3 * j]) : StartingAt(first[3 * j]);
-  return ShearRows<D, KX, KY, KZ, Corner == 2>(d, l, rows);
+  return ShearRows<D, KX, KY, KZ, Corner == 2, Corner == 0>(d, l, rows, sums);
 }
 
-// EdgeBound over lanes: m_p n_q + m_q n_p, NaN below 2^-60.
+// EdgeBound over lanes, from the sums: (l 2^-19 + 2^-118) n, NaN below
+// 2^-60.
 template <class D>
-OSTREL_ALWAYS_INLINE lanes::Vec<D> EdgeBounds(D d, const ShearedLanes<D>& p, const ShearedLanes<D>& q) {
-  const lanes::Vec<D> b = lanes::Add(lanes::Mul(p.m, q.n), lanes::Mul(q.m, p.n));
-  return lanes::IfThenElse(lanes::Less(b, lanes::Set(d, 0x1p-60f)), lanes::Set(d, __builtin_nanf("")), b);
+OSTREL_ALWAYS_INLINE lanes::Vec<D> EdgeBound(D d, const BoundSums<D>& sums) {
+  const lanes::Vec<D> bound =
+      lanes::Mul(lanes::Add(lanes::Mul(sums.l, lanes::Set(d, 0x1p-19f)), lanes::Set(d, 0x1p-118f)), sums.n);
+  return lanes::IfThenElse(lanes::Less(bound, lanes::Set(d, 0x1p-60f)), lanes::Set(d, __builtin_nanf("")), bound);
 }
 
 // TriangleHit's float path on triangles i to i + Lanes(d) - 1: the lanes
@@ -245,23 +258,22 @@ OSTREL_ALWAYS_INLINE int TriangleHits(D d, const TriangleRay<float>& r, const Tr
                                       float* out) {
   typedef lanes::Vec<D> V;
   typedef lanes::Mask<D> M;
-  const ShearedLanes<D> A = ShearCorner<D, KX, KY, KZ, 0>(d, l, vertices, indices, padded, i);
-  const ShearedLanes<D> B = ShearCorner<D, KX, KY, KZ, 1>(d, l, vertices, indices, padded, i);
-  const ShearedLanes<D> C = ShearCorner<D, KX, KY, KZ, 2>(d, l, vertices, indices, padded, i);
+  BoundSums<D> sums;
+  const ShearedLanes<D> A = ShearCorner<D, KX, KY, KZ, 0>(d, l, vertices, indices, padded, i, sums);
+  const ShearedLanes<D> B = ShearCorner<D, KX, KY, KZ, 1>(d, l, vertices, indices, padded, i, sums);
+  const ShearedLanes<D> C = ShearCorner<D, KX, KY, KZ, 2>(d, l, vertices, indices, padded, i, sums);
   auto edge = [](V px, V py, V qx, V qy)
                   OSTREL_ALWAYS_INLINE_LAMBDA { return lanes::Sub(lanes::Mul(px, qy), lanes::Mul(py, qx)); };
   const V U = edge(C.x, C.y, B.x, B.y), Vv = edge(A.x, A.y, C.x, C.y), W = edge(B.x, B.y, A.x, A.y);
-  const V bU = EdgeBounds(d, C, B), bV = EdgeBounds(d, A, C), bW = EdgeBounds(d, B, A);
-  const M pU = lanes::Less(bU, U), pV = lanes::Less(bV, Vv), pW = lanes::Less(bW, W);
-  const M nU = lanes::Less(U, lanes::Negate(bU)), nV = lanes::Less(Vv, lanes::Negate(bV)),
-          nW = lanes::Less(W, lanes::Negate(bW));
+  const V bound = EdgeBound(d, sums), below = lanes::Negate(bound);
+  const M pU = lanes::Less(bound, U), pV = lanes::Less(bound, Vv), pW = lanes::Less(bound, W);
+  const M nU = lanes::Less(U, below), nV = lanes::Less(Vv, below), nW = lanes::Less(W, below);
   const M certain = lanes::And(lanes::And(lanes::Or(pU, nU), lanes::Or(pV, nV)), lanes::Or(pW, nW));
   const M mixed = lanes::And(lanes::Or(lanes::Or(pU, pV), pW), lanes::Or(lanes::Or(nU, nV), nW));
   const V det = lanes::Add(lanes::Add(U, Vv), W);
   M take = lanes::AndNot(mixed, certain);
   if (cullBackFaces) take = lanes::AndNot(lanes::Less(det, lanes::Zero(d)), take);
-  const V depth = lanes::Add(lanes::Add(lanes::Mul(U, lanes::Mul(l.sz, A.z)), lanes::Mul(Vv, lanes::Mul(l.sz, B.z))),
-                             lanes::Mul(W, lanes::Mul(l.sz, C.z)));
+  const V depth = lanes::Add(lanes::Add(lanes::Mul(U, A.zs), lanes::Mul(Vv, B.zs)), lanes::Mul(W, C.zs));
   const V t = lanes::Mul(lanes::Mul(depth, lanes::Div(lanes::Set(d, 1.0f), det)), l.tScale);
   const M inRange = lanes::And(lanes::LessEqual(lanes::Set(d, tMin), t), lanes::LessEqual(t, lanes::Set(d, tMax)));
   unsigned mask = lanes::MaskBits(lanes::And(take, inRange));
