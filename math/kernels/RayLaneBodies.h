@@ -201,14 +201,17 @@ static_assert(sizeof(vTPoint3<float>) == 12, "a point is three floats");
 // Shear on Lanes(d) vertices: rows[j] holds 16 bytes of vertex j, its x, y, z
 // at [0..2] (Backward false) or [1..3] (Backward true); the transpose is in
 // registers (lane 4b + i of the result is row i + 4b).
-template <class D, int KX, int KY, int KZ, bool Backward, bool First>
-OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, const float* const* rows,
-                                               BoundSums<D>& sums) {
+template <class D, int KX, int KY, int KZ, bool Backward, bool First, class Address>
+OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, Address address, BoundSums<D>& sums) {
   typedef lanes::Vec<D> V;
-  V r0 = frustum::Row(d, rows, 0, 0), r1 = frustum::Row(d, rows, 1, 0), r2 = frustum::Row(d, rows, 2, 0),
-    r3 = frustum::Row(d, rows, 3, 0);
-  lanes::Transpose4x4(r0, r1, r2, r3);
-  const V p[3] = {Backward ? r1 : r0, Backward ? r2 : r1, Backward ? r3 : r2};
+  V r[4];
+  for (int k = 0; k < 4; ++k) {
+    const float* blocks[D::kBlocks];
+    for (int j = 0; j < D::kBlocks; ++j) blocks[j] = address(k + 4 * j);
+    r[k] = lanes::LoadBlocks(d, blocks);
+  }
+  lanes::Transpose4x4(r[0], r[1], r[2], r[3]);
+  const V p[3] = {Backward ? r[1] : r[0], Backward ? r[2] : r[1], Backward ? r[3] : r[2]};
   const V qx = lanes::Sub(p[KX], l.origin[KX]), qy = lanes::Sub(p[KY], l.origin[KY]),
           qz = lanes::Sub(p[KZ], l.origin[KZ]);
   const V x = lanes::Sub(qx, lanes::Mul(l.sx, qz)), y = lanes::Sub(qy, lanes::Mul(l.sy, qz));
@@ -216,7 +219,6 @@ OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearRows(D d, const TriangleLanes<D>& l, c
   const V n = lanes::Add(lanes::Abs(x), lanes::Abs(y));
   sums.l = First ? length : lanes::Add(sums.l, length);
   sums.n = First ? n : lanes::Add(sums.n, n);
-  (void)d;
   return {x, y, lanes::Mul(l.sz, qz)};
 }
 
@@ -227,16 +229,17 @@ template <class D, int KX, int KY, int KZ, int Corner>
 OSTREL_ALWAYS_INLINE ShearedLanes<D> ShearCorner(D d, const TriangleLanes<D>& l, const vTPoint3<float>* vertices,
                                                  const std::uint32_t* indices, const float* padded, std::size_t i,
                                                  BoundSums<D>& sums) {
-  const float* rows[D::kLanes];
   if (indices) {
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(vertices);
     const std::uint32_t* k = indices + 3 * i + Corner;
-    for (int j = 0; j < D::kLanes; ++j) rows[j] = EndingAt(base, k[3 * j], padded);
-    return ShearRows<D, KX, KY, KZ, true, Corner == 0>(d, l, rows, sums);
+    auto address = [&](int j) OSTREL_ALWAYS_INLINE_LAMBDA { return EndingAt(base, k[3 * j], padded); };
+    return ShearRows<D, KX, KY, KZ, true, Corner == 0>(d, l, address, sums);
   }
   const vTPoint3<float>* first = vertices + 3 * i + Corner;
-  for (int j = 0; j < D::kLanes; ++j) rows[j] = Corner == 2 ? EndingAt(first[3 * j]) : StartingAt(first[3 * j]);
-  return ShearRows<D, KX, KY, KZ, Corner == 2, Corner == 0>(d, l, rows, sums);
+  auto address = [&](int j) OSTREL_ALWAYS_INLINE_LAMBDA {
+    return Corner == 2 ? EndingAt(first[3 * j]) : StartingAt(first[3 * j]);
+  };
+  return ShearRows<D, KX, KY, KZ, Corner == 2, Corner == 0>(d, l, address, sums);
 }
 
 // EdgeBound over lanes, from the sums: (l 2^-19 + 2^-118) n, NaN below
