@@ -334,7 +334,7 @@ template <int Width, typename Block>
 OSTREL_ALWAYS_INLINE bool ClosestTriangleOver(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
                                               const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
                                               vTRayHit<float>& hit, bool cullBackFaces, Block block) {
-  auto single = [&](std::size_t i, float& t) {
+  auto single = [&](std::size_t i, float& t) OSTREL_ALWAYS_INLINE_LAMBDA {
     float u, v;
     return OneTriangle(r, vertices, indices, i, tMin, tMax, cullBackFaces, t, u, v);
   };
