@@ -47,22 +47,22 @@
   CLASS(X, EACH, collectVisible, vFrustum, _CollectVisible, CollectVisible) \
   CLASS(X, EACH, classifyBoxArrays, vFrustum, _ClassifyBoxArrays, ClassifyBoxArrays) \
   CLASS(X, EACH, collectVisibleArrays, vFrustum, _CollectVisibleArrays, CollectVisibleArrays) \
-  CLASS(X, FIXED, transformBoxes, vBoxVolume, _TransformArray, _TransformArrayDefault, _TransformArrayAVX) \
-  CLASS(X, FIXED, transformBoxesEach, vBoxVolume, _TransformArrayEach, _TransformArrayEachDefault, _TransformArrayEachAVX) \
-  MATRIX(X, FIXED, productArrayF, vMatrix44f, _MultiplyArray, _MultiplyArrayDefault, _MultiplyArrayAVX) \
-  MATRIX(X, FIXED, productArrayFA, vMatrix44fA, _MultiplyArray, _MultiplyArrayDefault, _MultiplyArrayAVX) \
-  MATRIX(X, FIXED, productArrayD, vMatrix44d, _MultiplyArray, _MultiplyArrayDefault, _MultiplyArrayAVX) \
-  MATRIX(X, FIXED, productArrayDA, vMatrix44dA, _MultiplyArray, _MultiplyArrayDefault, _MultiplyArrayAVX) \
-  MATRIX(X, FIXED, transformPointsF, vMatrix44f, _TransformPoints, _TransformPointsDefault, _TransformPointsAVX) \
-  MATRIX(X, FIXED, transformPointsFA, vMatrix44fA, _TransformPoints, _TransformPointsDefault, _TransformPointsAVX) \
+  CLASS(X, EACH, transformBoxes, vBoxVolume, _TransformArray, TransformArray) \
+  CLASS(X, EACH, transformBoxesEach, vBoxVolume, _TransformArrayEach, TransformArrayEach) \
+  MATRIX(X, EACH, productArrayF, vMatrix44f, _MultiplyArray, MultiplyArray) \
+  MATRIX(X, EACH, productArrayFA, vMatrix44fA, _MultiplyArray, MultiplyArray) \
+  MATRIX(X, EACH, productArrayD, vMatrix44d, _MultiplyArray, MultiplyArray) \
+  MATRIX(X, EACH, productArrayDA, vMatrix44dA, _MultiplyArray, MultiplyArray) \
+  MATRIX(X, EACH, transformPointsF, vMatrix44f, _TransformPoints, TransformPoints) \
+  MATRIX(X, EACH, transformPointsFA, vMatrix44fA, _TransformPoints, TransformPoints) \
   MATRIX(X, FIXED, normalMatricesF, vMatrix44f, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
   MATRIX(X, FIXED, normalMatricesFA, vMatrix44fA, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
   MATRIX(X, FIXED, normalMatricesD, vMatrix44d, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
   MATRIX(X, FIXED, normalMatricesDA, vMatrix44dA, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
-  MATRIX(X, FIXED, hierarchyF, vMatrix44f, _UpdateHierarchy, _UpdateHierarchyDefault, _UpdateHierarchyAVX) \
-  MATRIX(X, FIXED, hierarchyFA, vMatrix44fA, _UpdateHierarchy, _UpdateHierarchyDefault, _UpdateHierarchyAVX) \
-  MATRIX(X, FIXED, hierarchyD, vMatrix44d, _UpdateHierarchy, _UpdateHierarchyDefault, _UpdateHierarchyAVX) \
-  MATRIX(X, FIXED, hierarchyDA, vMatrix44dA, _UpdateHierarchy, _UpdateHierarchyDefault, _UpdateHierarchyAVX) \
+  MATRIX(X, EACH, hierarchyF, vMatrix44f, _UpdateHierarchy, UpdateHierarchy) \
+  MATRIX(X, EACH, hierarchyFA, vMatrix44fA, _UpdateHierarchy, UpdateHierarchy) \
+  MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
+  MATRIX(X, EACH, hierarchyDA, vMatrix44dA, _UpdateHierarchy, UpdateHierarchy) \
   CLASS(X, FIXED, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, _ComputeEyeRelativeArrayDefault, _ComputeEyeRelativeArrayAVX) \
   CLASS(X, EACH, closestBox, vRayKernels, _ClosestBox, ClosestBox) \
   CLASS(X, EACH, intersectBoxes, vRayKernels, _IntersectBoxes, IntersectBoxes) \
