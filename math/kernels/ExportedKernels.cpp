@@ -10,6 +10,7 @@
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Ray.h"
 #include "kernels/KernelSets.h"
 
 namespace QTR {
@@ -40,6 +41,19 @@ std::size_t vFrustum::_CollectVisibleDefault(const vFrustum& frustum, const vBox
 void vFrustum::_ClassifyBoxArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
                                          std::uint8_t* out) {
   load::ClassifyBoxArrays(frustum, boxes, n, out);
+}
+bool vRayKernels::_ClosestBoxDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                                     vTRayHit<float>& hit) {
+  return load::ClosestBox(ray, boxes, n, tMin, tMax, hit);
+}
+void vRayKernels::_IntersectBoxesDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin,
+                                         float tMax, float* t) {
+  load::IntersectBoxes(ray, boxes, n, tMin, tMax, t);
+}
+bool vRayKernels::_ClosestTriangleDefault(const vRayf& ray, const vTPoint3<float>* vertices,
+                                          const std::uint32_t* indices, std::size_t nTriangles, float tMin, float tMax,
+                                          vTRayHit<float>& hit, bool cullBackFaces) {
+  return load::ClosestTriangle(ray, vertices, indices, nTriangles, tMin, tMax, hit, cullBackFaces);
 }
 std::size_t vFrustum::_CollectVisibleArraysDefault(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
                                                    std::uint32_t* indices) {
@@ -132,6 +146,19 @@ std::size_t vFrustum::_CollectVisibleAVX(const vFrustum& frustum, const vBoxVolu
 void vFrustum::_ClassifyBoxArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
                                      std::uint8_t* out) {
   kernels::avx::ClassifyBoxArrays(frustum, boxes, n, out);
+}
+bool vRayKernels::_ClosestBoxAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                                 vTRayHit<float>& hit) {
+  return kernels::avx::ClosestBox(ray, boxes, n, tMin, tMax, hit);
+}
+void vRayKernels::_IntersectBoxesAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
+                                     float* t) {
+  kernels::avx::IntersectBoxes(ray, boxes, n, tMin, tMax, t);
+}
+bool vRayKernels::_ClosestTriangleAVX(const vRayf& ray, const vTPoint3<float>* vertices, const std::uint32_t* indices,
+                                      std::size_t nTriangles, float tMin, float tMax, vTRayHit<float>& hit,
+                                      bool cullBackFaces) {
+  return kernels::avx::ClosestTriangle(ray, vertices, indices, nTriangles, tMin, tMax, hit, cullBackFaces);
 }
 std::size_t vFrustum::_CollectVisibleArraysAVX(const vFrustum& frustum, const vBoxArrays& boxes, std::size_t n,
                                                std::uint32_t* indices) {

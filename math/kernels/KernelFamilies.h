@@ -64,7 +64,7 @@
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyDA, vMatrix44dA, _UpdateHierarchy, UpdateHierarchy) \
   CLASS(X, EACH, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, ComputeEyeRelativeArray) \
-  CLASS(X, FIXED, closestBox, vRayKernels, _ClosestBox, _ClosestBoxDefault, _ClosestBoxAVX) \
-  CLASS(X, FIXED, intersectBoxes, vRayKernels, _IntersectBoxes, _IntersectBoxesDefault, _IntersectBoxesAVX) \
-  CLASS(X, FIXED, closestTriangle, vRayKernels, _ClosestTriangle, _ClosestTriangleDefault, _ClosestTriangleAVX)
+  CLASS(X, EACH, closestBox, vRayKernels, _ClosestBox, ClosestBox) \
+  CLASS(X, EACH, intersectBoxes, vRayKernels, _IntersectBoxes, IntersectBoxes) \
+  CLASS(X, EACH, closestTriangle, vRayKernels, _ClosestTriangle, ClosestTriangle)
 // clang-format on
