@@ -12,10 +12,12 @@
 // doubles, so the one rounding that matters is the last. The float functions
 // do the same in plain double and round once to float.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "OstrelMath/detail/Layout.h"
 #include "types/DoubleDouble.h"
 #include "types/InverseTrigonometryInternal.h"
 
@@ -245,5 +247,45 @@ float Acos(float x) {
   const double twice = 2.0 * (r + r * AsinTail(z));
   return static_cast<float>(dx > 0 ? twice : kPi.hi - twice);
 }
+
+// ---- over arrays: a loop of the per-call functions above, compiled in this
+// unit, so every element has their bits.
+
+namespace {
+template <typename T, typename Function>
+inline void EachElement(const T* x, T* out, std::size_t n, Function function) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = function(x[i]);
+}
+
+template <typename T>
+inline void Atan2Array(const T* y, const T* x, T* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, y, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = detail::Atan2Of(y[i], x[i]);
+}
+}  // namespace
+
+void Asin(const double* x, double* out, std::size_t n) {
+  EachElement(x, out, n, [](double v) { return Asin(v); });
+}
+void Acos(const double* x, double* out, std::size_t n) {
+  EachElement(x, out, n, [](double v) { return Acos(v); });
+}
+void Atan(const double* x, double* out, std::size_t n) {
+  EachElement(x, out, n, [](double v) { return detail::Atan2Of(v, 1.0); });
+}
+void Atan2(const double* y, const double* x, double* out, std::size_t n) { Atan2Array(y, x, out, n); }
+
+void Asin(const float* x, float* out, std::size_t n) {
+  EachElement(x, out, n, [](float v) { return Asin(v); });
+}
+void Acos(const float* x, float* out, std::size_t n) {
+  EachElement(x, out, n, [](float v) { return Acos(v); });
+}
+void Atan(const float* x, float* out, std::size_t n) {
+  EachElement(x, out, n, [](float v) { return detail::Atan2Of(v, 1.0f); });
+}
+void Atan2(const float* y, const float* x, float* out, std::size_t n) { Atan2Array(y, x, out, n); }
 
 }  // namespace QTR

@@ -4,7 +4,10 @@
 // compiler, flags or C library.
 #include "OstrelMath/Quaternion.h"
 
+#include <cstddef>
 #include <limits>
+
+#include "OstrelMath/detail/Layout.h"
 
 #include "types/InverseTrigonometryInternal.h"
 #include "types/RotationBodies.h"
@@ -257,6 +260,70 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
   return vTQuaternion<T>::Rotate(q, p);
 }
 
+// ---- over arrays: loops of the per-call bodies above, in this unit, so
+// every element has their bits.
+
+template <typename T>
+void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out,
+                                 std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, t, n * sizeof *t);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Slerp(a[i], b[i], t[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out,
+                                 std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Slerp(a[i], b[i], t);
+}
+
+template <typename T>
+void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out,
+                                 std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, t, n * sizeof *t);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Nlerp(a[i], b[i], t[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out,
+                                 std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Nlerp(a[i], b[i], t);
+}
+
+template <typename T>
+void vTQuaternion<T>::MultiplyArray(const vTQuaternion* a, const vTQuaternion* b, vTQuaternion* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Product(a[i], b[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
+  for (std::size_t i = 0; i < n; ++i) out[i] = detail::rotation::RotateVector(q[i], in[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
+  for (std::size_t i = 0; i < n; ++i) out[i] = vTPoint3<T>(detail::rotation::RotateVector(q[i], vTVector3<T>(in[i])));
+}
+
+template <typename T>
+void vTQuaternion<T>::ToMatrixArray(const vTQuaternion* q, vTMatrix44<T, false>* out, std::size_t n) {
+  detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
+  for (std::size_t i = 0; i < n; ++i) out[i] = detail::rotation::RotationMatrix<vTMatrix44<T, false>>(q[i]);
+}
+
 // Member by member, as the matrix builders are instantiated.
 #define OSTREL_QUATERNION_FUNCTIONS(T)                                                                \
   template vTQuaternion<T> vTQuaternion<T>::FromAxisAngle(const vTVector3<T>&, T);                    \
@@ -279,7 +346,22 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
   template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);        \
   template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);                 \
   template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                       \
-  template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);
+  template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);                         \
+  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,   \
+                                            vTQuaternion<T>*, std::size_t);                             \
+  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*, \
+                                            std::size_t);                                                        \
+  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,   \
+                                            vTQuaternion<T>*, std::size_t);                             \
+  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*, \
+                                            std::size_t);                                                        \
+  template void vTQuaternion<T>::MultiplyArray(const vTQuaternion<T>*, const vTQuaternion<T>*, vTQuaternion<T>*, \
+                                               std::size_t);                                                     \
+  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTVector3<T>*, vTVector3<T>*,         \
+                                             std::size_t);                                                       \
+  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTPoint3<T>*, vTPoint3<T>*,           \
+                                             std::size_t);                                                       \
+  template void vTQuaternion<T>::ToMatrixArray(const vTQuaternion<T>*, vTMatrix44<T, false>*, std::size_t);
 
 OSTREL_QUATERNION_FUNCTIONS(float)
 OSTREL_QUATERNION_FUNCTIONS(double)

@@ -2,7 +2,10 @@
 // from the C library, so the bits are the same wherever the library runs.
 // Every line is plain double arithmetic under -ffp-contract=off: each
 // product and sum is rounded on its own, in the order written.
+#include <cstddef>
 #include <cstdint>
+
+#include "OstrelMath/detail/Layout.h"
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
@@ -237,5 +240,47 @@ void detail::SinCosOf(float x, float& sine, float& cosine) {
 void SinCos(double x, double& sine, double& cosine) { detail::SinCosOf(x, sine, cosine); }
 
 void SinCos(float x, float& sine, float& cosine) { detail::SinCosOf(x, sine, cosine); }
+
+// ---- over arrays: a loop of the per-call functions above, compiled in this
+// unit, so every element has their bits.
+
+namespace {
+template <typename T>
+inline void SinCosArray(const T* x, T* sine, T* cosine, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(sine, x, n * sizeof(T));
+  detail::AssertInPlaceOrDisjoint(cosine, x, n * sizeof(T));
+  detail::AssertDisjoint(sine, n * sizeof(T), cosine, n * sizeof(T));
+  for (std::size_t i = 0; i < n; ++i) {
+    T s, c;
+    detail::SinCosOf(x[i], s, c);
+    sine[i] = s;
+    cosine[i] = c;
+  }
+}
+}  // namespace
+
+void Sin(const double* x, double* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Sin(x[i]);
+}
+
+void Cos(const double* x, double* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Cos(x[i]);
+}
+
+void SinCos(const double* x, double* sine, double* cosine, std::size_t n) { SinCosArray(x, sine, cosine, n); }
+
+void Sin(const float* x, float* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Sin(x[i]);
+}
+
+void Cos(const float* x, float* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Cos(x[i]);
+}
+
+void SinCos(const float* x, float* sine, float* cosine, std::size_t n) { SinCosArray(x, sine, cosine, n); }
 
 }  // namespace QTR

@@ -372,4 +372,9 @@ void vBoxVolume::ComputeEnclosingSphere(vTSphere<float>& sphere) const {
   sphere.radius = radius;
 }
 
+void vBoxVolume::ComputeEnclosingSpheres(const vBoxVolume* boxes, vTSphere<float>* out, std::size_t n) {
+  detail::AssertDisjoint(out, n * sizeof *out, boxes, n * sizeof *boxes);
+  for (std::size_t i = 0; i < n; ++i) boxes[i].vBoxVolume::ComputeEnclosingSphere(out[i]);
+}
+
 }  // namespace QTR
