@@ -366,10 +366,12 @@ void vBoxVolume::ComputeEnclosingSphere(vTSphere<float>& sphere) const {
   // relative in all, with the differences above); the margin of 2^-49
   // covers that before the radius is rounded up to float.
   const double reach = std::sqrt(exactBox > rounded ? exactBox : rounded);
-  float radius = static_cast<float>(reach);
-  if (std::isfinite(radius) && static_cast<double>(radius) < reach * (1 + 0x1p-49)) radius = NextUp(radius);
+  // The step up is taken on about half of all boxes, at random: added as 0
+  // or 1 to the bits rather than branched on.
+  const float nearest = static_cast<float>(reach);
+  const bool up = std::isfinite(nearest) & (static_cast<double>(nearest) < reach * (1 + 0x1p-49));
   sphere.center = center;
-  sphere.radius = radius;
+  sphere.radius = bits::FromBits(bits::Bits(nearest) + static_cast<std::uint32_t>(up));
 }
 
 void vBoxVolume::ComputeEnclosingSpheres(const vBoxVolume* boxes, vTSphere<float>* out, std::size_t n) {
