@@ -306,7 +306,8 @@ struct Boxes {
     std::uniform_real_distribution<float> c(-100, 100), h(0.1f, 5);
     boxes.reserve(kCalls);
     for (std::size_t i = 0; i < kCalls; ++i)
-      boxes.emplace_back(QTR::vPoint3f(c(engine), c(engine), c(engine)), QTR::vPoint3f(h(engine), h(engine), h(engine)));
+      boxes.emplace_back(QTR::vPoint3f(c(engine), c(engine), c(engine)),
+                         QTR::vPoint3f(h(engine), h(engine), h(engine)));
   }
 };
 
@@ -446,12 +447,12 @@ BENCHMARK_TEMPLATE(OursAtan2Array, double)->Name("atan2_d/ostrel-array");
 BENCHMARK_TEMPLATE(PeerAtan2, double, p::LibcAtan2Double)->Name("atan2_d/libc");
 BENCHMARK_TEMPLATE(PeerAtan2, double, p::LibcAtan2Double, kRepeat)->Name("atan2_d/libc-repeat1024");
 BENCHMARK_TEMPLATE(PeerAtan2, double, pn::LibcAtan2Double)->Name("atan2_d/libc-native");
-#define OSTREL_UNARY_ROWS(name, T, ours, oursArray, libc, libcNative)                                        \
-  BENCHMARK_TEMPLATE(OursUnary, T, ours, kCalls)->Name(name "/ostrel");                                      \
-  BENCHMARK_TEMPLATE(OursUnary, T, ours, kRepeat)->Name(name "/ostrel-repeat1024");                          \
-  BENCHMARK_TEMPLATE(OursUnaryArray, T, oursArray)->Name(name "/ostrel-array");                              \
-  BENCHMARK_TEMPLATE(PeerUnary, T, libc)->Name(name "/libc");                                                \
-  BENCHMARK_TEMPLATE(PeerUnary, T, libc, kRepeat)->Name(name "/libc-repeat1024");                            \
+#define OSTREL_UNARY_ROWS(name, T, ours, oursArray, libc, libcNative)               \
+  BENCHMARK_TEMPLATE(OursUnary, T, ours, kCalls)->Name(name "/ostrel");             \
+  BENCHMARK_TEMPLATE(OursUnary, T, ours, kRepeat)->Name(name "/ostrel-repeat1024"); \
+  BENCHMARK_TEMPLATE(OursUnaryArray, T, oursArray)->Name(name "/ostrel-array");     \
+  BENCHMARK_TEMPLATE(PeerUnary, T, libc)->Name(name "/libc");                       \
+  BENCHMARK_TEMPLATE(PeerUnary, T, libc, kRepeat)->Name(name "/libc-repeat1024");   \
   BENCHMARK_TEMPLATE(PeerUnary, T, libcNative)->Name(name "/libc-native");
 OSTREL_UNARY_ROWS("asin_f", float, AsinF, AsinArrayF, p::LibcAsinFloat, pn::LibcAsinFloat)
 OSTREL_UNARY_ROWS("asin_d", double, AsinD, AsinArrayD, p::LibcAsinDouble, pn::LibcAsinDouble)

@@ -96,11 +96,8 @@ TYPED_TEST(TrigonometryArrays, EveryElementHasThePerCallBits) {
     void (*array)(const T*, T*, std::size_t);
     T (*single)(T);
   };
-  const Case cases[] = {{"Sin", &Sin, &Sin},
-                        {"Cos", &Cos, &Cos},
-                        {"Asin", &Asin, &Asin},
-                        {"Acos", &Acos, &Acos},
-                        {"Atan", &Atan, &Atan}};
+  const Case cases[] = {
+      {"Sin", &Sin, &Sin}, {"Cos", &Cos, &Cos}, {"Asin", &Asin, &Asin}, {"Acos", &Acos, &Acos}, {"Atan", &Atan, &Atan}};
   for (const Case& c : cases) {
     std::vector<T> out(n, T(7));
     c.array(args.data() + 1, out.data(), n);
@@ -185,7 +182,13 @@ QuaternionOperands<T> MakeQuaternionOperands(std::uint64_t seed, std::size_t cou
   std::mt19937_64 engine(seed);
   ostrel_test::RandomOperands<T> random(seed);
   std::uniform_real_distribution<T> unit(T(0), T(1));
-  const T ts[] = {T(0), -T(0), T(1), T(0.5), T(-0.25), T(1.5), std::numeric_limits<T>::quiet_NaN(),
+  const T ts[] = {T(0),
+                  -T(0),
+                  T(1),
+                  T(0.5),
+                  T(-0.25),
+                  T(1.5),
+                  std::numeric_limits<T>::quiet_NaN(),
                   std::numeric_limits<T>::infinity()};
   const T tiny = sizeof(T) == 4 ? T(1e-4) : T(1e-9);
   for (std::size_t i = 0; i < count; ++i) {

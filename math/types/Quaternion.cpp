@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "OstrelMath/detail/Layout.h"
-
 #include "types/InverseTrigonometryInternal.h"
 #include "types/RotationBodies.h"
 
@@ -273,8 +272,7 @@ void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, c
 }
 
 template <typename T>
-void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out,
-                                 std::size_t n) {
+void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
   for (std::size_t i = 0; i < n; ++i) out[i] = Slerp(a[i], b[i], t);
@@ -290,8 +288,7 @@ void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, c
 }
 
 template <typename T>
-void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out,
-                                 std::size_t n) {
+void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
   for (std::size_t i = 0; i < n; ++i) out[i] = Nlerp(a[i], b[i], t);
@@ -325,42 +322,40 @@ void vTQuaternion<T>::ToMatrixArray(const vTQuaternion* q, vTMatrix44<T, false>*
 }
 
 // Member by member, as the matrix builders are instantiated.
-#define OSTREL_QUATERNION_FUNCTIONS(T)                                                                \
-  template vTQuaternion<T> vTQuaternion<T>::FromAxisAngle(const vTVector3<T>&, T);                    \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);          \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);           \
-  template vTQuaternion<T> vTQuaternion<T>::FromTo(const vTVector3<T>&, const vTVector3<T>&);         \
-  template vTQuaternion<T> vTQuaternion<T>::LookRotation(const vTVector3<T>&, const vTVector3<T>&);   \
-  template vTQuaternion<T> vTQuaternion<T>::FromEuler(const vTVector3<T>&, EEulerOrder);              \
-  template vTQuaternion<T> vTQuaternion<T>::Conjugate(const vTQuaternion<T>&);                        \
-  template vTQuaternion<T> vTQuaternion<T>::Inverse(const vTQuaternion<T>&);                          \
-  template vTQuaternion<T> vTQuaternion<T>::Normalized(const vTQuaternion<T>&);                       \
-  template T vTQuaternion<T>::Dot(const vTQuaternion<T>&, const vTQuaternion<T>&);                    \
-  template vTVector3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTVector3<T>&);         \
-  template vTPoint3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTPoint3<T>&);           \
-  template vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion<T>&);                    \
-  template vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T); \
-  template vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T); \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTQuaternion<T>&, EEulerOrder);            \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder);       \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);        \
-  template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);                 \
-  template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                       \
-  template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);                         \
-  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,   \
-                                            vTQuaternion<T>*, std::size_t);                             \
-  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*, \
-                                            std::size_t);                                                        \
-  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,   \
-                                            vTQuaternion<T>*, std::size_t);                             \
-  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*, \
-                                            std::size_t);                                                        \
-  template void vTQuaternion<T>::MultiplyArray(const vTQuaternion<T>*, const vTQuaternion<T>*, vTQuaternion<T>*, \
-                                               std::size_t);                                                     \
-  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTVector3<T>*, vTVector3<T>*,         \
-                                             std::size_t);                                                       \
-  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTPoint3<T>*, vTPoint3<T>*,           \
-                                             std::size_t);                                                       \
+#define OSTREL_QUATERNION_FUNCTIONS(T)                                                                                 \
+  template vTQuaternion<T> vTQuaternion<T>::FromAxisAngle(const vTVector3<T>&, T);                                     \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);                           \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);                            \
+  template vTQuaternion<T> vTQuaternion<T>::FromTo(const vTVector3<T>&, const vTVector3<T>&);                          \
+  template vTQuaternion<T> vTQuaternion<T>::LookRotation(const vTVector3<T>&, const vTVector3<T>&);                    \
+  template vTQuaternion<T> vTQuaternion<T>::FromEuler(const vTVector3<T>&, EEulerOrder);                               \
+  template vTQuaternion<T> vTQuaternion<T>::Conjugate(const vTQuaternion<T>&);                                         \
+  template vTQuaternion<T> vTQuaternion<T>::Inverse(const vTQuaternion<T>&);                                           \
+  template vTQuaternion<T> vTQuaternion<T>::Normalized(const vTQuaternion<T>&);                                        \
+  template T vTQuaternion<T>::Dot(const vTQuaternion<T>&, const vTQuaternion<T>&);                                     \
+  template vTVector3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTVector3<T>&);                          \
+  template vTPoint3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTPoint3<T>&);                            \
+  template vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion<T>&);                                     \
+  template vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T);                  \
+  template vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T);                  \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTQuaternion<T>&, EEulerOrder);                             \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder);                        \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);                         \
+  template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);                                  \
+  template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                                        \
+  template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);                                          \
+  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,                  \
+                                            vTQuaternion<T>*, std::size_t);                                            \
+  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*,       \
+                                            std::size_t);                                                              \
+  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,                  \
+                                            vTQuaternion<T>*, std::size_t);                                            \
+  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*,       \
+                                            std::size_t);                                                              \
+  template void vTQuaternion<T>::MultiplyArray(const vTQuaternion<T>*, const vTQuaternion<T>*, vTQuaternion<T>*,       \
+                                               std::size_t);                                                           \
+  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTVector3<T>*, vTVector3<T>*, std::size_t); \
+  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTPoint3<T>*, vTPoint3<T>*, std::size_t);   \
   template void vTQuaternion<T>::ToMatrixArray(const vTQuaternion<T>*, vTMatrix44<T, false>*, std::size_t);
 
 OSTREL_QUATERNION_FUNCTIONS(float)

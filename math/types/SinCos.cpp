@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "OstrelMath/detail/Layout.h"
-
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "OstrelMath/detail/Layout.h"
 #include "types/DoubleDouble.h"
 #include "types/SinCosInternal.h"
 
