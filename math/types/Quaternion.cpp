@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "OstrelMath/detail/Layout.h"
+#include "kernels/Lanes.h"
 #include "types/InverseTrigonometryInternal.h"
 #include "types/RotationBodies.h"
 
@@ -262,6 +263,82 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
 // ---- over arrays: loops of the per-call bodies above, in this unit, so
 // every element has their bits.
 
+namespace {
+
+// Four floats, one object's component per lane, with the arithmetic the
+// bodies of RotationBodies.h are written in: each lane runs exactly the
+// per-call steps.
+struct Lane4 {
+  lanes::Float4 v;
+};
+OSTREL_ALWAYS_INLINE Lane4 operator+(Lane4 a, Lane4 b) { return {lanes::Add(a.v, b.v)}; }
+OSTREL_ALWAYS_INLINE Lane4 operator-(Lane4 a, Lane4 b) { return {lanes::Sub(a.v, b.v)}; }
+OSTREL_ALWAYS_INLINE Lane4 operator*(Lane4 a, Lane4 b) { return {lanes::Mul(a.v, b.v)}; }
+
+using QuaternionLanes = detail::rotation::QuaternionParts<Lane4>;
+using VectorLanes = detail::rotation::VectorParts<Lane4>;
+
+// Four consecutive quaternions, x, y, z and w each in a register.
+OSTREL_ALWAYS_INLINE QuaternionLanes LoadQuaternions(const vQuatf* q) {
+  lanes::Float4 r0 = lanes::Load(&q[0].x), r1 = lanes::Load(&q[1].x), r2 = lanes::Load(&q[2].x),
+                r3 = lanes::Load(&q[3].x);
+  lanes::Transpose(r0, r1, r2, r3);
+  return {{r0}, {r1}, {r2}, {r3}};
+}
+
+OSTREL_ALWAYS_INLINE void StoreQuaternions(vQuatf* out, const QuaternionLanes& p) {
+  lanes::Float4 r0 = p.x.v, r1 = p.y.v, r2 = p.z.v, r3 = p.w.v;
+  lanes::Transpose(r0, r1, r2, r3);
+  lanes::Store(&out[0].x, r0);
+  lanes::Store(&out[1].x, r1);
+  lanes::Store(&out[2].x, r2);
+  lanes::Store(&out[3].x, r3);
+}
+
+// Four consecutive 12-byte vectors (or points): the first three read as 16
+// bytes (their fourth float is the next one's x, never used), the last as
+// 8 + 4, so nothing past the four is read.
+OSTREL_ALWAYS_INLINE VectorLanes LoadVectors(const float* v) {
+  lanes::Float4 r0 = lanes::Load(v), r1 = lanes::Load(v + 3), r2 = lanes::Load(v + 6);
+  lanes::Float4 r3 = lanes::MoveLowToHigh(lanes::LoadLowPair(lanes::ZeroFloats(), v + 9), lanes::LoadLow(v + 11));
+  lanes::Transpose(r0, r1, r2, r3);
+  return {{r0}, {r1}, {r2}};
+}
+
+// The four vectors back, in order: each 16-byte store's fourth float lands
+// on the next vector's x, which the next store then writes; the last is
+// stored as 8 + 4, so nothing past the four is written.
+OSTREL_ALWAYS_INLINE void StoreVectors(float* out, const VectorLanes& p) {
+  lanes::Float4 r0 = p.x.v, r1 = p.y.v, r2 = p.z.v, r3 = lanes::ZeroFloats();
+  lanes::Transpose(r0, r1, r2, r3);
+  lanes::Store(out, r0);
+  lanes::Store(out + 3, r1);
+  lanes::Store(out + 6, r2);
+  lanes::StoreLowPair(out + 9, r3);
+  out[11] = lanes::LowFloat(lanes::MoveHighToLow(r3, r3));
+}
+
+// The whole groups of four of the float arrays; each returns how many
+// objects it did (the double arrays: none, a loop of the per-call bodies).
+inline std::size_t MultiplyGroups(const vQuatf* a, const vQuatf* b, vQuatf* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    StoreQuaternions(out + i, detail::rotation::ProductParts(LoadQuaternions(a + i), LoadQuaternions(b + i)));
+  return i;
+}
+inline std::size_t MultiplyGroups(const vQuatd*, const vQuatd*, vQuatd*, std::size_t) { return 0; }
+
+inline std::size_t RotateGroups(const vQuatf* q, const float* in, float* out, std::size_t n) {
+  const Lane4 two{lanes::SplatFloat(2.0f)};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    StoreVectors(out + 3 * i, detail::rotation::RotateParts(LoadQuaternions(q + i), LoadVectors(in + 3 * i), two));
+  return i;
+}
+inline std::size_t RotateGroups(const vQuatd*, const double*, double*, std::size_t) { return 0; }
+
+}  // namespace
+
 template <typename T>
 void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out,
                                  std::size_t n) {
@@ -298,21 +375,23 @@ template <typename T>
 void vTQuaternion<T>::MultiplyArray(const vTQuaternion* a, const vTQuaternion* b, vTQuaternion* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
-  for (std::size_t i = 0; i < n; ++i) out[i] = Product(a[i], b[i]);
+  for (std::size_t i = MultiplyGroups(a, b, out, n); i < n; ++i) out[i] = Product(a[i], b[i]);
 }
 
 template <typename T>
 void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
   detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
-  for (std::size_t i = 0; i < n; ++i) out[i] = detail::rotation::RotateVector(q[i], in[i]);
+  for (std::size_t i = RotateGroups(q, reinterpret_cast<const T*>(in), reinterpret_cast<T*>(out), n); i < n; ++i)
+    out[i] = detail::rotation::RotateVector(q[i], in[i]);
 }
 
 template <typename T>
 void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
   detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
-  for (std::size_t i = 0; i < n; ++i) out[i] = vTPoint3<T>(detail::rotation::RotateVector(q[i], vTVector3<T>(in[i])));
+  for (std::size_t i = RotateGroups(q, reinterpret_cast<const T*>(in), reinterpret_cast<T*>(out), n); i < n; ++i)
+    out[i] = vTPoint3<T>(detail::rotation::RotateVector(q[i], vTVector3<T>(in[i])));
 }
 
 template <typename T>

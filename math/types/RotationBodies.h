@@ -99,21 +99,47 @@ inline M RotationMatrix(const vTQuaternion<T>& q) {
   return M(b[0][0], b[1][0], b[2][0], 0, b[0][1], b[1][1], b[2][1], 0, b[0][2], b[1][2], b[2][2], 0, 0, 0, 0, 1);
 }
 
+// The components of quaternions and vectors one by one: V is T for one
+// object, or a lane type with +, - and * for as many objects as it has lanes
+// (the array forms), so that both run exactly these steps.
+template <typename V>
+struct QuaternionParts {
+  V x, y, z, w;
+};
+template <typename V>
+struct VectorParts {
+  V x, y, z;
+};
+
+// Rotate(q, v) of Quaternion.h: t = 2 Cross(u, v), v + w t + Cross(u, t)
+// for u = (q.x, q.y, q.z); two is 2 as a V.
+template <typename V>
+inline VectorParts<V> RotateParts(const QuaternionParts<V>& q, const VectorParts<V>& v, const V& two) {
+  const V cx = q.y * v.z - q.z * v.y, cy = q.z * v.x - q.x * v.z, cz = q.x * v.y - q.y * v.x;
+  const V tx = two * cx, ty = two * cy, tz = two * cz;
+  const V dx = q.y * tz - q.z * ty, dy = q.z * tx - q.x * tz, dz = q.x * ty - q.y * tx;
+  return {(v.x + q.w * tx) + dx, (v.y + q.w * ty) + dy, (v.z + q.w * tz) + dz};
+}
+
+// The Hamilton product a * b in the order Quaternion.h states.
+template <typename V>
+inline QuaternionParts<V> ProductParts(const QuaternionParts<V>& a, const QuaternionParts<V>& b) {
+  return {((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y, ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
+          ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w, ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
+}
+
 // Rotate(q, v) of Quaternion.h.
 template <typename T>
 inline vTVector3<T> RotateVector(const vTQuaternion<T>& q, const vTVector3<T>& v) {
-  const vTVector3<T> u(q.x, q.y, q.z);
-  const vTVector3<T> c = algebra::Cross(u, v);
-  const vTVector3<T> t(2 * c.x, 2 * c.y, 2 * c.z);
-  const vTVector3<T> d = algebra::Cross(u, t);
-  return {(v.x + q.w * t.x) + d.x, (v.y + q.w * t.y) + d.y, (v.z + q.w * t.z) + d.z};
+  const VectorParts<T> r = RotateParts<T>({q.x, q.y, q.z, q.w}, {v.x, v.y, v.z}, T(2));
+  return {r.x, r.y, r.z};
 }
 
 // The Hamilton product a * b in the order Quaternion.h states.
 template <typename T>
 inline vTQuaternion<T> Product(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
-  return {((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y, ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
-          ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w, ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
+  const QuaternionParts<T> p = ProductParts<T>({a.x, a.y, a.z, a.w}, {b.x, b.y, b.z, b.w});
+  return {p.x, p.y, p.z, p.w};
 }
 
 // The quaternion of a rotation block given by element (r, c) = at(r, c):
