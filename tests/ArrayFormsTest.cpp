@@ -330,3 +330,38 @@ TEST(EnclosingSpheresArray, EveryBoxHasThePerCallSphere) {
 }
 
 }  // namespace
+
+namespace {
+
+// ComposeTRS runs its float nodes four at a time: every node, whole groups
+// and the tail, with infinities, NaN, -0 and subnormals among t, r and s,
+// is FromTRS's bits.
+template <typename M>
+class ComposeArrays : public ::testing::Test {};
+using ComposedMatrices = ::testing::Types<vMatrix44f, vMatrix44fA, vMatrix44d>;
+TYPED_TEST_SUITE(ComposeArrays, ComposedMatrices);
+
+TYPED_TEST(ComposeArrays, EveryNodeHasFromTRSBits) {
+  using M = TypeParam;
+  using T = typename M::value_type;
+  ostrel_test::RandomOperands<T> random(41);
+  const auto value = [&](int i) { return i % 6 == 0 ? random.Special() : random.Ordinary(10); };
+  std::vector<vTVector3<T>> t, s;
+  std::vector<vTQuaternion<T>> r;
+  for (int i = 0; i < 103; ++i) {
+    t.emplace_back(value(i), value(i + 1), value(i + 2));
+    s.emplace_back(value(i + 3), value(i), value(i + 4));
+    r.push_back({value(i + 5), value(i), value(i + 1), value(i + 2)});
+  }
+  for (const std::size_t n : {std::size_t{103}, std::size_t{8}, std::size_t{3}}) {
+    std::vector<M> out(n + 1, M::Scaling(7, 7, 7));
+    M::ComposeTRS(out.data(), t.data() + 1, r.data() + 1, s.data() + 1, n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const M expected = M::FromTRS(t[i + 1], r[i + 1], s[i + 1]);
+      ASSERT_EQ(ostrel_test::FirstMismatch(out[i].m, expected.m), -1) << "node " << i << " of " << n;
+    }
+    EXPECT_EQ(out[n].m[0], T(7)) << "nothing written past n";
+  }
+}
+
+}  // namespace

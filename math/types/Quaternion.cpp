@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "OstrelMath/detail/Layout.h"
-#include "kernels/Lanes.h"
 #include "types/InverseTrigonometryInternal.h"
 #include "types/RotationBodies.h"
+#include "types/RotationLanes.h"
 
 namespace QTR {
 namespace {
@@ -265,58 +265,11 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
 
 namespace {
 
-// Four floats, one object's component per lane, with the arithmetic the
-// bodies of RotationBodies.h are written in: each lane runs exactly the
-// per-call steps.
-struct Lane4 {
-  lanes::Float4 v;
-};
-OSTREL_ALWAYS_INLINE Lane4 operator+(Lane4 a, Lane4 b) { return {lanes::Add(a.v, b.v)}; }
-OSTREL_ALWAYS_INLINE Lane4 operator-(Lane4 a, Lane4 b) { return {lanes::Sub(a.v, b.v)}; }
-OSTREL_ALWAYS_INLINE Lane4 operator*(Lane4 a, Lane4 b) { return {lanes::Mul(a.v, b.v)}; }
-
-using QuaternionLanes = detail::rotation::QuaternionParts<Lane4>;
-using VectorLanes = detail::rotation::VectorParts<Lane4>;
-
-// Four consecutive quaternions, x, y, z and w each in a register.
-OSTREL_ALWAYS_INLINE QuaternionLanes LoadQuaternions(const vQuatf* q) {
-  lanes::Float4 r0 = lanes::Load(&q[0].x), r1 = lanes::Load(&q[1].x), r2 = lanes::Load(&q[2].x),
-                r3 = lanes::Load(&q[3].x);
-  lanes::Transpose(r0, r1, r2, r3);
-  return {{r0}, {r1}, {r2}, {r3}};
-}
-
-OSTREL_ALWAYS_INLINE void StoreQuaternions(vQuatf* out, const QuaternionLanes& p) {
-  lanes::Float4 r0 = p.x.v, r1 = p.y.v, r2 = p.z.v, r3 = p.w.v;
-  lanes::Transpose(r0, r1, r2, r3);
-  lanes::Store(&out[0].x, r0);
-  lanes::Store(&out[1].x, r1);
-  lanes::Store(&out[2].x, r2);
-  lanes::Store(&out[3].x, r3);
-}
-
-// Four consecutive 12-byte vectors (or points): the first three read as 16
-// bytes (their fourth float is the next one's x, never used), the last as
-// 8 + 4, so nothing past the four is read.
-OSTREL_ALWAYS_INLINE VectorLanes LoadVectors(const float* v) {
-  lanes::Float4 r0 = lanes::Load(v), r1 = lanes::Load(v + 3), r2 = lanes::Load(v + 6);
-  lanes::Float4 r3 = lanes::MoveLowToHigh(lanes::LoadLowPair(lanes::ZeroFloats(), v + 9), lanes::LoadLow(v + 11));
-  lanes::Transpose(r0, r1, r2, r3);
-  return {{r0}, {r1}, {r2}};
-}
-
-// The four vectors back, in order: each 16-byte store's fourth float lands
-// on the next vector's x, which the next store then writes; the last is
-// stored as 8 + 4, so nothing past the four is written.
-OSTREL_ALWAYS_INLINE void StoreVectors(float* out, const VectorLanes& p) {
-  lanes::Float4 r0 = p.x.v, r1 = p.y.v, r2 = p.z.v, r3 = lanes::ZeroFloats();
-  lanes::Transpose(r0, r1, r2, r3);
-  lanes::Store(out, r0);
-  lanes::Store(out + 3, r1);
-  lanes::Store(out + 6, r2);
-  lanes::StoreLowPair(out + 9, r3);
-  out[11] = lanes::LowFloat(lanes::MoveHighToLow(r3, r3));
-}
+using detail::rotation::Lane4;
+using detail::rotation::LoadQuaternions;
+using detail::rotation::LoadVectors;
+using detail::rotation::StoreQuaternions;
+using detail::rotation::StoreVectors;
 
 // The whole groups of four of the float arrays; each returns how many
 // objects it did (the double arrays: none, a loop of the per-call bodies).

@@ -15,6 +15,18 @@ namespace QTR {
 namespace detail {
 namespace rotation {
 
+// The components of quaternions and vectors one by one: V is T for one
+// object, or a lane type with +, - and * for as many objects as it has lanes
+// (the array forms), so that both run exactly these steps.
+template <typename V>
+struct QuaternionParts {
+  V x, y, z, w;
+};
+template <typename V>
+struct VectorParts {
+  V x, y, z;
+};
+
 // The 3x3 rotation block of a unit quaternion, element (r, c) at b[r][c],
 // in the order of operations Matrix44.h states for Rotation(q).
 template <typename T>
@@ -33,26 +45,42 @@ inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
   b[2][2] = 1 - 2 * (xx + yy);
 }
 
+// The rotation-and-scale block of Translation t * Rotation(r) * Scaling(s)
+// as Matrix44.h states FromTRS: element (row, column) is m<row><column>.
+// V as for RotateParts; one and two are 1 and 2 as a V.
+template <typename V>
+struct ScaledBlockParts {
+  V m00, m10, m20, m01, m11, m21, m02, m12, m22;
+};
+template <typename V>
+inline ScaledBlockParts<V> ScaledBlock(const QuaternionParts<V>& r, const VectorParts<V>& s, const V& one,
+                                       const V& two) {
+  const V xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
+  const V xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
+  const V wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
+  return {(one - two * (yy + zz)) * s.x, (two * (xy + wz)) * s.x,       (two * (xz - wy)) * s.x,
+          (two * (xy - wz)) * s.y,       (one - two * (xx + zz)) * s.y, (two * (yz + wx)) * s.y,
+          (two * (xz + wy)) * s.z,       (two * (yz - wx)) * s.z,       (one - two * (xx + yy)) * s.z};
+}
+
 // Translation t * Rotation(r) * Scaling(s) as Matrix44.h states FromTRS.
 // Every element a named value, stored once in order: a block array here
 // made GCC spill it and reload it misaligned, stalling every node.
 template <typename M, typename T>
 inline void ComposeInto(M& out, const vTVector3<T>& t, const vTQuaternion<T>& r, const vTVector3<T>& s) {
-  const T xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
-  const T xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
-  const T wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
+  const ScaledBlockParts<T> b = ScaledBlock<T>({r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}, T(1), T(2));
   T* m = out.m;
-  m[0] = (1 - 2 * (yy + zz)) * s.x;
-  m[1] = (2 * (xy + wz)) * s.x;
-  m[2] = (2 * (xz - wy)) * s.x;
+  m[0] = b.m00;
+  m[1] = b.m10;
+  m[2] = b.m20;
   m[3] = 0;
-  m[4] = (2 * (xy - wz)) * s.y;
-  m[5] = (1 - 2 * (xx + zz)) * s.y;
-  m[6] = (2 * (yz + wx)) * s.y;
+  m[4] = b.m01;
+  m[5] = b.m11;
+  m[6] = b.m21;
   m[7] = 0;
-  m[8] = (2 * (xz + wy)) * s.z;
-  m[9] = (2 * (yz - wx)) * s.z;
-  m[10] = (1 - 2 * (xx + yy)) * s.z;
+  m[8] = b.m02;
+  m[9] = b.m12;
+  m[10] = b.m22;
   m[11] = 0;
   m[12] = t.x;
   m[13] = t.y;
@@ -98,18 +126,6 @@ inline M RotationMatrix(const vTQuaternion<T>& q) {
   Block(q, b);
   return M(b[0][0], b[1][0], b[2][0], 0, b[0][1], b[1][1], b[2][1], 0, b[0][2], b[1][2], b[2][2], 0, 0, 0, 0, 1);
 }
-
-// The components of quaternions and vectors one by one: V is T for one
-// object, or a lane type with +, - and * for as many objects as it has lanes
-// (the array forms), so that both run exactly these steps.
-template <typename V>
-struct QuaternionParts {
-  V x, y, z, w;
-};
-template <typename V>
-struct VectorParts {
-  V x, y, z;
-};
 
 // Rotate(q, v) of Quaternion.h: t = 2 Cross(u, v), v + w t + Cross(u, t)
 // for u = (q.x, q.y, q.z); two is 2 as a V.

@@ -1,0 +1,92 @@
+// Four floats objects at a time for the float array forms of the rotation
+// units: a lane type with the arithmetic the bodies of RotationBodies.h are
+// written in, so each lane runs exactly the per-call steps, and the loads
+// and stores that turn four consecutive objects into one register per
+// component and back. Over the 128-bit lanes layer (SSE2, or NEON on
+// AArch64); internal linkage, always inlined.
+#pragma once
+
+#include "OstrelMath/Quaternion.h"
+#include "kernels/Lanes.h"
+#include "types/RotationBodies.h"
+
+namespace QTR {
+namespace detail {
+namespace rotation {
+namespace {
+
+// Four floats, one object's component per lane, with the arithmetic the
+// bodies of RotationBodies.h are written in: each lane runs exactly the
+// per-call steps.
+struct Lane4 {
+  lanes::Float4 v;
+};
+OSTREL_ALWAYS_INLINE Lane4 operator+(Lane4 a, Lane4 b) { return {lanes::Add(a.v, b.v)}; }
+OSTREL_ALWAYS_INLINE Lane4 operator-(Lane4 a, Lane4 b) { return {lanes::Sub(a.v, b.v)}; }
+OSTREL_ALWAYS_INLINE Lane4 operator*(Lane4 a, Lane4 b) { return {lanes::Mul(a.v, b.v)}; }
+
+using QuaternionLanes = QuaternionParts<Lane4>;
+using VectorLanes = VectorParts<Lane4>;
+
+// Four consecutive quaternions, x, y, z and w each in a register.
+OSTREL_ALWAYS_INLINE QuaternionLanes LoadQuaternions(const vQuatf* q) {
+  lanes::Float4 r0 = lanes::Load(&q[0].x), r1 = lanes::Load(&q[1].x), r2 = lanes::Load(&q[2].x),
+                r3 = lanes::Load(&q[3].x);
+  lanes::Transpose(r0, r1, r2, r3);
+  return {{r0}, {r1}, {r2}, {r3}};
+}
+
+OSTREL_ALWAYS_INLINE void StoreQuaternions(vQuatf* out, const QuaternionLanes& p) {
+  lanes::Float4 r0 = p.x.v, r1 = p.y.v, r2 = p.z.v, r3 = p.w.v;
+  lanes::Transpose(r0, r1, r2, r3);
+  lanes::Store(&out[0].x, r0);
+  lanes::Store(&out[1].x, r1);
+  lanes::Store(&out[2].x, r2);
+  lanes::Store(&out[3].x, r3);
+}
+
+// Four consecutive 12-byte vectors (or points): the first three read as 16
+// bytes (their fourth float is the next one's x, never used), the last as
+// 8 + 4, so nothing past the four is read.
+OSTREL_ALWAYS_INLINE VectorLanes LoadVectors(const float* v) {
+  lanes::Float4 r0 = lanes::Load(v), r1 = lanes::Load(v + 3), r2 = lanes::Load(v + 6);
+  lanes::Float4 r3 = lanes::MoveLowToHigh(lanes::LoadLowPair(lanes::ZeroFloats(), v + 9), lanes::LoadLow(v + 11));
+  lanes::Transpose(r0, r1, r2, r3);
+  return {{r0}, {r1}, {r2}};
+}
+
+// The four vectors back, in order: each 16-byte store's fourth float lands
+// on the next vector's x, which the next store then writes; the last is
+// stored as 8 + 4, so nothing past the four is written.
+OSTREL_ALWAYS_INLINE void StoreVectors(float* out, const VectorLanes& p) {
+  lanes::Float4 r0 = p.x.v, r1 = p.y.v, r2 = p.z.v, r3 = lanes::ZeroFloats();
+  lanes::Transpose(r0, r1, r2, r3);
+  lanes::Store(out, r0);
+  lanes::Store(out + 3, r1);
+  lanes::Store(out + 6, r2);
+  lanes::StoreLowPair(out + 9, r3);
+  out[11] = lanes::LowFloat(lanes::MoveHighToLow(r3, r3));
+}
+
+// FromTRS of four consecutive nodes into their four matrices (column-major
+// float matrices, 64 bytes apart): each column gathered from the four nodes'
+// values by a transpose and stored whole.
+OSTREL_ALWAYS_INLINE void ComposeFour(float* out, const float* t, const vQuatf* r, const float* s) {
+  const Lane4 one{lanes::SplatFloat(1.0f)}, two{lanes::SplatFloat(2.0f)};
+  const VectorLanes translation = LoadVectors(t);
+  const ScaledBlockParts<Lane4> b = ScaledBlock(LoadQuaternions(r), LoadVectors(s), one, two);
+  const lanes::Float4 zero = lanes::ZeroFloats();
+  lanes::Float4 c[4][4] = {{b.m00.v, b.m10.v, b.m20.v, zero},
+                           {b.m01.v, b.m11.v, b.m21.v, zero},
+                           {b.m02.v, b.m12.v, b.m22.v, zero},
+                           {translation.x.v, translation.y.v, translation.z.v, one.v}};
+  for (int column = 0; column < 4; ++column) {
+    lanes::Transpose(c[column][0], c[column][1], c[column][2], c[column][3]);
+    for (int node = 0; node < 4; ++node) lanes::Store(out + 16 * node + 4 * column, c[column][node]);
+  }
+}
+
+}  // namespace
+}  // namespace rotation
+}  // namespace detail
+}  // namespace QTR
