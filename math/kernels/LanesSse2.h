@@ -56,6 +56,7 @@ OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return _mm_mul_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return _mm_mul_pd(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return _mm_div_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Div(Double2 a, Double2 b) { return _mm_div_pd(a, b); }
+OSTREL_ALWAYS_INLINE Double2 Sqrt(Double2 a) { return _mm_sqrt_pd(a); }
 OSTREL_ALWAYS_INLINE Float4 AddLow(Float4 a, Float4 b) { return _mm_add_ss(a, b); }
 OSTREL_ALWAYS_INLINE Double2 AddLow(Double2 a, Double2 b) { return _mm_add_sd(a, b); }
 OSTREL_ALWAYS_INLINE Double2 SubLow(Double2 a, Double2 b) { return _mm_sub_sd(a, b); }
@@ -70,6 +71,8 @@ OSTREL_ALWAYS_INLINE Float4 LessEqual(Float4 a, Float4 b) { return _mm_cmple_ps(
 OSTREL_ALWAYS_INLINE Float4 Equal(Float4 a, Float4 b) { return _mm_cmpeq_ps(a, b); }
 // Lanes where neither a nor b is NaN.
 OSTREL_ALWAYS_INLINE Float4 Ordered(Float4 a, Float4 b) { return _mm_cmpord_ps(a, b); }
+OSTREL_ALWAYS_INLINE Double2 Less(Double2 a, Double2 b) { return _mm_cmplt_pd(a, b); }
+OSTREL_ALWAYS_INLINE Double2 LessEqual(Double2 a, Double2 b) { return _mm_cmple_pd(a, b); }
 OSTREL_ALWAYS_INLINE Int4 Less(Int4 a, Int4 b) { return _mm_cmplt_epi32(a, b); }
 OSTREL_ALWAYS_INLINE Int4 Greater(Int4 a, Int4 b) { return _mm_cmpgt_epi32(a, b); }
 
@@ -80,6 +83,9 @@ OSTREL_ALWAYS_INLINE Float4 AndNot(Float4 a, Float4 b) { return _mm_andnot_ps(a,
 OSTREL_ALWAYS_INLINE Float4 Or(Float4 a, Float4 b) { return _mm_or_ps(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Xor(Float4 a, Float4 b) { return _mm_xor_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Xor(Double2 a, Double2 b) { return _mm_xor_pd(a, b); }
+OSTREL_ALWAYS_INLINE Double2 And(Double2 a, Double2 b) { return _mm_and_pd(a, b); }
+OSTREL_ALWAYS_INLINE Double2 AndNot(Double2 a, Double2 b) { return _mm_andnot_pd(a, b); }
+OSTREL_ALWAYS_INLINE Double2 Or(Double2 a, Double2 b) { return _mm_or_pd(a, b); }
 OSTREL_ALWAYS_INLINE int SignMask(Float4 v) { return _mm_movemask_ps(v); }
 
 // The same bits seen as another lane type.
@@ -96,6 +102,8 @@ OSTREL_ALWAYS_INLINE long long LowInt64(Int4 v) { return _mm_cvtsi128_si64(v); }
 /// Lanes 0, 1: the two doubles rounded to float (as the control register
 /// rounds); lanes 2, 3: zero.
 OSTREL_ALWAYS_INLINE Float4 NarrowToFloats(Double2 v) { return _mm_cvtpd_ps(v); }
+// Lanes 0 and 1 as doubles (exact; a signalling NaN comes out quiet).
+OSTREL_ALWAYS_INLINE Double2 WidenLowToDoubles(Float4 v) { return _mm_cvtps_pd(v); }
 
 // Conversions and narrowing with saturation.
 OSTREL_ALWAYS_INLINE Int4 TruncateToInts(Float4 v) { return _mm_cvttps_epi32(v); }

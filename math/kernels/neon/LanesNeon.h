@@ -56,6 +56,7 @@ OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return vmulq_f32(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return vmulq_f64(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return vdivq_f32(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Div(Double2 a, Double2 b) { return vdivq_f64(a, b); }
+OSTREL_ALWAYS_INLINE Double2 Sqrt(Double2 a) { return vsqrtq_f64(a); }
 OSTREL_ALWAYS_INLINE Float4 AddLow(Float4 a, Float4 b) {
   return vsetq_lane_f32(vgetq_lane_f32(a, 0) + vgetq_lane_f32(b, 0), a, 0);
 }
@@ -83,6 +84,8 @@ OSTREL_ALWAYS_INLINE Float4 Equal(Float4 a, Float4 b) { return vreinterpretq_f32
 OSTREL_ALWAYS_INLINE Float4 Ordered(Float4 a, Float4 b) {
   return vreinterpretq_f32_u32(vandq_u32(vceqq_f32(a, a), vceqq_f32(b, b)));
 }
+OSTREL_ALWAYS_INLINE Double2 Less(Double2 a, Double2 b) { return vreinterpretq_f64_u64(vcltq_f64(a, b)); }
+OSTREL_ALWAYS_INLINE Double2 LessEqual(Double2 a, Double2 b) { return vreinterpretq_f64_u64(vcleq_f64(a, b)); }
 OSTREL_ALWAYS_INLINE Int4 Less(Int4 a, Int4 b) { return vreinterpretq_s32_u32(vcltq_s32(a, b)); }
 OSTREL_ALWAYS_INLINE Int4 Greater(Int4 a, Int4 b) { return vreinterpretq_s32_u32(vcgtq_s32(a, b)); }
 
@@ -96,6 +99,15 @@ OSTREL_ALWAYS_INLINE Float4 Or(Float4 a, Float4 b) { return FromBits(vorrq_u32(B
 OSTREL_ALWAYS_INLINE Float4 Xor(Float4 a, Float4 b) { return FromBits(veorq_u32(Bits(a), Bits(b))); }
 OSTREL_ALWAYS_INLINE Double2 Xor(Double2 a, Double2 b) {
   return vreinterpretq_f64_u64(veorq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
+}
+OSTREL_ALWAYS_INLINE Double2 And(Double2 a, Double2 b) {
+  return vreinterpretq_f64_u64(vandq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
+}
+OSTREL_ALWAYS_INLINE Double2 AndNot(Double2 a, Double2 b) {
+  return vreinterpretq_f64_u64(vbicq_u64(vreinterpretq_u64_f64(b), vreinterpretq_u64_f64(a)));
+}
+OSTREL_ALWAYS_INLINE Double2 Or(Double2 a, Double2 b) {
+  return vreinterpretq_f64_u64(vorrq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
 }
 // No movemask: each lane's sign bit shifted to bit k, then summed.
 OSTREL_ALWAYS_INLINE int SignMask(Float4 v) {
@@ -116,6 +128,8 @@ OSTREL_ALWAYS_INLINE long long LowInt64(Int4 v) { return vgetq_lane_s64(vreinter
 
 // fcvtn rounds as the control register says, as cvtpd2ps does.
 OSTREL_ALWAYS_INLINE Float4 NarrowToFloats(Double2 v) { return vcombine_f32(vcvt_f32_f64(v), vdup_n_f32(0.0f)); }
+// Lanes 0 and 1 as doubles (exact; a signalling NaN comes out quiet).
+OSTREL_ALWAYS_INLINE Double2 WidenLowToDoubles(Float4 v) { return vcvt_f64_f32(vget_low_f32(v)); }
 
 // fcvtzs saturates and gives 0 for NaN; cvttps2dq gives 0x80000000 for both.
 OSTREL_ALWAYS_INLINE Int4 TruncateToInts(Float4 v) {
