@@ -56,6 +56,7 @@ OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return _mm_mul_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return _mm_mul_pd(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return _mm_div_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Div(Double2 a, Double2 b) { return _mm_div_pd(a, b); }
+OSTREL_ALWAYS_INLINE Float4 Sqrt(Float4 a) { return _mm_sqrt_ps(a); }
 OSTREL_ALWAYS_INLINE Double2 Sqrt(Double2 a) { return _mm_sqrt_pd(a); }
 OSTREL_ALWAYS_INLINE Float4 AddLow(Float4 a, Float4 b) { return _mm_add_ss(a, b); }
 OSTREL_ALWAYS_INLINE Double2 AddLow(Double2 a, Double2 b) { return _mm_add_sd(a, b); }

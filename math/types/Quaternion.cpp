@@ -200,8 +200,9 @@ vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion
 template <typename T>
 vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
   const vTQuaternion e = Dot(a, b) < 0 ? vTQuaternion{-b.x, -b.y, -b.z, -b.w} : b;
-  const T u = 1 - t;
-  return NormalizedOf(vTQuaternion<T>{a.x * u + e.x * t, a.y * u + e.y * t, a.z * u + e.z * t, a.w * u + e.w * t});
+  const detail::rotation::QuaternionParts<T> q =
+      detail::rotation::NlerpParts<T>({a.x, a.y, a.z, a.w}, {e.x, e.y, e.z, e.w}, t, T(1));
+  return {q.x, q.y, q.z, q.w};
 }
 
 template <typename T>
@@ -290,6 +291,26 @@ inline std::size_t RotateGroups(const vQuatf* q, const float* in, float* out, st
 }
 inline std::size_t RotateGroups(const vQuatd*, const double*, double*, std::size_t) { return 0; }
 
+inline std::size_t RotationGroups(const vQuatf* q, vTMatrix44<float, false>* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) detail::rotation::RotationFour(out[i].m, q + i);
+  return i;
+}
+inline std::size_t RotationGroups(const vQuatd*, vTMatrix44<double, false>*, std::size_t) { return 0; }
+
+// t: one value (Each false) or one per pair.
+template <bool Each>
+inline std::size_t NlerpGroups(const vQuatf* a, const vQuatf* b, const float* t, vQuatf* out, std::size_t n) {
+  std::size_t i = 0;
+  const lanes::Float4 one = lanes::SplatFloat(*t);
+  for (; i + 4 <= n; i += 4) detail::rotation::NlerpFour(out + i, a + i, b + i, Each ? lanes::Load(t + i) : one);
+  return i;
+}
+template <bool Each>
+inline std::size_t NlerpGroups(const vQuatd*, const vQuatd*, const double*, vQuatd*, std::size_t) {
+  return 0;
+}
+
 }  // namespace
 
 template <typename T>
@@ -314,14 +335,14 @@ void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, c
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
   detail::AssertDisjoint(out, n * sizeof *out, t, n * sizeof *t);
-  for (std::size_t i = 0; i < n; ++i) out[i] = Nlerp(a[i], b[i], t[i]);
+  for (std::size_t i = n >= 4 ? NlerpGroups<true>(a, b, t, out, n) : 0; i < n; ++i) out[i] = Nlerp(a[i], b[i], t[i]);
 }
 
 template <typename T>
 void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
-  for (std::size_t i = 0; i < n; ++i) out[i] = Nlerp(a[i], b[i], t);
+  for (std::size_t i = NlerpGroups<false>(a, b, &t, out, n); i < n; ++i) out[i] = Nlerp(a[i], b[i], t);
 }
 
 template <typename T>
@@ -350,7 +371,8 @@ void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTPoint3<T>* in, 
 template <typename T>
 void vTQuaternion<T>::ToMatrixArray(const vTQuaternion* q, vTMatrix44<T, false>* out, std::size_t n) {
   detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
-  for (std::size_t i = 0; i < n; ++i) out[i] = detail::rotation::RotationMatrix<vTMatrix44<T, false>>(q[i]);
+  for (std::size_t i = RotationGroups(q, out, n); i < n; ++i)
+    out[i] = detail::rotation::RotationMatrix<vTMatrix44<T, false>>(q[i]);
 }
 
 // Member by member, as the matrix builders are instantiated.

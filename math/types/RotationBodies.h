@@ -15,6 +15,9 @@ namespace QTR {
 namespace detail {
 namespace rotation {
 
+inline float SquareRoot(float x) { return std::sqrt(x); }
+inline double SquareRoot(double x) { return std::sqrt(x); }
+
 // The components of quaternions and vectors one by one: V is T for one
 // object, or a lane type with +, - and * for as many objects as it has lanes
 // (the array forms), so that both run exactly these steps.
@@ -27,40 +30,49 @@ struct VectorParts {
   V x, y, z;
 };
 
-// The 3x3 rotation block of a unit quaternion, element (r, c) at b[r][c],
-// in the order of operations Matrix44.h states for Rotation(q).
-template <typename T>
-inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
-  const T xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-  const T xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-  const T wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  b[0][0] = 1 - 2 * (yy + zz);
-  b[0][1] = 2 * (xy - wz);
-  b[0][2] = 2 * (xz + wy);
-  b[1][0] = 2 * (xy + wz);
-  b[1][1] = 1 - 2 * (xx + zz);
-  b[1][2] = 2 * (yz - wx);
-  b[2][0] = 2 * (xz - wy);
-  b[2][1] = 2 * (yz + wx);
-  b[2][2] = 1 - 2 * (xx + yy);
-}
-
-// The rotation-and-scale block of Translation t * Rotation(r) * Scaling(s)
-// as Matrix44.h states FromTRS: element (row, column) is m<row><column>.
-// V as for RotateParts; one and two are 1 and 2 as a V.
+// The 3x3 rotation block of a unit quaternion in the order of operations
+// Matrix44.h states for Rotation(q): element (row, column) is
+// m<row><column>. V as for RotateParts; one and two are 1 and 2 as a V.
 template <typename V>
-struct ScaledBlockParts {
+struct BlockParts {
   V m00, m10, m20, m01, m11, m21, m02, m12, m22;
 };
 template <typename V>
-inline ScaledBlockParts<V> ScaledBlock(const QuaternionParts<V>& r, const VectorParts<V>& s, const V& one,
-                                       const V& two) {
-  const V xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
-  const V xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
-  const V wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
-  return {(one - two * (yy + zz)) * s.x, (two * (xy + wz)) * s.x,       (two * (xz - wy)) * s.x,
-          (two * (xy - wz)) * s.y,       (one - two * (xx + zz)) * s.y, (two * (yz + wx)) * s.y,
-          (two * (xz + wy)) * s.z,       (two * (yz - wx)) * s.z,       (one - two * (xx + yy)) * s.z};
+inline BlockParts<V> RotationBlock(const QuaternionParts<V>& q, const V& one, const V& two) {
+  const V xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const V xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const V wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  return {one - two * (yy + zz), two * (xy + wz), two * (xz - wy), two * (xy - wz),      one - two * (xx + zz),
+          two * (yz + wx),       two * (xz + wy), two * (yz - wx), one - two * (xx + yy)};
+}
+
+// The same block, element (r, c) at b[r][c].
+template <typename T>
+inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
+  const BlockParts<T> m = RotationBlock<T>({q.x, q.y, q.z, q.w}, T(1), T(2));
+  b[0][0] = m.m00, b[0][1] = m.m01, b[0][2] = m.m02;
+  b[1][0] = m.m10, b[1][1] = m.m11, b[1][2] = m.m12;
+  b[2][0] = m.m20, b[2][1] = m.m21, b[2][2] = m.m22;
+}
+
+// The rotation-and-scale block of Translation t * Rotation(r) * Scaling(s)
+// as Matrix44.h states FromTRS: the rotation block's column k times s's k.
+template <typename V>
+inline BlockParts<V> ScaledBlock(const QuaternionParts<V>& r, const VectorParts<V>& s, const V& one, const V& two) {
+  const BlockParts<V> m = RotationBlock(r, one, two);
+  return {m.m00 * s.x, m.m10 * s.x, m.m20 * s.x, m.m01 * s.y, m.m11 * s.y,
+          m.m21 * s.y, m.m02 * s.z, m.m12 * s.z, m.m22 * s.z};
+}
+
+// Nlerp of Quaternion.h from a and e, the nearer of b and -b:
+// Normalized(a * (1 - t) + e * t).
+template <typename V>
+inline QuaternionParts<V> NlerpParts(const QuaternionParts<V>& a, const QuaternionParts<V>& e, const V& t,
+                                     const V& one) {
+  const V u = one - t;
+  const QuaternionParts<V> q = {a.x * u + e.x * t, a.y * u + e.y * t, a.z * u + e.z * t, a.w * u + e.w * t};
+  const V length = SquareRoot(((q.x * q.x + q.y * q.y) + q.z * q.z) + q.w * q.w);
+  return {q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
 // Translation t * Rotation(r) * Scaling(s) as Matrix44.h states FromTRS.
@@ -68,7 +80,7 @@ inline ScaledBlockParts<V> ScaledBlock(const QuaternionParts<V>& r, const Vector
 // made GCC spill it and reload it misaligned, stalling every node.
 template <typename M, typename T>
 inline void ComposeInto(M& out, const vTVector3<T>& t, const vTQuaternion<T>& r, const vTVector3<T>& s) {
-  const ScaledBlockParts<T> b = ScaledBlock<T>({r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}, T(1), T(2));
+  const BlockParts<T> b = ScaledBlock<T>({r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}, T(1), T(2));
   T* m = out.m;
   m[0] = b.m00;
   m[1] = b.m10;

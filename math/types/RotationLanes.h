@@ -24,6 +24,8 @@ struct Lane4 {
 OSTREL_ALWAYS_INLINE Lane4 operator+(Lane4 a, Lane4 b) { return {lanes::Add(a.v, b.v)}; }
 OSTREL_ALWAYS_INLINE Lane4 operator-(Lane4 a, Lane4 b) { return {lanes::Sub(a.v, b.v)}; }
 OSTREL_ALWAYS_INLINE Lane4 operator*(Lane4 a, Lane4 b) { return {lanes::Mul(a.v, b.v)}; }
+OSTREL_ALWAYS_INLINE Lane4 operator/(Lane4 a, Lane4 b) { return {lanes::Div(a.v, b.v)}; }
+OSTREL_ALWAYS_INLINE Lane4 SquareRoot(Lane4 a) { return {lanes::Sqrt(a.v)}; }
 
 using QuaternionLanes = QuaternionParts<Lane4>;
 using VectorLanes = VectorParts<Lane4>;
@@ -74,7 +76,7 @@ OSTREL_ALWAYS_INLINE void StoreVectors(float* out, const VectorLanes& p) {
 OSTREL_ALWAYS_INLINE void ComposeFour(float* out, const float* t, const vQuatf* r, const float* s) {
   const Lane4 one{lanes::SplatFloat(1.0f)}, two{lanes::SplatFloat(2.0f)};
   const VectorLanes translation = LoadVectors(t);
-  const ScaledBlockParts<Lane4> b = ScaledBlock(LoadQuaternions(r), LoadVectors(s), one, two);
+  const BlockParts<Lane4> b = ScaledBlock(LoadQuaternions(r), LoadVectors(s), one, two);
   const lanes::Float4 zero = lanes::ZeroFloats();
   lanes::Float4 c[4][4] = {{b.m00.v, b.m10.v, b.m20.v, zero},
                            {b.m01.v, b.m11.v, b.m21.v, zero},
@@ -84,6 +86,31 @@ OSTREL_ALWAYS_INLINE void ComposeFour(float* out, const float* t, const vQuatf* 
     lanes::Transpose(c[column][0], c[column][1], c[column][2], c[column][3]);
     for (int node = 0; node < 4; ++node) lanes::Store(out + 16 * node + 4 * column, c[column][node]);
   }
+}
+
+// ToMatrix of four consecutive quaternions into four float matrices.
+OSTREL_ALWAYS_INLINE void RotationFour(float* out, const vQuatf* q) {
+  const Lane4 one{lanes::SplatFloat(1.0f)}, two{lanes::SplatFloat(2.0f)};
+  const BlockParts<Lane4> b = RotationBlock(LoadQuaternions(q), one, two);
+  const lanes::Float4 zero = lanes::ZeroFloats(), last = lanes::SetFloats(1.0f, 0.0f, 0.0f, 0.0f);
+  lanes::Float4 c[3][4] = {
+      {b.m00.v, b.m10.v, b.m20.v, zero}, {b.m01.v, b.m11.v, b.m21.v, zero}, {b.m02.v, b.m12.v, b.m22.v, zero}};
+  for (int column = 0; column < 3; ++column) {
+    lanes::Transpose(c[column][0], c[column][1], c[column][2], c[column][3]);
+    for (int node = 0; node < 4; ++node) lanes::Store(out + 16 * node + 4 * column, c[column][node]);
+  }
+  for (int node = 0; node < 4; ++node) lanes::Store(out + 16 * node + 12, last);
+}
+
+// Nlerp of four consecutive pairs at t: b replaced by -b (its sign bits
+// flipped, as the per-call negation) where Dot(a, b) < 0.
+OSTREL_ALWAYS_INLINE void NlerpFour(vQuatf* out, const vQuatf* a, const vQuatf* b, lanes::Float4 t) {
+  const QuaternionLanes p = LoadQuaternions(a), q = LoadQuaternions(b);
+  const Lane4 dot = ((p.x * q.x + p.y * q.y) + p.z * q.z) + p.w * q.w;
+  const lanes::Float4 flip = lanes::And(lanes::Less(dot.v, lanes::ZeroFloats()), lanes::SplatFloat(-0.0f));
+  const QuaternionLanes e = {
+      {lanes::Xor(q.x.v, flip)}, {lanes::Xor(q.y.v, flip)}, {lanes::Xor(q.z.v, flip)}, {lanes::Xor(q.w.v, flip)}};
+  StoreQuaternions(out, NlerpParts(p, e, Lane4{t}, Lane4{lanes::SplatFloat(1.0f)}));
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return vmulq_f32(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return vmulq_f64(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return vdivq_f32(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Div(Double2 a, Double2 b) { return vdivq_f64(a, b); }
+OSTREL_ALWAYS_INLINE Float4 Sqrt(Float4 a) { return vsqrtq_f32(a); }
 OSTREL_ALWAYS_INLINE Double2 Sqrt(Double2 a) { return vsqrtq_f64(a); }
 OSTREL_ALWAYS_INLINE Float4 AddLow(Float4 a, Float4 b) {
   return vsetq_lane_f32(vgetq_lane_f32(a, 0) + vgetq_lane_f32(b, 0), a, 0);
