@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "OstrelMath/BoundingVolumes.h"
@@ -83,7 +85,13 @@ std::vector<T> Arguments(std::uint64_t seed, std::size_t randomCount) {
 template <typename T>
 class TrigonometryArrays : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(TrigonometryArrays, Precisions);
+struct PrecisionNames {
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same<T, float>::value ? "float" : "double";
+  }
+};
+TYPED_TEST_SUITE(TrigonometryArrays, Precisions, PrecisionNames);
 
 // Each unary array function against its per-call function, from a start one
 // element past an aligned one, at an odd count, then in place.
@@ -154,7 +162,7 @@ TYPED_TEST(TrigonometryArrays, ZeroCountTouchesNothing) {
 
 template <typename T>
 class QuaternionArrays : public ::testing::Test {};
-TYPED_TEST_SUITE(QuaternionArrays, Precisions);
+TYPED_TEST_SUITE(QuaternionArrays, Precisions, PrecisionNames);
 
 template <typename T>
 bool SameQuaternion(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
@@ -339,7 +347,13 @@ namespace {
 template <typename M>
 class ComposeArrays : public ::testing::Test {};
 using ComposedMatrices = ::testing::Types<vMatrix44f, vMatrix44fA, vMatrix44d>;
-TYPED_TEST_SUITE(ComposeArrays, ComposedMatrices);
+struct ComposedMatrixNames {
+  template <typename M>
+  static std::string GetName(int index) {
+    return index == 0 ? "vMatrix44f" : index == 1 ? "vMatrix44fA" : "vMatrix44d";
+  }
+};
+TYPED_TEST_SUITE(ComposeArrays, ComposedMatrices, ComposedMatrixNames);
 
 TYPED_TEST(ComposeArrays, EveryNodeHasFromTRSBits) {
   using M = TypeParam;
