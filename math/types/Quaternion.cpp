@@ -165,19 +165,27 @@ vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion& q) {
   return detail::rotation::RotationMatrix<vTMatrix44<T, false>>(q);
 }
 
+namespace {
+// The bodies of Slerp and Nlerp, for the per-call functions and the array
+// forms alike: a call of the exported member would go through the PLT.
 template <typename T>
-vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
+inline T DotOf(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
+}
+
+template <typename T>
+inline vTQuaternion<T> SlerpOf(const vTQuaternion<T>& a, const vTQuaternion<T>& b, T t) {
   // The nearer of b and -b, chosen without a branch (the sign is random
   // in practice): multiplying by -1 is the exact negation.
-  const T sign = Dot(a, b) < 0 ? T(-1) : T(1);
-  const vTQuaternion e{b.x * sign, b.y * sign, b.z * sign, b.w * sign};
+  const T sign = DotOf(a, b) < 0 ? T(-1) : T(1);
+  const vTQuaternion<T> e{b.x * sign, b.y * sign, b.z * sign, b.w * sign};
   if (t == 0) return a;
   if (t == 1) return e;
-  const vTQuaternion difference{a.x - e.x, a.y - e.y, a.z - e.z, a.w - e.w};
-  const vTQuaternion sum{a.x + e.x, a.y + e.y, a.z + e.z, a.w + e.w};
+  const vTQuaternion<T> difference{a.x - e.x, a.y - e.y, a.z - e.z, a.w - e.w};
+  const vTQuaternion<T> sum{a.x + e.x, a.y + e.y, a.z + e.z, a.w + e.w};
   // |a - e| and |a + e| are 2 sin(angle/2) and 2 cos(angle/2) (up to a
   // common length): the angle, its sine and its cosine without cancellation.
-  const T differenceSquared = Dot(difference, difference), sumSquared = Dot(sum, sum);
+  const T differenceSquared = DotOf(difference, difference), sumSquared = DotOf(sum, sum);
   const T d = std::sqrt(differenceSquared), s = std::sqrt(sumSquared);
   const T angle = 2 * Atan2Of(d, s);
   T wa, wb;
@@ -198,11 +206,23 @@ vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion
 }
 
 template <typename T>
-vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
-  const vTQuaternion e = Dot(a, b) < 0 ? vTQuaternion{-b.x, -b.y, -b.z, -b.w} : b;
+inline vTQuaternion<T> NlerpOf(const vTQuaternion<T>& a, const vTQuaternion<T>& b, T t) {
+  const vTQuaternion<T> e = DotOf(a, b) < 0 ? vTQuaternion<T>{-b.x, -b.y, -b.z, -b.w} : b;
   const detail::rotation::QuaternionParts<T> q =
       detail::rotation::NlerpParts<T>({a.x, a.y, a.z, a.w}, {e.x, e.y, e.z, e.w}, t, T(1));
   return {q.x, q.y, q.z, q.w};
+}
+
+}  // namespace
+
+template <typename T>
+vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
+  return SlerpOf(a, b, t);
+}
+
+template <typename T>
+vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
+  return NlerpOf(a, b, t);
 }
 
 template <typename T>
@@ -319,14 +339,14 @@ void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, c
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
   detail::AssertDisjoint(out, n * sizeof *out, t, n * sizeof *t);
-  for (std::size_t i = 0; i < n; ++i) out[i] = Slerp(a[i], b[i], t[i]);
+  for (std::size_t i = 0; i < n; ++i) out[i] = SlerpOf(a[i], b[i], t[i]);
 }
 
 template <typename T>
 void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
-  for (std::size_t i = 0; i < n; ++i) out[i] = Slerp(a[i], b[i], t);
+  for (std::size_t i = 0; i < n; ++i) out[i] = SlerpOf(a[i], b[i], t);
 }
 
 template <typename T>
@@ -335,14 +355,14 @@ void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, c
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
   detail::AssertDisjoint(out, n * sizeof *out, t, n * sizeof *t);
-  for (std::size_t i = n >= 4 ? NlerpGroups<true>(a, b, t, out, n) : 0; i < n; ++i) out[i] = Nlerp(a[i], b[i], t[i]);
+  for (std::size_t i = n >= 4 ? NlerpGroups<true>(a, b, t, out, n) : 0; i < n; ++i) out[i] = NlerpOf(a[i], b[i], t[i]);
 }
 
 template <typename T>
 void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
-  for (std::size_t i = NlerpGroups<false>(a, b, &t, out, n); i < n; ++i) out[i] = Nlerp(a[i], b[i], t);
+  for (std::size_t i = NlerpGroups<false>(a, b, &t, out, n); i < n; ++i) out[i] = NlerpOf(a[i], b[i], t);
 }
 
 template <typename T>
