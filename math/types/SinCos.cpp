@@ -167,38 +167,30 @@ inline DoubleDouble Reduce(double x, int& n) {
 
 inline bool IsFinite(double x) { return (Bits(x) & 0x7ff0000000000000ULL) != 0x7ff0000000000000ULL; }
 
+// The quadrant n (0 to 3) places sin r and cos r without a branch (n is
+// random over random arguments): sin x is sin r, cos r, -sin r, -cos r and
+// cos x is sin x of quadrant n + 1. The negation is the sign bit flipped,
+// as the unary minus is.
+inline double OfQuadrant(int n, double s, double c) {
+  const std::uint64_t odd = std::uint64_t{0} - static_cast<std::uint64_t>(n & 1);
+  const std::uint64_t flip = static_cast<std::uint64_t>(n & 2) << 62;
+  return DoubleFromBits(((Bits(s) & ~odd) | (Bits(c) & odd)) ^ flip);
+}
+
 }  // namespace
 
 double Sin(double x) {
   if (!IsFinite(x)) return x - x;  // NaN for infinities, the NaN itself for NaN
   int n;
   const DoubleDouble r = Reduce(x, n);
-  switch (n) {
-    case 0:
-      return SinPolynomial(r.hi, r.lo);
-    case 1:
-      return CosPolynomial(r.hi, r.lo);
-    case 2:
-      return -SinPolynomial(r.hi, r.lo);
-    default:
-      return -CosPolynomial(r.hi, r.lo);
-  }
+  return OfQuadrant(n, SinPolynomial(r.hi, r.lo), CosPolynomial(r.hi, r.lo));
 }
 
 double Cos(double x) {
   if (!IsFinite(x)) return x - x;
   int n;
   const DoubleDouble r = Reduce(x, n);
-  switch (n) {
-    case 0:
-      return CosPolynomial(r.hi, r.lo);
-    case 1:
-      return -SinPolynomial(r.hi, r.lo);
-    case 2:
-      return -CosPolynomial(r.hi, r.lo);
-    default:
-      return SinPolynomial(r.hi, r.lo);
-  }
+  return OfQuadrant(n + 1, SinPolynomial(r.hi, r.lo), CosPolynomial(r.hi, r.lo));
 }
 
 void detail::SinCosOf(double x, double& sine, double& cosine) {
@@ -209,20 +201,8 @@ void detail::SinCosOf(double x, double& sine, double& cosine) {
   int n;
   const DoubleDouble r = Reduce(x, n);
   const double s = SinPolynomial(r.hi, r.lo), c = CosPolynomial(r.hi, r.lo);
-  switch (n) {
-    case 0:
-      sine = s, cosine = c;
-      break;
-    case 1:
-      sine = c, cosine = -s;
-      break;
-    case 2:
-      sine = -s, cosine = -c;
-      break;
-    default:
-      sine = -c, cosine = s;
-      break;
-  }
+  sine = OfQuadrant(n, s, c);
+  cosine = OfQuadrant(n + 1, s, c);
 }
 
 float Sin(float x) { return static_cast<float>(Sin(static_cast<double>(x))); }
