@@ -52,6 +52,8 @@ OSTREL_ALWAYS_INLINE Float4 Add(Float4 a, Float4 b) { return _mm_add_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Add(Double2 a, Double2 b) { return _mm_add_pd(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Sub(Float4 a, Float4 b) { return _mm_sub_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Sub(Double2 a, Double2 b) { return _mm_sub_pd(a, b); }
+OSTREL_ALWAYS_INLINE Int4 Add(Int4 a, Int4 b) { return _mm_add_epi32(a, b); }
+OSTREL_ALWAYS_INLINE Int4 Sub(Int4 a, Int4 b) { return _mm_sub_epi32(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return _mm_mul_ps(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return _mm_mul_pd(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return _mm_div_ps(a, b); }

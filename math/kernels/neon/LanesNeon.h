@@ -52,6 +52,8 @@ OSTREL_ALWAYS_INLINE Float4 Add(Float4 a, Float4 b) { return vaddq_f32(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Add(Double2 a, Double2 b) { return vaddq_f64(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Sub(Float4 a, Float4 b) { return vsubq_f32(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Sub(Double2 a, Double2 b) { return vsubq_f64(a, b); }
+OSTREL_ALWAYS_INLINE Int4 Add(Int4 a, Int4 b) { return vaddq_s32(a, b); }
+OSTREL_ALWAYS_INLINE Int4 Sub(Int4 a, Int4 b) { return vsubq_s32(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return vmulq_f32(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return vmulq_f64(a, b); }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return vdivq_f32(a, b); }
