@@ -89,6 +89,11 @@ OSTREL_ALWAYS_INLINE Double2 Xor(Double2 a, Double2 b) { return _mm_xor_pd(a, b)
 OSTREL_ALWAYS_INLINE Double2 And(Double2 a, Double2 b) { return _mm_and_pd(a, b); }
 OSTREL_ALWAYS_INLINE Double2 AndNot(Double2 a, Double2 b) { return _mm_andnot_pd(a, b); }
 OSTREL_ALWAYS_INLINE Double2 Or(Double2 a, Double2 b) { return _mm_or_pd(a, b); }
+// a where mask (all-ones lanes), b elsewhere.
+OSTREL_ALWAYS_INLINE Float4 Select(Float4 mask, Float4 a, Float4 b) { return Or(And(mask, a), AndNot(mask, b)); }
+OSTREL_ALWAYS_INLINE Double2 Select(Double2 mask, Double2 a, Double2 b) {
+  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
 OSTREL_ALWAYS_INLINE int SignMask(Float4 v) { return _mm_movemask_ps(v); }
 
 // The same bits seen as another lane type.

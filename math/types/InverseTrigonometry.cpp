@@ -333,16 +333,9 @@ OSTREL_ALWAYS_INLINE Lane2 operator-(Lane2 a, Lane2 b) { return lanes::Sub(a.v, 
 OSTREL_ALWAYS_INLINE Lane2 operator*(Lane2 a, Lane2 b) { return lanes::Mul(a.v, b.v); }
 OSTREL_ALWAYS_INLINE Lane2 SquareRoot(Lane2 x) { return lanes::Sqrt(x.v); }
 
-// a where mask, else b.
-OSTREL_ALWAYS_INLINE lanes::Double2 Select(lanes::Double2 mask, lanes::Double2 a, lanes::Double2 b) {
-  return lanes::Or(lanes::And(mask, a), lanes::AndNot(mask, b));
-}
-OSTREL_ALWAYS_INLINE lanes::Float4 Select(lanes::Float4 mask, lanes::Float4 a, lanes::Float4 b) {
-  return lanes::Or(lanes::And(mask, a), lanes::AndNot(mask, b));
-}
 OSTREL_ALWAYS_INLINE Lane2 RatioWherePositive(Lane2 n, Lane2 d) {
   const lanes::Double2 positive = lanes::Less(lanes::ZeroDoubles(), d.v);
-  return lanes::And(positive, lanes::Div(n.v, Select(positive, d.v, lanes::SplatDouble(1.0))));
+  return lanes::And(positive, lanes::Div(n.v, lanes::Select(positive, d.v, lanes::SplatDouble(1.0))));
 }
 OSTREL_ALWAYS_INLINE Lane2 WithSignOf(Lane2 r, Lane2 s) {
   const lanes::Double2 sign = lanes::SplatDouble(-0.0);
@@ -364,24 +357,24 @@ OSTREL_ALWAYS_INLINE Branches BranchesOf(lanes::Double2 x) {
   const lanes::Double2 nearZero = lanes::LessEqual(ax, lanes::SplatDouble(0.5));
   const lanes::Double2 nearOne = lanes::AndNot(nearZero, lanes::LessEqual(ax, one));
   const Lane2 xNearZero = lanes::And(nearZero, x);
-  const Complement<Lane2> complement = ComplementOf(Lane2(Select(nearOne, ax, one)));
-  const Lane2 tail = AsinTail(Lane2(Select(nearZero, (xNearZero * xNearZero).v, complement.z.v)));
-  return {nearZero, nearOne, xNearZero, Select(nearOne, x, one), complement, tail};
+  const Complement<Lane2> complement = ComplementOf(Lane2(lanes::Select(nearOne, ax, one)));
+  const Lane2 tail = AsinTail(Lane2(lanes::Select(nearZero, (xNearZero * xNearZero).v, complement.z.v)));
+  return {nearZero, nearOne, xNearZero, lanes::Select(nearOne, x, one), complement, tail};
 }
 
 // The per-call forms' (x - x) / (x - x) in the lanes outside [-1, 1] (NaN
 // there), result elsewhere; the other lanes compute it on a quiet NaN.
 template <typename Lanes>
 OSTREL_ALWAYS_INLINE Lanes OutsideGivesNaN(Lanes x, Lanes inRange, Lanes result, Lanes quietNaN) {
-  const Lanes bad = Select(inRange, quietNaN, x);
+  const Lanes bad = lanes::Select(inRange, quietNaN, x);
   const Lanes difference = lanes::Sub(bad, bad);
-  return Select(inRange, result, lanes::Div(difference, difference));
+  return lanes::Select(inRange, result, lanes::Div(difference, difference));
 }
 
 OSTREL_ALWAYS_INLINE lanes::Double2 AsinLanes(lanes::Double2 x) {
   const Branches b = BranchesOf(x);
   const Lane2 nearZero = AsinNearZero(b.xNearZero, b.tail), nearOne = AsinNearOne(b.xNearOne, b.complement, b.tail);
-  return OutsideGivesNaN(x, lanes::Or(b.nearZero, b.nearOne), Select(b.nearZero, nearZero.v, nearOne.v),
+  return OutsideGivesNaN(x, lanes::Or(b.nearZero, b.nearOne), lanes::Select(b.nearZero, nearZero.v, nearOne.v),
                          lanes::SplatDouble(std::numeric_limits<double>::quiet_NaN()));
 }
 
@@ -390,8 +383,8 @@ OSTREL_ALWAYS_INLINE lanes::Double2 AcosLanes(lanes::Double2 x) {
   const Lane2 nearZero = AcosNearZero(b.xNearZero, b.tail);
   const PairOf<Lane2> twice = TwiceAsinOfHalfComplement(b.complement, b.tail);
   const lanes::Double2 positive = lanes::Less(lanes::ZeroDoubles(), b.xNearOne.v);
-  const lanes::Double2 nearOne = Select(positive, AcosNearPlusOne(twice).v, AcosNearMinusOne(twice).v);
-  return OutsideGivesNaN(x, lanes::Or(b.nearZero, b.nearOne), Select(b.nearZero, nearZero.v, nearOne),
+  const lanes::Double2 nearOne = lanes::Select(positive, AcosNearPlusOne(twice).v, AcosNearMinusOne(twice).v);
+  return OutsideGivesNaN(x, lanes::Or(b.nearZero, b.nearOne), lanes::Select(b.nearZero, nearZero.v, nearOne),
                          lanes::SplatDouble(std::numeric_limits<double>::quiet_NaN()));
 }
 
@@ -401,14 +394,14 @@ OSTREL_ALWAYS_INLINE lanes::Double2 AsinFloatLanes(lanes::Double2 x) {
   const Branches b = BranchesOf(x);
   const Lane2 nearZero = AsinNearZero(b.xNearZero, b.tail);
   const Lane2 nearOne = AsinNearOneFloat(b.xNearOne, b.complement, b.tail);
-  return Select(b.nearZero, nearZero.v, nearOne.v);
+  return lanes::Select(b.nearZero, nearZero.v, nearOne.v);
 }
 OSTREL_ALWAYS_INLINE lanes::Double2 AcosFloatLanes(lanes::Double2 x) {
   const Branches b = BranchesOf(x);
   const Lane2 nearZero = AcosNearZeroFloat(b.xNearZero, b.tail);
   const Lane2 twice = TwiceAsinOfHalfComplementFloat(b.complement, b.tail);
   const lanes::Double2 positive = lanes::Less(lanes::ZeroDoubles(), b.xNearOne.v);
-  return Select(b.nearZero, nearZero.v, Select(positive, twice.v, (kPi.hi - twice).v));
+  return lanes::Select(b.nearZero, nearZero.v, lanes::Select(positive, twice.v, (kPi.hi - twice).v));
 }
 
 // Four floats: each pair widened to double, its result rounded back once.

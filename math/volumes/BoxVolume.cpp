@@ -379,12 +379,6 @@ namespace {
 // The enclosing spheres of four boxes at a time: ComputeEnclosingSphere's
 // steps in lanes, the float ones on four boxes, the double ones on each
 // pair widened, every branch computed and chosen by masks.
-OSTREL_ALWAYS_INLINE lanes::Double2 Select(lanes::Double2 mask, lanes::Double2 a, lanes::Double2 b) {
-  return lanes::Or(lanes::And(mask, a), lanes::AndNot(mask, b));
-}
-OSTREL_ALWAYS_INLINE lanes::Float4 Select(lanes::Float4 mask, lanes::Float4 a, lanes::Float4 b) {
-  return lanes::Or(lanes::And(mask, a), lanes::AndNot(mask, b));
-}
 OSTREL_ALWAYS_INLINE lanes::Double2 Absolute(lanes::Double2 v) { return lanes::AndNot(lanes::SplatDouble(-0.0), v); }
 OSTREL_ALWAYS_INLINE lanes::Double2 Finite(lanes::Double2 v) {
   return lanes::LessEqual(Absolute(v), lanes::SplatDouble(std::numeric_limits<double>::max()));
@@ -403,9 +397,9 @@ OSTREL_ALWAYS_INLINE lanes::Double2 CornerReachLanes(lanes::Float4 c4, lanes::Fl
   const lanes::Double2 c = Widen<half>(c4), h = Widen<half>(h4), lo = Widen<half>(lo4), hi = Widen<half>(hi4);
   const lanes::Double2 finite = lanes::And(Finite(c), Finite(h));
   const lanes::Double2 exact = Absolute(h);
-  const lanes::Double2 below = Select(lanes::AndNot(Finite(lo), finite), exact, Absolute(lanes::Sub(c, lo)));
-  const lanes::Double2 above = Select(lanes::AndNot(Finite(hi), finite), exact, Absolute(lanes::Sub(hi, c)));
-  return Select(lanes::Less(above, below), below, above);
+  const lanes::Double2 below = lanes::Select(lanes::AndNot(Finite(lo), finite), exact, Absolute(lanes::Sub(c, lo)));
+  const lanes::Double2 above = lanes::Select(lanes::AndNot(Finite(hi), finite), exact, Absolute(lanes::Sub(hi, c)));
+  return lanes::Select(lanes::Less(above, below), below, above);
 }
 
 struct BoxLanes {
@@ -421,7 +415,7 @@ OSTREL_ALWAYS_INLINE lanes::Double2 ReachLanes(const BoxLanes& b) {
   const lanes::Double2 ry = CornerReachLanes<half>(b.c[1], b.h[1], b.lo[1], b.hi[1]);
   const lanes::Double2 rz = CornerReachLanes<half>(b.c[2], b.h[2], b.lo[2], b.hi[2]);
   const lanes::Double2 rounded = lanes::Add(lanes::Add(lanes::Mul(rx, rx), lanes::Mul(ry, ry)), lanes::Mul(rz, rz));
-  return lanes::Sqrt(Select(lanes::Less(rounded, exactBox), exactBox, rounded));
+  return lanes::Sqrt(lanes::Select(lanes::Less(rounded, exactBox), exactBox, rounded));
 }
 template <int half>
 OSTREL_ALWAYS_INLINE lanes::Double2 StepUpLanes(lanes::Double2 reach, lanes::Float4 nearest) {
@@ -451,7 +445,7 @@ OSTREL_ALWAYS_INLINE void EnclosingSpheresFour(const vBoxVolume* boxes, vTSphere
   const lanes::Float4 up = lanes::And(finite, below);
   lanes::Float4 radius = lanes::AsFloats(lanes::Sub(lanes::AsInts(nearest), lanes::AsInts(up)));  // + 1 where up
   const lanes::Float4 numbers = lanes::And(lanes::Ordered(b.h[0], b.h[1]), lanes::Ordered(b.h[2], b.h[2]));
-  radius = Select(numbers, radius, lanes::SplatFloat(std::numeric_limits<float>::quiet_NaN()));
+  radius = lanes::Select(numbers, radius, lanes::SplatFloat(std::numeric_limits<float>::quiet_NaN()));
   lanes::Float4 cx = b.c[0], cy = b.c[1], cz = b.c[2];
   lanes::Transpose(cx, cy, cz, radius);
   lanes::Store(&out[0].center.x, cx);

@@ -112,6 +112,11 @@ OSTREL_ALWAYS_INLINE Double2 AndNot(Double2 a, Double2 b) {
 OSTREL_ALWAYS_INLINE Double2 Or(Double2 a, Double2 b) {
   return vreinterpretq_f64_u64(vorrq_u64(vreinterpretq_u64_f64(a), vreinterpretq_u64_f64(b)));
 }
+// a where mask (all-ones lanes), b elsewhere.
+OSTREL_ALWAYS_INLINE Float4 Select(Float4 mask, Float4 a, Float4 b) { return vbslq_f32(Bits(mask), a, b); }
+OSTREL_ALWAYS_INLINE Double2 Select(Double2 mask, Double2 a, Double2 b) {
+  return vbslq_f64(vreinterpretq_u64_f64(mask), a, b);
+}
 // No movemask: each lane's sign bit shifted to bit k, then summed.
 OSTREL_ALWAYS_INLINE int SignMask(Float4 v) {
   const int32x4_t position = {0, 1, 2, 3};
