@@ -21,6 +21,7 @@
 #include "OstrelMath/detail/Layout.h"
 #include "kernels/Lanes.h"
 #include "types/DoubleDouble.h"
+#include "types/DoubleLanes.h"
 #include "types/InverseTrigonometryInternal.h"
 
 namespace QTR {
@@ -320,18 +321,6 @@ float Acos(float x) {
 // does not); a tail, and Atan and Atan2, call the per-call functions.
 
 namespace {
-
-// Two doubles, one element per lane, with the arithmetic the branches are
-// written in; a double operand stands for itself in both lanes.
-struct Lane2 {
-  lanes::Double2 v;
-  Lane2(lanes::Double2 x) : v(x) {}              // NOLINT: a lane value is a V
-  Lane2(double x) : v(lanes::SplatDouble(x)) {}  // NOLINT: so is a constant
-};
-OSTREL_ALWAYS_INLINE Lane2 operator+(Lane2 a, Lane2 b) { return lanes::Add(a.v, b.v); }
-OSTREL_ALWAYS_INLINE Lane2 operator-(Lane2 a, Lane2 b) { return lanes::Sub(a.v, b.v); }
-OSTREL_ALWAYS_INLINE Lane2 operator*(Lane2 a, Lane2 b) { return lanes::Mul(a.v, b.v); }
-OSTREL_ALWAYS_INLINE Lane2 SquareRoot(Lane2 x) { return lanes::Sqrt(x.v); }
 
 OSTREL_ALWAYS_INLINE Lane2 RatioWherePositive(Lane2 n, Lane2 d) {
   const lanes::Double2 positive = lanes::Less(lanes::ZeroDoubles(), d.v);
