@@ -443,7 +443,14 @@ OSTREL_ALWAYS_INLINE void EnclosingSpheresFour(const vBoxVolume* boxes, vTSphere
   const lanes::Float4 finite = lanes::LessEqual(lanes::AndNot(lanes::SplatFloat(-0.0f), nearest),
                                                 lanes::SplatFloat(std::numeric_limits<float>::max()));
   const lanes::Float4 up = lanes::And(finite, below);
-  lanes::Float4 radius = lanes::AsFloats(lanes::Sub(lanes::AsInts(nearest), lanes::AsInts(up)));  // + 1 where up
+  // The step up adds 1 to the bits of the lanes that take it, without a
+  // branch: the lanes have no integer addition, so through memory.
+  float steps[4];
+  lanes::Store(steps, nearest);
+  const int upBits = lanes::SignMask(up);
+  for (int k = 0; k < 4; ++k)
+    steps[k] = bits::FromBits(bits::Bits(steps[k]) + static_cast<std::uint32_t>((upBits >> k) & 1));
+  lanes::Float4 radius = lanes::Load(steps);
   const lanes::Float4 numbers = lanes::And(lanes::Ordered(b.h[0], b.h[1]), lanes::Ordered(b.h[2], b.h[2]));
   radius = lanes::Select(numbers, radius, lanes::SplatFloat(std::numeric_limits<float>::quiet_NaN()));
   lanes::Float4 cx = b.c[0], cy = b.c[1], cz = b.c[2];
