@@ -1,9 +1,9 @@
 // glibc's vector functions for RotationBenchmarks.cpp: plain loops of the C
 // library's functions, built with -O3 -DNDEBUG -march=native -ffast-math so
 // that GCC turns them into calls of libmvec's _ZGV entry points, as a user
-// who wants the fastest array trigonometry of the system gets them. CMake
-// checks that the object calls them; a loop that stayed scalar would be no
-// peer.
+// who wants the fastest array trigonometry of the system gets them (check
+// with `nm` that the object calls _ZGV...: a loop that stayed scalar would
+// be no peer).
 #include <cmath>
 
 #include "RotationPeers.h"
