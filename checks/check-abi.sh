@@ -36,8 +36,11 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The translation units carry the absolute path of the checkout; strip it so
-# that the baseline is the same from any clone.
+# The library's units are built with their paths relative to the source root
+# (-ffile-prefix-map, CMakeLists.txt): abidw orders a unit's types by their
+# files' paths, so absolute ones would reorder the description from one
+# checkout to another. A library built without the map may still carry the
+# checkout's absolute path: strip it.
 abidw --headers-dir include/OstrelMath --headers-dir kernel/include/OstrelKernel \
   --drop-private-types --no-corpus-path --no-comp-dir-path --no-show-locs \
   --out-file "$work/raw.abi" "$library"

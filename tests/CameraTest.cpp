@@ -181,6 +181,13 @@ const PerspectiveCase kPerspectiveCases[] = {
     {"zero field of view", 0.0, 1.5, 0.1, 100, false},
     {"negative field of view", -1.0, 1.5, 0.1, 100, false},
     {"field of view of pi and more", 3.5, 1.5, 0.1, 100, false},
+    // Degrees passed for radians: each has a positive cotangent of half the
+    // angle, so only a check of the angle itself refuses them.
+    {"45 (degrees)", 45.0, 1.5, 0.1, 100, false},
+    {"90 (degrees)", 90.0, 1.5, 0.1, 100, false},
+    {"7 (beyond 2 pi)", 7.0, 1.5, 0.1, 100, false},
+    {"-4 (a negative angle of positive cotangent)", -4.0, 1.5, 0.1, 100, false},
+    {"just below pi", 3.14, 1.5, 0.1, 100, true},
     {"zero aspect", 1.0, 0.0, 0.1, 100, false},
     {"negative aspect", 1.0, -1.0, 0.1, 100, false},
     {"NaN far", 1.0, 1.5, 0.1, kNaN, false},

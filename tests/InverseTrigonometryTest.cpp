@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "Bits.h"
@@ -73,9 +74,30 @@ Worst Measure(std::uint64_t n, const std::function<void(std::uint64_t, T&, T&)>&
   return all;
 }
 
-void ExpectWithinOneUlp(const Worst& w, const std::string& what) {
+// The worst errors Trigonometry.h states, at or above the worst any search
+// found (the double Asin and Acos just above 1/2, where asin |x| = pi/2 -
+// 2 asin r loses a bit to the subtraction).
+struct StatedWorst {
+  const char* name;
+  double single, twice;  // float, double
+};
+constexpr StatedWorst kStatedWorst[] = {
+    {"Asin", 0.501, 0.70}, {"Acos", 0.501, 0.66}, {"Atan", 0.501, 0.51}, {"Atan2", 0.501, 0.51}};
+
+template <typename T>
+double StatedWorstOf(const std::string& name) {
+  for (const StatedWorst& s : kStatedWorst)
+    if (name == s.name) return std::is_same<T, float>::value ? s.single : s.twice;
+  ADD_FAILURE() << "no stated figure for " << name;
+  return 0;
+}
+
+// Within 1 ulp (the promise of every function) and within the stated worst.
+void ExpectWithinOneUlp(const Worst& w, const std::string& what, double stated) {
   EXPECT_GT(w.count, 0u) << what;
   EXPECT_LE(w.error, 1.0) << what << " at y = " << std::hexfloat << w.y << ", x = " << w.x;
+  EXPECT_LE(w.error, stated) << what << " at y = " << std::hexfloat << w.y << ", x = " << w.x
+                             << ": above the figure Trigonometry.h states";
   std::printf("%s: %llu arguments, worst %.3f ulp at (%a, %a)\n", what.c_str(),
               static_cast<unsigned long long>(w.count), w.error, w.y, w.x);
 }
@@ -117,10 +139,10 @@ TEST(InverseTrigonometry, FloatWithinOneUlp) {
     if (exhaustive)
       ExpectWithinOneUlp(MeasureUnary<float>(f, std::uint64_t{1} << 32,
                                              [](std::uint64_t i) { return FromBits(static_cast<std::uint32_t>(i)); }),
-                         std::string(f.name) + " float, every float");
+                         std::string(f.name) + " float, every float", StatedWorstOf<float>(f.name));
     else
-      ExpectWithinOneUlp(MeasureUnary<float>(f, 2 * 256 * 2048, FloatOfBinades),
-                         std::string(f.name) + " float binades");
+      ExpectWithinOneUlp(MeasureUnary<float>(f, 2 * 256 * 2048, FloatOfBinades), std::string(f.name) + " float binades",
+                         StatedWorstOf<float>(f.name));
     // The 2^16 floats below 1 and above -1.
     ExpectWithinOneUlp(MeasureUnary<float>(f, 1 << 17,
                                            [](std::uint64_t i) {
@@ -128,7 +150,7 @@ TEST(InverseTrigonometry, FloatWithinOneUlp) {
                                                  FromBits(0x3f800000u - static_cast<std::uint32_t>(i >> 1));
                                              return i & 1 ? -one : one;
                                            }),
-                       std::string(f.name) + " float next to +-1");
+                       std::string(f.name) + " float next to +-1", StatedWorstOf<float>(f.name));
   }
 }
 
@@ -146,14 +168,14 @@ TEST(InverseTrigonometry, DoubleEveryBinadeWithinOneUlp) {
                                               std::mt19937_64 engine(i * 0x9E3779B97F4A7C15ULL + 3);
                                               return DoubleInBinade(engine, i / 512);
                                             }),
-                       std::string(f.name) + " double binades");
+                       std::string(f.name) + " double binades", StatedWorstOf<double>(f.name));
     // Uniform over [-1, 1], where Asin and Acos switch methods at +-1/2.
     ExpectWithinOneUlp(MeasureUnary<double>(f, 1 << 19,
                                             [](std::uint64_t i) {
                                               std::mt19937_64 engine(i * 0xD1B54A32D192ED03ULL + 21);
                                               return std::uniform_real_distribution<double>(-1, 1)(engine);
                                             }),
-                       std::string(f.name) + " double, uniform on [-1, 1]");
+                       std::string(f.name) + " double, uniform on [-1, 1]", StatedWorstOf<double>(f.name));
   }
 }
 
@@ -174,7 +196,35 @@ TEST(InverseTrigonometry, DoubleNextToPlusMinusOneWithinOneUlp) {
                                               }
                                               return i & 1 ? -x : x;
                                             }),
-                       std::string(f.name) + " double next to +-1");
+                       std::string(f.name) + " double next to +-1", StatedWorstOf<double>(f.name));
+  }
+}
+
+TEST(InverseTrigonometry, DoubleAsinAndAcosJustAboveOneHalfWithinTheStatedWorst) {
+  // Where the worst errors are: |x| just above 1/2, densely, and the worst
+  // arguments a search of 4 * 10^9 arguments found.
+  for (const Unary<double>& f : UnaryFunctions<double>()) {
+    ExpectWithinOneUlp(MeasureUnary<double>(f, 1 << 21,
+                                            [](std::uint64_t i) {
+                                              std::mt19937_64 engine(i * 0x9E3779B97F4A7C15ULL + 29);
+                                              const double x =
+                                                  0.5 + std::uniform_real_distribution<double>(0, 0x1p-9)(engine);
+                                              return i & 1 ? -x : x;
+                                            }),
+                       std::string(f.name) + " double, just above 1/2", StatedWorstOf<double>(f.name));
+  }
+  struct Case {
+    const char* name;
+    double x;
+  };
+  const Case cases[] = {
+      {"Asin", 0x1.000bb1dcfd329p-1}, {"Asin", 0x1.0017d7eae76a1p-1}, {"Asin", -0x1.00252f6526825p-1},
+      {"Acos", 0x1.288a9bfb2a165p-1}, {"Acos", 0x1.2c06028993c33p-1},
+  };
+  for (const Case& c : cases) {
+    const bool asin = std::string(c.name) == "Asin";
+    const double e = UlpErrorOf(asin ? QTR::Asin(c.x) : QTR::Acos(c.x), asin ? QuadAsin(c.x) : QuadAcos(c.x));
+    EXPECT_LE(e, StatedWorstOf<double>(c.name)) << c.name << "(" << std::hexfloat << c.x << ")";
   }
 }
 
@@ -220,12 +270,14 @@ void NearTablePoints(std::uint64_t i, T& y, T& x) {
 TEST(InverseTrigonometry, Atan2EveryQuadrantWithinOneUlp) {
   ExpectWithinOneUlp(MeasureAtan2<float>(1 << 21, [](std::uint64_t i, float& y,
                                                      float& x) { AnyQuadrant<float, std::uint32_t>(i, y, x, 7); }),
-                     "Atan2 float, any exponents");
-  ExpectWithinOneUlp(MeasureAtan2<float>(1 << 20, NearTablePoints<float>), "Atan2 float, ratios near k/8");
+                     "Atan2 float, any exponents", StatedWorstOf<float>("Atan2"));
+  ExpectWithinOneUlp(MeasureAtan2<float>(1 << 20, NearTablePoints<float>), "Atan2 float, ratios near k/8",
+                     StatedWorstOf<float>("Atan2"));
   ExpectWithinOneUlp(MeasureAtan2<double>(1 << 21, [](std::uint64_t i, double& y,
                                                       double& x) { AnyQuadrant<double, std::uint64_t>(i, y, x, 9); }),
-                     "Atan2 double, any exponents");
-  ExpectWithinOneUlp(MeasureAtan2<double>(1 << 20, NearTablePoints<double>), "Atan2 double, ratios near k/8");
+                     "Atan2 double, any exponents", StatedWorstOf<double>("Atan2"));
+  ExpectWithinOneUlp(MeasureAtan2<double>(1 << 20, NearTablePoints<double>), "Atan2 double, ratios near k/8",
+                     StatedWorstOf<double>("Atan2"));
   // Exponents a few dozen apart, where the ratio just takes or just misses
   // the shortcut for tiny ratios, at both ends of the range.
   ExpectWithinOneUlp(MeasureAtan2<double>(1 << 18,
@@ -238,7 +290,7 @@ TEST(InverseTrigonometry, Atan2EveryQuadrantWithinOneUlp) {
                                             x = DoubleInBinade(engine, ex);
                                             if (i & 1) std::swap(x, y);
                                           }),
-                     "Atan2 double, ratios near 2^-62");
+                     "Atan2 double, ratios near 2^-62", StatedWorstOf<double>("Atan2"));
 }
 
 // Exact results: zeros, infinities, NaN, the ends of the domains, and

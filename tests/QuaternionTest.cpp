@@ -158,7 +158,7 @@ TYPED_TEST(QuaternionTest, FromToTakesTheShortestArcIncludingOppositeDirections)
     const Quat q = Quat::FromTo(c.from, c.to);
     EXPECT_NEAR(Quat::Dot(q, q), T(1), 4 * TestFixture::kEps);
     const Vector turned = q * QTR::Normalized(c.from), target = QTR::Normalized(c.to);
-    const T tolerance = sizeof(T) == 4 ? T(2e-3) : T(1e-7);  // the near-opposite case loses half the digits
+    const T tolerance = 8 * TestFixture::kEps;
     EXPECT_NEAR(turned.x, target.x, tolerance);
     EXPECT_NEAR(turned.y, target.y, tolerance);
     EXPECT_NEAR(turned.z, target.z, tolerance);
@@ -166,6 +166,32 @@ TYPED_TEST(QuaternionTest, FromToTakesTheShortestArcIncludingOppositeDirections)
     EXPECT_GE(q.w, T(0));
   }
   EXPECT_TRUE(std::isnan(Quat::FromTo({0, 0, 0}, {1, 0, 0}).w));
+}
+
+// Targets a small angle off the opposite of from: the turn still takes from
+// onto to within a few eps, at every angle down to where the half turn
+// takes over.
+TYPED_TEST(QuaternionTest, FromToIsAccurateNearOppositeDirections) {
+  using T = TypeParam;
+  using Quat = typename TestFixture::Quat;
+  using Vector = typename TestFixture::Vector;
+  const Vector froms[] = {{1, 0, 0}, {0.3f, -0.5f, 0.8f}, {-2, 7, 1}};
+  for (const Vector& from : froms) {
+    const Vector a = QTR::Normalized(from);
+    // A unit direction perpendicular to a.
+    const Vector side = QTR::Normalized(QTR::Cross(a, std::abs(a.x) < T(0.5) ? Vector(1, 0, 0) : Vector(0, 1, 0)));
+    for (const double off : {1e-1, 1e-2, 1e-3, 3e-4, 1e-4, 1e-5, 1e-6, 0.0}) {
+      SCOPED_TRACE(::testing::Message() << "from (" << from.x << ", " << from.y << ", " << from.z << "), " << off
+                                        << " rad from opposite");
+      const T c = T(-std::cos(off)), s = T(std::sin(off));
+      const Vector to(c * a.x + s * side.x, c * a.y + s * side.y, c * a.z + s * side.z);
+      const Quat q = Quat::FromTo(from, to);
+      const Vector turned = q * a, target = QTR::Normalized(to);
+      EXPECT_NEAR(turned.x, target.x, 8 * TestFixture::kEps);
+      EXPECT_NEAR(turned.y, target.y, 8 * TestFixture::kEps);
+      EXPECT_NEAR(turned.z, target.z, 8 * TestFixture::kEps);
+    }
+  }
 }
 
 TYPED_TEST(QuaternionTest, LookRotationPointsMinusZAlongForward) {

@@ -163,6 +163,119 @@ TYPED_TEST(TransformCompositionTest, DecomposeRefusesWhatIsNotTranslationRotatio
   EXPECT_FALSE(M::Decompose(parallel, t, r, s));
 }
 
+// The largest |dot| of the 3x3 block's columns made unit, in long double:
+// the shear Decompose accepts and the round trip's bound depends on.
+template <typename M>
+long double ShearOf(const M& m) {
+  long double unit[3][3];
+  for (unsigned c = 0; c < 3; ++c) {
+    long double length = 0;
+    for (unsigned r = 0; r < 3; ++r) length += static_cast<long double>(m(r, c)) * m(r, c);
+    for (unsigned r = 0; r < 3; ++r) unit[c][r] = m(r, c) / std::sqrt(length);
+  }
+  long double d = 0;
+  for (unsigned a = 0; a < 3; ++a)
+    for (unsigned b = a + 1; b < 3; ++b)
+      d = std::max(d, std::abs(unit[a][0] * unit[b][0] + unit[a][1] * unit[b][1] + unit[a][2] * unit[b][2]));
+  return d;
+}
+
+// Decompose accepts m, and FromTRS of the parts is within the stated
+// (16 eps + 2 d) |s_j| of each element.
+template <typename M>
+void ExpectRoundTripWithinTheShearBound(const M& m, const std::string& what) {
+  using T = typename M::value_type;
+  vTVector3<T> t, s;
+  vTQuaternion<T> r;
+  ASSERT_TRUE(M::Decompose(m, t, r, s)) << what;
+  const long double bound = 16 * std::numeric_limits<T>::epsilon() + 2 * ShearOf(m);
+  const M back = M::FromTRS(t, r, s);
+  const T scale[3] = {s.x, s.y, s.z};
+  for (unsigned col = 0; col < 3; ++col)
+    for (unsigned row = 0; row < 3; ++row)
+      ASSERT_LE(std::abs(static_cast<long double>(back(row, col)) - static_cast<long double>(m(row, col))),
+                bound * std::abs(scale[col]))
+          << what << ", element (" << row << ", " << col << ")";
+}
+
+TYPED_TEST(TransformCompositionTest, DecomposeOfAShearItAcceptsKeepsTheStatedBound) {
+  using M = TypeParam;
+  using T = typename M::value_type;
+  // A shear of 2^-13 of the y column along x, and of 2^-27 (under double's
+  // old tolerance).
+  for (const T shear : {T(0x1p-13), T(0x1p-27), T(0x1p-12) * T(0.99)}) {
+    M m = M::Scaling(1, 1, 1);
+    m(0, 1) = shear;
+    ExpectRoundTripWithinTheShearBound(m, "shear " + std::to_string(static_cast<double>(shear)));
+  }
+  // Rotated, scaled and sheared in every column pair, up to the tolerance.
+  std::mt19937_64 engine(17);
+  std::uniform_real_distribution<double> unit(-1, 1), exponent(-6, 6);
+  for (int i = 0; i < 3000; ++i) {
+    auto scale = [&] { return T(std::pow(10.0, exponent(engine))); };
+    M m = M::FromTRS(
+        {1, 2, 3},
+        vTQuaternion<T>::FromAxisAngle({T(unit(engine)), T(unit(engine)), T(unit(engine))}, T(unit(engine) * 3)),
+        i % 4 == 0 ? vTVector3<T>(1, 1, 1) : vTVector3<T>(scale(), scale(), scale()));
+    const double size = std::ldexp(1.0, -12 - static_cast<int>(engine() % 16));
+    const M rotated = m;
+    for (unsigned col = 0; col < 3; ++col)
+      for (unsigned from = 0; from < 3; ++from)
+        if (from != col)
+          for (unsigned row = 0; row < 3; ++row)
+            m(row, col) += T(0.45 * size * unit(engine)) * rotated(row, from) *
+                           (std::abs(rotated(0, col)) + std::abs(rotated(1, col)) + std::abs(rotated(2, col))) /
+                           (std::abs(rotated(0, from)) + std::abs(rotated(1, from)) + std::abs(rotated(2, from)));
+    if (ShearOf(m) > 0x1p-12L) continue;  // refused by design
+    ExpectRoundTripWithinTheShearBound(m, "random shear " + std::to_string(i));
+  }
+}
+
+TYPED_TEST(TransformCompositionTest, DecomposeRefusesAColumnWhoseLengthOverflows) {
+  using M = TypeParam;
+  using T = typename M::value_type;
+  const T big = std::numeric_limits<T>::max();
+  M m = M::FromTRS({0, 0, 0}, vTQuaternion<T>::Identity(), {1, 1, 1});
+  m(0, 0) = big, m(1, 0) = big, m(2, 0) = 0;  // length sqrt(2) times the largest T
+  m(0, 1) = -1, m(1, 1) = 1, m(2, 1) = 0;
+  vTVector3<T> t(9, 9, 9), s(9, 9, 9);
+  vTQuaternion<T> r(9, 9, 9, 9);
+  EXPECT_FALSE(M::Decompose(m, t, r, s));
+  EXPECT_EQ(s.x, T(9));
+  EXPECT_EQ(r.w, T(9));
+  // The same directions at a length T holds are taken apart: 45 degrees about z.
+  m(0, 0) = m(1, 0) = big / 2;
+  ASSERT_TRUE(M::Decompose(m, t, r, s));
+  EXPECT_NEAR(std::abs(r.z), std::sin(std::atan(T(1)) / 2), 8 * std::numeric_limits<T>::epsilon());
+  EXPECT_TRUE(std::isfinite(s.x));
+}
+
+// Double matrices widened from float data carry float rounding in their
+// columns' dots; the double Decompose takes them apart as the float one does.
+TEST(DecomposeOfWidenedFloatData, AcceptsWhatTheFloatDecomposeAccepts) {
+  using QTR::vMatrix44d;
+  using QTR::vMatrix44f;
+  vTVector3<float> tf, sf;
+  vTQuaternion<float> rf;
+  const vMatrix44f single =
+      vMatrix44f::FromTRS({1, 2, 3}, vTQuaternion<float>::FromAxisAngle({1, 2, 3}, 0.5f), {1, 1, 1});
+  ASSERT_TRUE(vMatrix44f::Decompose(single, tf, rf, sf));
+  ExpectRoundTripWithinTheShearBound(vMatrix44d(single), "the widened (1, 2, 3), 0.5 rotation");
+  std::mt19937_64 engine(23);
+  std::uniform_real_distribution<float> unit(-1, 1), exponent(-3, 3);
+  int accepted = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const vMatrix44f m = vMatrix44f::FromTRS(
+        {unit(engine), unit(engine), unit(engine)},
+        vTQuaternion<float>::FromAxisAngle({unit(engine), unit(engine), unit(engine)}, 3 * unit(engine)),
+        {std::pow(10.0f, exponent(engine)), std::pow(10.0f, exponent(engine)), std::pow(10.0f, exponent(engine))});
+    if (!vMatrix44f::Decompose(m, tf, rf, sf)) continue;
+    ++accepted;
+    ExpectRoundTripWithinTheShearBound(vMatrix44d(m), "widened float rotation " + std::to_string(i));
+  }
+  EXPECT_EQ(accepted, 10000);
+}
+
 // The hierarchy update on every kernel set.
 class HierarchyTest : public KernelSetTest {
  protected:

@@ -56,7 +56,9 @@ class OSTREL_MATH_API vBoundingVolume {
 
   /// The kind of this volume.
   virtual EBVType GetBVType() const = 0;
-  /// Writes a sphere derived from the volume into `sphere` (all four values).
+  /// Writes a sphere derived from the volume into `sphere` (all four values):
+  /// the sphere itself for a sphere; for a box one that need not enclose it
+  /// (vBoxVolume::ComputeSphere says which).
   virtual void ComputeSphere(vSpheref& sphere) const = 0;
   /// A value whose sign places the volume against `plane`: negative when the
   /// whole volume lies on the side away from which the normal points.
@@ -215,8 +217,9 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// eight-point constructor does. n = 0 gives the default box; an axis on
   /// which every coordinate is NaN gets NaN as centre and half extent.
   static vBoxVolume FromPoints(const vTPoint3<float>* points, std::size_t n);
-  /// The smallest sphere about the centre that holds the whole box: the
-  /// radius is the distance from the centre to the farther of the exact
+  /// A sphere that encloses the box (use it to cull by a sphere; the
+  /// override ComputeSphere does not enclose it): the smallest sphere about
+  /// the centre that holds the whole box. The radius is the distance from the centre to the farther of the exact
   /// box's corners (the half diagonal sqrt(hx^2 + hy^2 + hz^2)) and the
   /// rounded corners GetCorners gives (c - h and c + h in float), computed
   /// in double and rounded up to float, so that every corner of both is
@@ -226,9 +229,8 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// rounded corner that lies beyond the largest float (finite c and h) is
   /// replaced by the exact one, so a finite box has a finite radius unless
   /// its half diagonal exceeds the largest float, where the radius is
-  /// +infinity (still holding it). Unlike
-  /// ComputeSphere (the largest half extent), culling by this sphere never
-  /// drops a visible box.
+  /// +infinity (still holding it). Culling by this sphere never drops a
+  /// visible box.
   void ComputeEnclosingSphere(vTSphere<float>& sphere) const;
   /// out[i] = the sphere boxes[i].ComputeEnclosingSphere gives, bit for
   /// bit, for any n (0 touches nothing); out must not overlap boxes (Debug
@@ -246,8 +248,11 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
 
   /// eBox.
   EBVType GetBVType() const override;
-  /// The box's centre and its largest half extent as the radius (not the
-  /// half diagonal): hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz).
+  /// A sphere that does NOT enclose the box: the box's centre and its
+  /// largest half extent as the radius (not the half diagonal, so the
+  /// corners lie outside, up to sqrt(3) times the radius from the centre):
+  /// hx > hy ? (hx > hz ? hx : hz) : (hy > hz ? hy : hz). Culling by it can
+  /// drop a visible box; ComputeEnclosingSphere gives one that encloses it.
   void ComputeSphere(vSpheref& s) const override;
   /// The greatest value of n.p + d over the box, like the sphere's: with
   ///   s = ((cx*nx + cy*ny) + cz*nz) + d

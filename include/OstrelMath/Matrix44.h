@@ -1,7 +1,8 @@
 /// \file
 /// The 4x4 matrix vTMatrix44 of float or double, and the kernel table
-/// through which its two hot operations, the product and the affine inverse
-/// transpose, are reached.
+/// through which its hot operations are reached: the product, the affine
+/// inverse transpose and the normal matrix, and the batch calls (array
+/// product, point batch, batch normal matrix, hierarchy update).
 ///
 /// Four types, named by the aliases: `vMatrix44f`, `vMatrix44d` (aligned as
 /// their element) and `vMatrix44fA`, `vMatrix44dA` (every object at a
@@ -82,13 +83,14 @@ kIdentityExistsForTheUnalignedMatrixTypesOnly IdentityTypeOf(std::true_type alig
 ///
 /// The hot operations are reached through static pointers: MultiplyAB,
 /// _ComputeInverseTransposeTransform, _ComputeNormalMatrix, _MultiplyArray,
-/// _ComputeNormalMatrices and, for the float types, _TransformPoints. They
-/// hold the default (SSE2) kernels from load; vStreamedActivation::
-/// EnableStreamedVersion puts an AVX kernel behind every one of them that
-/// has one: the double types' MultiplyAB, inverse transpose and normal
-/// matrix, every type's MultiplyArray and ComputeNormalMatrices, the float
-/// types' TransformPoints (and the frustum's and box's batch kernels; the
-/// full list is in StreamedActivation.h). Switching uses plain stores: make
+/// _ComputeNormalMatrices, _UpdateHierarchy and, for the float types,
+/// _TransformPoints. They hold the default (SSE2) kernels from load;
+/// vStreamedActivation::EnableStreamedVersion puts an AVX kernel behind
+/// every one of them that has one: the double types' MultiplyAB, inverse
+/// transpose and normal matrix, every type's MultiplyArray,
+/// ComputeNormalMatrices and UpdateHierarchy, the float types'
+/// TransformPoints (and the frustum's, box's, ray's and eye-relative batch
+/// kernels; the full list is in StreamedActivation.h). Switching uses plain stores: make
 /// it while no other thread calls any of those operations (during start-up).
 /// Calls through the pointers may then come from any number of threads at
 /// once.
@@ -318,8 +320,8 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// computed as written. The checked form below refuses them.
   static vTMatrix44 Perspective(T fovY, T aspect, T zNear, T zFar, EDepthRange range);
   /// Perspective into out, with the value form's bits, returning true;
-  /// returns false and leaves out untouched unless fovY, aspect and zNear
-  /// are finite, g > 0 (fovY in (0, pi), up to its rounding), aspect > 0,
+  /// returns false and leaves out untouched unless 0 < fovY < pi (radians:
+  /// 45, 90 or -4 are refused), g > 0, aspect and zNear are finite, aspect > 0,
   /// 0 < zNear < zFar (zFar may be +infinity), and every element of the
   /// result is finite with (0,0) and (2,3) non-zero.
   static bool Perspective(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range);
@@ -381,13 +383,19 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// Takes an affine M apart into FromTRS(t, r, s) and returns true, or
   /// returns false, leaving t, r and s unchanged, when M holds a NaN or an
   /// infinity, its bottom row is not (0, 0, 0, 1) (projective), a column of
-  /// its 3x3 block has zero or non-normal length (singular), or two columns,
-  /// made unit, have a dot product beyond 2^-12 (float) or 2^-26 (double)
-  /// in magnitude (sheared, or nearly singular). s holds the column lengths;
-  /// a negative determinant (a mirror) makes s.x negative. r is the
-  /// normalised quaternion of the columns divided by s. FromTRS(t, r, s)
-  /// then gives M back within a few ulps of each column's length (the
-  /// tests hold it to 16 eps |s_j| per element over scales 1e-6 to 1e6).
+  /// its 3x3 block has zero, non-normal or overflowing length (singular, or
+  /// a scale T cannot hold), or two columns, made unit, have a dot product
+  /// beyond 2^-12 in magnitude (sheared, or nearly singular). The tolerance
+  /// is 2^-12 in double too, so that a matrix built in float and widened
+  /// (its columns' dots near 2^-24) is taken apart whenever the float one
+  /// is. s holds the column lengths; a negative determinant (a mirror)
+  /// makes s.x negative. r is the normalised quaternion of the columns
+  /// divided by s. With d the largest |dot| of the unit columns (the shear
+  /// accepted, at most 2^-12), FromTRS(t, r, s) gives M back within
+  /// (16 eps + 2 d) |s_j| per element of column j: 16 eps for a rotation
+  /// and scales (the tests hold both over scales 1e-6 to 1e6; a search over
+  /// sheared and strained columns found at most 16 eps + 1.53 d), so a
+  /// double caller who needs double accuracy checks the columns' dots.
   static bool Decompose(const vTMatrix44& M, vTVector3<T>& t, vTQuaternion<T>& r, vTVector3<T>& s);
   /// world[i] = world[parent[i]] * local[i] for i < n, or rootWorld *
   /// local[i] where parent[i] < 0, each product exactly the bits of
@@ -405,6 +413,84 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
   /// arrays need the alignment of their types only and must not overlap out.
   static void ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r, const vTVector3<T>* s,
                          std::size_t n);
+
+  // Loading and storing, the Euler angles, off-centre and left-handed
+  // builders. The copies are exact and inline; the builders are compiled in
+  // the library as the others.
+
+  /// The matrix of sixteen elements in column-major order (OpenGL's and
+  /// glm's layout, value_ptr): m16[4c + r] is element (r, c). An exact copy.
+  static vTMatrix44 FromColumnMajor(const T* m16) {
+    vTMatrix44 r;
+    std::memcpy(r.m, m16, sizeof r.m);
+    return r;
+  }
+  /// The matrix of sixteen elements in row-major order (C's T[4][4],
+  /// DirectXMath's XMFLOAT4X4): m16[4r + c] is element (r, c). Exact.
+  static vTMatrix44 FromRowMajor(const T* m16) {
+    vTMatrix44 r;
+    for (unsigned row = 0; row < 4; ++row)
+      for (unsigned column = 0; column < 4; ++column) r.m[4 * column + row] = m16[4 * row + column];
+    return r;
+  }
+  /// Stores the sixteen elements in column-major order: m16[4c + r] = (r, c).
+  void ToColumnMajor(T* m16) const { std::memcpy(m16, m, sizeof m); }
+  /// Stores the sixteen elements in row-major order: m16[4r + c] = (r, c).
+  void ToRowMajor(T* m16) const {
+    for (unsigned row = 0; row < 4; ++row)
+      for (unsigned column = 0; column < 4; ++column) m16[4 * row + column] = m[4 * column + row];
+  }
+  /// The Euler angles of this matrix's rotation block in the given order:
+  /// vTQuaternion<T>::EulerAngles(*this, order), its bits (defined inline in
+  /// Quaternion.h, which this header includes at its end).
+  vTVector3<T> EulerAngles(EEulerOrder order) const;
+  /// Perspective projection of the off-centre view volume whose near face is
+  /// [left, right] x [bottom, top] at z = -zNear (right-handed, as glFrustum
+  /// and three.js's makePerspective): (0,0) = (2 * n) / (r - l), (1,1) =
+  /// (2 * n) / (t - b), (0,2) = (r + l) / (r - l), (1,2) = (t + b) / (t - b),
+  /// (3,2) = -1, (3,3) = 0, and Perspective's depth row for zNear, zFar and
+  /// range (zFar = +infinity as Perspective takes it). Degenerate input gives
+  /// what the formulas give; the checked form refuses it.
+  static vTMatrix44 PerspectiveOffCenter(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+  /// PerspectiveOffCenter into out, with the value form's bits, returning
+  /// true; returns false and leaves out untouched unless the four bounds and
+  /// zNear are finite, 0 < zNear < zFar (zFar may be +infinity), and every
+  /// element is finite with (0,0), (1,1) and (2,3) non-zero (so left = right
+  /// and bottom = top are refused; mirrored bounds are accepted).
+  static bool PerspectiveOffCenter(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
+                                   EDepthRange range);
+  /// Orthographic(left, right, bottom, top, zNear, zFar, range), already
+  /// off-centre; the name DirectXMath users look for.
+  static vTMatrix44 OrthographicOffCenter(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+    return Orthographic(left, right, bottom, top, zNear, zFar, range);
+  }
+  /// The checked Orthographic, under the DirectXMath name.
+  static bool OrthographicOffCenter(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar,
+                                    EDepthRange range) {
+    return Orthographic(out, left, right, bottom, top, zNear, zFar, range);
+  }
+  /// The left-handed view matrix (the camera looks down its +z axis, as
+  /// Direct3D's): rows s, u, f and column 3 (-Dot(s, eye), -Dot(u, eye),
+  /// -Dot(f, eye), 1) for f = Normalized(target - eye), s =
+  /// Normalized(Cross(up, f)), u = Cross(f, s). Computed as LookAt with rows
+  /// 0 and 2 turned to 0 - x, which is those formulas' bits exactly (zeros
+  /// come out +0). Degenerate input as LookAt.
+  static vTMatrix44 LookAtLH(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
+  /// LookAtLH into out, refusing what the checked LookAt refuses.
+  static bool LookAtLH(vTMatrix44& out, const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up);
+  /// Perspective projection for a left-handed view space (w' = +z): the
+  /// bits of Perspective with column 2 turned to 0 - x, so (3,2) = +1 and
+  /// z = +zNear, +zFar map to the range's near and far depth (zFar may be
+  /// +infinity). Degenerate input as Perspective.
+  static vTMatrix44 PerspectiveLH(T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// PerspectiveLH into out, refusing what the checked Perspective refuses.
+  static bool PerspectiveLH(vTMatrix44& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range);
+  /// Orthographic projection of the box [left, right] x [bottom, top] x
+  /// [zNear, zFar] (left-handed: the camera looks down +z): the bits of
+  /// Orthographic with column 2 turned to 0 - x.
+  static vTMatrix44 OrthographicLH(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
+  /// OrthographicLH into out, refusing what the checked Orthographic refuses.
+  static bool OrthographicLH(vTMatrix44& out, T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range);
 
   /// The normal matrices of n transforms in one call: for each i < n,
   /// out[i] gets exactly the bits ComputeNormalMatrix(out[i], M[i]) gives.
@@ -453,9 +539,11 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
 
   // ---- kernels ------------------------------------------------------------------
   // The kernels behind the pointers. Callers go through the pointers. The
-  // AVX kernels exist for the double types only, but for the batch normal
-  // matrix, which has float AVX kernels too; for float the others are
-  // deleted (detail/Matrix44Members.h).
+  // one-matrix AVX kernels (product, inverse transpose, normal matrix) exist
+  // for the double types only and are deleted for float
+  // (detail/Matrix44Members.h); the batch kernels' AVX forms (array product,
+  // batch normal matrix, hierarchy update, and the float point batch) exist
+  // for every type that has the batch.
 
   /// SSE2 product; reads all of A and B, then writes out in 16-byte blocks
   /// (aligned stores for the aligned types). out may be A or B.
@@ -554,3 +642,6 @@ static_assert(std::is_standard_layout<vMatrix44dA>::value, "plain value");
 }  // namespace QTR
 
 #include "OstrelMath/detail/Matrix44Members.h"
+// The quaternion type, for the matrix's EulerAngles (Quaternion.h includes
+// this header in turn; each is read once).
+#include "OstrelMath/Quaternion.h"

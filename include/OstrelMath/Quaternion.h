@@ -17,6 +17,8 @@
 /// const vVector3f v = turn * vVector3f(0, 0, -1);  // the turned forward direction
 /// const vQuatf halfway = vQuatf::Slerp(yaw, turn, 0.5f);
 /// const vMatrix44f M = vMatrix44f::FromTRS(vVector3f(1, 2, 3), turn, vVector3f(2, 2, 2));
+/// const float apart = Angle(yaw, turn);            // 0.2: the turn between two orientations
+/// const float gap = Length(turn - halfway);        // quaternions add, scale and compare as 4-vectors
 /// \endcode
 ///
 /// Conventions: a right-handed frame, angles in radians, a positive angle
@@ -32,6 +34,7 @@
 #include "OstrelMath/Export.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Vectors.h"
+#include "OstrelMath/detail/NonDeduced.h"
 
 namespace QTR {
 
@@ -66,10 +69,12 @@ struct OSTREL_MATH_API vTQuaternion {
   static vTQuaternion FromRotationMatrix(const vTMatrix44<T, A>& M);
   /// The shortest turn that takes the direction of from to that of to (any
   /// non-zero lengths): Normalized((Cross(a, b), 1 + Dot(a, b))) of the
-  /// unit directions a, b. Opposite directions (1 + Dot < 4 eps) turn by
-  /// 180 degrees about Normalized(Cross(a, e)), e the coordinate axis a is
-  /// least along; equal directions give the identity. Zero or non-finite
-  /// vectors give NaN.
+  /// unit directions a, b. Beyond 120 degrees (Dot < -1/2), where 1 + Dot
+  /// cancels, the same quaternion from h = a + b: Normalized((Cross(a, h),
+  /// Dot(h, h) / 2)), as accurate near opposite as anywhere; directions
+  /// opposite to within eps (Dot(h, h) < eps^2) turn by 180 degrees about
+  /// Normalized(Cross(a, e)), e the coordinate axis a is least along. Equal
+  /// directions give the identity. Zero or non-finite vectors give NaN.
   static vTQuaternion FromTo(const vTVector3<T>& from, const vTVector3<T>& to);
   /// The orientation whose -z axis points along forward and whose y axis is
   /// as near up as it can be: the rotation with columns s, u, -f for
@@ -168,5 +173,106 @@ OSTREL_MATH_API vTVector3<T> operator*(const vTQuaternion<T>& q, const vTVector3
 /// Rotate(q, p).
 template <typename T>
 OSTREL_MATH_API vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p);
+
+/// The matrix's own Euler angles (declared in Matrix44.h): the static
+/// member's call, its bits.
+template <typename T, bool A>
+inline vTVector3<T> vTMatrix44<T, A>::EulerAngles(EEulerOrder order) const {
+  return vTQuaternion<T>::EulerAngles(*this, order);
+}
+
+// ---- free functions and 4-vector algebra ------------------------------------
+// The algebra of quaternions as 4-vectors, as glm and DirectXMath give it.
+// One rounding per component (+, -, * and / by a scalar) or none (unary -,
+// ==, !=) is inline, as for the vectors (VectorAlgebra.h); everything with
+// more goes to the library, and the free functions named like the static
+// members call those members, so they give the same bits.
+
+///@{
+/// Component-wise sum and difference.
+template <typename T>
+constexpr vTQuaternion<T> operator+(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+template <typename T>
+constexpr vTQuaternion<T> operator-(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+///@}
+/// Every component negated (the sign bit flipped): the same rotation as q.
+template <typename T>
+constexpr vTQuaternion<T> operator-(const vTQuaternion<T>& q) {
+  return {-q.x, -q.y, -q.z, -q.w};
+}
+///@{
+/// Each component times, or divided by, the scalar s (a true division).
+template <typename T>
+constexpr vTQuaternion<T> operator*(const vTQuaternion<T>& q, typename detail::NonDeduced<T>::type s) {
+  return {q.x * s, q.y * s, q.z * s, q.w * s};
+}
+template <typename T>
+constexpr vTQuaternion<T> operator*(typename detail::NonDeduced<T>::type s, const vTQuaternion<T>& q) {
+  return {s * q.x, s * q.y, s * q.z, s * q.w};
+}
+template <typename T>
+constexpr vTQuaternion<T> operator/(const vTQuaternion<T>& q, typename detail::NonDeduced<T>::type s) {
+  return {q.x / s, q.y / s, q.z / s, q.w / s};
+}
+///@}
+/// Component-wise `==` (+0 equals -0, NaN equals nothing; q and -q, the
+/// same rotation, differ). Compiled with the caller's flags, with the
+/// vectors' caveat under -ffast-math.
+template <typename T>
+constexpr bool operator==(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+/// !(a == b).
+template <typename T>
+constexpr bool operator!=(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return !(a == b);
+}
+
+/// vTQuaternion<T>::Dot(a, b): ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w.
+template <typename T>
+inline T Dot(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return vTQuaternion<T>::Dot(a, b);
+}
+/// Dot(q, q).
+template <typename T>
+inline T LengthSquared(const vTQuaternion<T>& q) {
+  return vTQuaternion<T>::Dot(q, q);
+}
+/// The length of q as a 4-vector: sqrt(Dot(q, q)) where Dot is finite and
+/// at least the smallest normal T; where it overflows or underflows, the
+/// scaled form of Length(vTVec4), so any finite q has a finite length.
+template <typename T>
+OSTREL_MATH_API T Length(const vTQuaternion<T>& q);
+/// vTQuaternion<T>::Normalized(q).
+template <typename T>
+inline vTQuaternion<T> Normalized(const vTQuaternion<T>& q) {
+  return vTQuaternion<T>::Normalized(q);
+}
+/// vTQuaternion<T>::Conjugate(q).
+template <typename T>
+inline vTQuaternion<T> Conjugate(const vTQuaternion<T>& q) {
+  return vTQuaternion<T>::Conjugate(q);
+}
+/// vTQuaternion<T>::Inverse(q).
+template <typename T>
+inline vTQuaternion<T> Inverse(const vTQuaternion<T>& q) {
+  return vTQuaternion<T>::Inverse(q);
+}
+/// The angle of the rotation that takes unit a to unit b, in [0, pi]:
+/// 4 Atan2(|a - e|, |a + e|) (lengths as Length(q)), e = b or -b,
+/// whichever is nearer a (the shorter arc, as Slerp): stable near 0 and near
+/// pi, where 2 acos(|Dot|) is not.
+template <typename T>
+OSTREL_MATH_API T Angle(const vTQuaternion<T>& a, const vTQuaternion<T>& b);
+/// The axis and angle of unit q, angle in [0, pi]: q is taken with w >= 0
+/// (-q is the same rotation), angle = 2 Atan2(|xyz|, w), axis =
+/// Normalized(xyz). A q with x = y = z = 0 (the identity) gives axis
+/// (1, 0, 0), angle 0; a non-finite q gives NaN in both.
+template <typename T>
+OSTREL_MATH_API void ToAxisAngle(const vTQuaternion<T>& q, vTVector3<T>& axis, T& angle);
 
 }  // namespace QTR

@@ -171,6 +171,15 @@ OSTREL_MATH_API bool IntersectTriangle(const vTRay<T>& ray, const vTPoint3<T>& a
 /// n, any alignment. Through the kernel table.
 OSTREL_MATH_API bool ClosestBox(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                 vTRayHit<float>& hit);
+/// The nearest of a subset of boxes: boxes[indices[k]] for k < n (a broad
+/// phase's candidates), each decided and its t computed as the single
+/// Intersect, so the same t as ClosestBox over the whole array. hit.index
+/// is the index into boxes (indices[k]), not k. Of equal t the box listed
+/// first in indices wins (so the lowest index for a sorted list, as
+/// ClosestBox). False (hit untouched) when none is hit. Indices are not
+/// checked; repeats are allowed. Float only, as ClosestBox.
+OSTREL_MATH_API bool ClosestBox(const vRayf& ray, const vBoxVolume* boxes, const std::uint32_t* indices, std::size_t n,
+                                float tMin, float tMax, vTRayHit<float>& hit);
 /// t[i] = the single Intersect's t for box i, or +infinity for a miss.
 /// t must not overlap boxes. Through the kernel table.
 OSTREL_MATH_API void IntersectBoxes(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,

@@ -19,6 +19,8 @@
 /// vPoint3f p = TransformPoint(M, vPoint3f(0, 0, 0));        // (1, 2, 3)
 /// vVector3f v = TransformVector(M, vVector3f(1, 0, 0));     // (1, 0, 0): no translation
 /// TransformPoints(M, points.data(), points.data(), points.size());  // in place, the same bits
+/// vPoint3f q = M * vPoint3f(0, 0, 0);                       // TransformPoint, as glm's M * p
+/// TransformPoints(M, &vertices[0].position, sizeof(Vertex), &out[0].position, sizeof(Vertex), n);  // interleaved
 /// \endcode
 #pragma once
 
@@ -63,5 +65,41 @@ OSTREL_MATH_API void TransformNormals(const vTMatrix44<T, A>& N, const vTVector3
 /// out[i] = ProjectPoint(M, in[i]) for i < n.
 template <typename T, bool A>
 OSTREL_MATH_API void ProjectPoints(const vTMatrix44<T, A>& M, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+
+/// The four-component product M v of every row r:
+/// ((M(r,0)*x + M(r,1)*y) + M(r,2)*z) + M(r,3)*w, bottom row included (no
+/// division by w). The vector may have either alignment.
+template <typename T, bool A, bool B>
+OSTREL_MATH_API vTVec4<T, B> Transform(const vTMatrix44<T, A>& M, const vTVec4<T, B>& v);
+
+/// out[i] = TransformPoint(M, in[i]) for i < n over interleaved data: point
+/// i is read from the bytes at in + i * inStride and written to out + i *
+/// outStride (three consecutive T each, any alignment, other bytes of a
+/// vertex untouched), with exactly the bits of TransformPoint. For float
+/// through the point batch kernel, a few dozen points at a time. Any stride
+/// of at least 3 * sizeof(T); out may be in with the same stride, and must
+/// not overlap it otherwise.
+template <typename T, bool A>
+OSTREL_MATH_API void TransformPoints(const vTMatrix44<T, A>& M, const void* in, std::size_t inStride, void* out,
+                                     std::size_t outStride, std::size_t n);
+
+///@{
+/// The matrix acting as in glm and three.js: M * p is TransformPoint (the
+/// translation applied, the bottom row ignored: use ProjectPoint for a
+/// projection), M * v is TransformVector (no translation), M * v4 is
+/// Transform (the full product). Calls into the library; the same bits.
+template <typename T, bool A>
+inline vTPoint3<T> operator*(const vTMatrix44<T, A>& M, const vTPoint3<T>& p) {
+  return TransformPoint(M, p);
+}
+template <typename T, bool A>
+inline vTVector3<T> operator*(const vTMatrix44<T, A>& M, const vTVector3<T>& v) {
+  return TransformVector(M, v);
+}
+template <typename T, bool A, bool B>
+inline vTVec4<T, B> operator*(const vTMatrix44<T, A>& M, const vTVec4<T, B>& v) {
+  return Transform(M, v);
+}
+///@}
 
 }  // namespace QTR

@@ -61,8 +61,13 @@ OSTREL_MATH_API void SinCos(float x, float& sine, float& cosine);
 
 // The inverse functions are within 1 ulp of the true value for every
 // argument (measured against quad precision over every binade, all
-// quadrants, uniformly over [-1, 1] and next to +-1: double worst 0.63 ulp,
-// in Asin and Acos just above 1/2; float worst 0.500 ulp). Outside [-1, 1]
+// quadrants, uniformly over [-1, 1], next to +-1 and densely just above
+// |x| = 1/2). The worst errors, at or above the worst found: double Asin
+// 0.70 ulp and Acos 0.66 (a search of 4 * 10^9 arguments over [-1, 1],
+// most of them in 1/2 < |x| < 3/4 where the errors are largest, found
+// 0.682 at 0x1.0017d7eae76a1p-1 and 0.648 at 0x1.2c06028993c33p-1), Atan
+// and Atan2 0.51 (0.502 found); float 0.501 (0.500 found: the double
+// result rounded once). Outside [-1, 1]
 // Asin and Acos give NaN; NaN gives NaN. Atan2 gives the C standard's
 // special values: atan2(+-0, +0) = +-0, atan2(+-0, -0) = +-pi,
 // atan2(y, +-0) = +-pi/2 for y != 0, atan2(+-inf, +inf) = +-pi/4,

@@ -20,22 +20,19 @@
 /// float length = Length(ab);                      // 5
 /// bool isUnit;
 /// vVector3f n = Normalized(Cross(ab, vVector3f(0, 0, 1)), isUnit);
+/// vVector3f scaled = ab * vVector3f(2, 1, 1);      // component-wise, as glm's v * w
+/// vPoint3f mid = Lerp(a, b, 0.5f);                 // (1.5, 2, 0)
+/// float gap = Distance(a, b);                      // 5
 /// \endcode
 #pragma once
 
+#include <cmath>
+
 #include "OstrelMath/Export.h"
 #include "OstrelMath/Vectors.h"
+#include "OstrelMath/detail/NonDeduced.h"
 
 namespace QTR {
-
-namespace detail {
-// Keeps a scalar parameter out of deduction, so that v * 2 and v * 0.5 work
-// for float vectors too (the scalar converts to T).
-template <typename T>
-struct NonDeduced {
-  using type = T;
-};
-}  // namespace detail
 
 // ---- element-wise, inline -------------------------------------------------
 
@@ -208,6 +205,67 @@ constexpr vTVec4<T, A> Max(const vTVec4<T, A>& a, const vTVec4<T, A>& b) {
 }
 ///@}
 
+///@{
+/// Component-wise product and quotient of two vectors (glm's v * w, v / w;
+/// true divisions).
+template <typename T>
+constexpr vTVector3<T> operator*(const vTVector3<T>& a, const vTVector3<T>& b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+template <typename T>
+constexpr vTVector3<T> operator/(const vTVector3<T>& a, const vTVector3<T>& b) {
+  return {a.x / b.x, a.y / b.y, a.z / b.z};
+}
+template <typename T, bool A>
+constexpr vTVec4<T, A> operator*(const vTVec4<T, A>& a, const vTVec4<T, A>& b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
+}
+template <typename T, bool A>
+constexpr vTVec4<T, A> operator/(const vTVec4<T, A>& a, const vTVec4<T, A>& b) {
+  return {a.x / b.x, a.y / b.y, a.z / b.z, a.w / b.w};
+}
+///@}
+
+///@{
+/// Every component's magnitude (the sign bit cleared, also of -0 and NaN).
+template <typename T>
+inline vTVector3<T> Abs(const vTVector3<T>& v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+template <typename T, bool A>
+inline vTVec4<T, A> Abs(const vTVec4<T, A>& v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z), std::fabs(v.w)};
+}
+///@}
+
+///@{
+/// Each component held to [lo, hi]: Min(Max(v, lo), hi) component by
+/// component, with bounds per component or one for all; a NaN component of
+/// v stays NaN. Selection only: exact.
+template <typename T>
+constexpr vTVector3<T> Clamp(const vTVector3<T>& v, const vTVector3<T>& lo, const vTVector3<T>& hi) {
+  return Min(Max(v, lo), hi);
+}
+template <typename T>
+constexpr vTVector3<T> Clamp(const vTVector3<T>& v, typename detail::NonDeduced<T>::type lo,
+                             typename detail::NonDeduced<T>::type hi) {
+  return Clamp(v, vTVector3<T>(lo, lo, lo), vTVector3<T>(hi, hi, hi));
+}
+template <typename T>
+constexpr vTPoint3<T> Clamp(const vTPoint3<T>& p, const vTPoint3<T>& lo, const vTPoint3<T>& hi) {
+  return Min(Max(p, lo), hi);
+}
+template <typename T, bool A>
+constexpr vTVec4<T, A> Clamp(const vTVec4<T, A>& v, const vTVec4<T, A>& lo, const vTVec4<T, A>& hi) {
+  return Min(Max(v, lo), hi);
+}
+template <typename T, bool A>
+constexpr vTVec4<T, A> Clamp(const vTVec4<T, A>& v, typename detail::NonDeduced<T>::type lo,
+                             typename detail::NonDeduced<T>::type hi) {
+  return Clamp(v, vTVec4<T, A>(lo, lo, lo, lo), vTVec4<T, A>(hi, hi, hi, hi));
+}
+///@}
+
 // ---- compound, compiled in the library (T float or double) ----------------
 
 ///@{
@@ -255,6 +313,40 @@ template <typename T, bool A>
 OSTREL_MATH_API vTVec4<T, A> Normalized(const vTVec4<T, A>& v);
 template <typename T, bool A>
 OSTREL_MATH_API vTVec4<T, A> Normalized(const vTVec4<T, A>& v, bool& isUnit);
+///@}
+
+///@{
+/// Linear interpolation, per component a*(1 - t) + b*t (glm's mix,
+/// three.js's lerp), with t = 0 giving a and t = 1 giving b exactly, bit for
+/// bit, whatever a and b hold (-0, infinities, NaN).
+template <typename T>
+OSTREL_MATH_API vTVector3<T> Lerp(const vTVector3<T>& a, const vTVector3<T>& b, T t);
+template <typename T>
+OSTREL_MATH_API vTPoint3<T> Lerp(const vTPoint3<T>& a, const vTPoint3<T>& b, T t);
+template <typename T, bool A>
+OSTREL_MATH_API vTVec4<T, A> Lerp(const vTVec4<T, A>& a, const vTVec4<T, A>& b, T t);
+///@}
+
+///@{
+/// The length of a - b (rounded per component first): sqrt(DistanceSquared)
+/// where that is finite and at least the smallest normal T (glm's bits),
+/// otherwise Length(a - b), which neither overflows nor underflows.
+template <typename T>
+OSTREL_MATH_API T Distance(const vTVector3<T>& a, const vTVector3<T>& b);
+template <typename T>
+OSTREL_MATH_API T Distance(const vTPoint3<T>& a, const vTPoint3<T>& b);
+template <typename T, bool A>
+OSTREL_MATH_API T Distance(const vTVec4<T, A>& a, const vTVec4<T, A>& b);
+///@}
+
+///@{
+/// LengthSquared(a - b), the difference rounded per component first.
+template <typename T>
+OSTREL_MATH_API T DistanceSquared(const vTVector3<T>& a, const vTVector3<T>& b);
+template <typename T>
+OSTREL_MATH_API T DistanceSquared(const vTPoint3<T>& a, const vTPoint3<T>& b);
+template <typename T, bool A>
+OSTREL_MATH_API T DistanceSquared(const vTVec4<T, A>& a, const vTVec4<T, A>& b);
 ///@}
 
 }  // namespace QTR

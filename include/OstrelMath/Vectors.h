@@ -244,7 +244,7 @@ struct vTSphere {
 /// the plane when normal . p + d = 0, and normal . p + d is positive on the
 /// side to which the normal points. The normal need not have unit length.
 template <typename T>
-struct vTPlane {
+struct OSTREL_MATH_API vTPlane {
   vTVector3<T> normal;  ///< Normal x, y, z; need not have unit length.
   T d;                  ///< Constant term: normal . p + d is 0 on the plane.
 
@@ -252,6 +252,17 @@ struct vTPlane {
   vTPlane() = default;
   /// Normal and constant term as given.
   constexpr vTPlane(const vTVector3<T>& normal_, T d_) : normal(normal_), d(d_) {}
+
+  /// The plane through p with the given normal (kept as it is, any length):
+  /// d = -((n.x*p.x + n.y*p.y) + n.z*p.z). T float or double; compiled in
+  /// the library (the other plane functions: Planes.h).
+  static vTPlane FromPointNormal(const vTPoint3<T>& p, const vTVector3<T>& normal);
+  /// The plane through a, b, c, with the unit normal Normalized(Cross(b -
+  /// a, c - a)) (so a, b, c run counter-clockwise seen from its positive
+  /// side) and d from a as FromPointNormal. Returns false and leaves out
+  /// untouched when that cross product is zero (the points on one line,
+  /// or two of them equal) or not finite.
+  static bool FromPoints(vTPlane& out, const vTPoint3<T>& a, const vTPoint3<T>& b, const vTPoint3<T>& c);
 };
 
 using vVec2f = vTVec2<float>;          ///< Two floats.
@@ -269,6 +280,7 @@ using vVector3f = vTVector3<float>;    ///< A float direction.
 using vVector3d = vTVector3<double>;   ///< A double direction.
 using vSpheref = vTSphere<float>;      ///< A float sphere, as the volumes use it.
 using vPlanef = vTPlane<float>;        ///< A float plane, as the volumes use it.
+using vPlaned = vTPlane<double>;       ///< A double plane.
 
 static_assert(sizeof(vVec2f) == 8 && sizeof(vVec2d) == 16, "layout");
 static_assert(sizeof(vVec3f) == 12 && sizeof(vVec3d) == 24 && sizeof(vVec3u) == 12, "layout");

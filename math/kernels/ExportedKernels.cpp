@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "kernels/KernelSets.h"
@@ -74,6 +75,11 @@ std::size_t vFrustum::_CollectVisibleArraysDefault(const vFrustum& frustum, cons
     set::TransformArrayEach(out, in, n, M);                                                          \
   }
 OSTREL_BOX_ENTRIES(Default, load)
+void vEyeRelativeKernels::_ComputeEyeRelativeArrayDefault(vTMatrix44<float, false>* modelView,
+                                                          const vTMatrix44<double, false>* world, std::size_t n,
+                                                          const vTMatrix44<double, false>& view) {
+  load::ComputeEyeRelativeArray(modelView, world, n, view);
+}
 // The default ones are explicit instantiations (weak symbols), as they were.
 template <typename T, bool Aligned>
 void vTMatrix44<T, Aligned>::_MultiplyArrayDefault(vTMatrix44* out, const vTMatrix44* A, const vTMatrix44* B,
@@ -102,6 +108,11 @@ OSTREL_POINT_ENTRIES(vMatrix44fA, Default, load)
 #if defined(__x86_64__) || defined(_M_X64)
 OSTREL_MATRIX_ENTRIES_OF_SET(AVX, kernels::avx)
 OSTREL_BOX_ENTRIES(AVX, kernels::avx)
+void vEyeRelativeKernels::_ComputeEyeRelativeArrayAVX(vTMatrix44<float, false>* modelView,
+                                                      const vTMatrix44<double, false>* world, std::size_t n,
+                                                      const vTMatrix44<double, false>& view) {
+  kernels::avx::ComputeEyeRelativeArray(modelView, world, n, view);
+}
 OSTREL_POINT_ENTRIES(vMatrix44f, AVX, kernels::avx)
 OSTREL_POINT_ENTRIES(vMatrix44fA, AVX, kernels::avx)
 

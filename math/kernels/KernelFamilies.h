@@ -22,7 +22,7 @@
 //   Where the sets bind the same kernel, the switches do not store it.
 //
 // A new family: write its body over the lane vocabulary (kernels/lanes/) and
-// its kernels in a unit of units/ (listed once in CMakeLists.txt), declare
+// its kernels in a unit of units/ (a file there is a unit), declare
 // its pointer in the owner's public header, add its EACH line(s) here. The
 // order of the lines is the order in which the switches store the pointers.
 // A new kernel set: its backend in lanes/ and its line in KernelSetList.h.
@@ -63,7 +63,7 @@
   MATRIX(X, EACH, hierarchyFA, vMatrix44fA, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyDA, vMatrix44dA, _UpdateHierarchy, UpdateHierarchy) \
-  CLASS(X, FIXED, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, _ComputeEyeRelativeArrayDefault, _ComputeEyeRelativeArrayAVX) \
+  CLASS(X, EACH, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, ComputeEyeRelativeArray) \
   CLASS(X, FIXED, closestBox, vRayKernels, _ClosestBox, _ClosestBoxDefault, _ClosestBoxAVX) \
   CLASS(X, FIXED, intersectBoxes, vRayKernels, _IntersectBoxes, _IntersectBoxesDefault, _IntersectBoxesAVX) \
   CLASS(X, FIXED, closestTriangle, vRayKernels, _ClosestTriangle, _ClosestTriangleDefault, _ClosestTriangleAVX)

@@ -144,9 +144,12 @@ inline M PerspectiveSteps(T fovY, T aspect, T zNear, T zFar, EDepthRange range, 
       break;
   }
   // A view angle in (0, pi), a positive aspect, 0 < near < far (far may be
-  // +infinity), and every element finite with non-zero scales.
-  usable = IsFinite(fovY) && IsFinite(aspect) && IsFinite(n) && g > 0 && aspect > 0 && n > 0 && f > n && r(0, 0) != 0 &&
-           r(2, 3) != 0 && AllFinite(r);
+  // +infinity), and every element finite with non-zero scales. The angle is
+  // checked itself: g > 0 alone takes an angle in degrees (45 has a
+  // positive cotangent of 22.5 radians) for a different view.
+  const T pi = T(3.14159265358979323846L);
+  usable = fovY > 0 && fovY < pi && IsFinite(aspect) && IsFinite(n) && g > 0 && aspect > 0 && n > 0 && f > n &&
+           r(0, 0) != 0 && r(2, 3) != 0 && AllFinite(r);
   return r;
 }
 
@@ -351,6 +354,53 @@ OSTREL_MATRIX_BUILDERS(double, true)
 
 namespace detail {
 bool InverseOfDouble(vMatrix44d& out, const vMatrix44d& M) { return vMatrix44d::Inverse(out, M); }
+
+template <typename M>
+[[gnu::flatten]] bool InverseOf(M& out, const M& matrix) {
+  return M::Inverse(out, matrix);
+}
+template <typename M, typename T>
+[[gnu::flatten]] M LookAtOf(const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up) {
+  return M::LookAt(eye, target, up);
+}
+template <typename M, typename T>
+[[gnu::flatten]] bool LookAtOf(M& out, const vTPoint3<T>& eye, const vTPoint3<T>& target, const vTVector3<T>& up) {
+  return M::LookAt(out, eye, target, up);
+}
+template <typename M, typename T>
+[[gnu::flatten]] M PerspectiveOf(T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
+  return M::Perspective(fovY, aspect, zNear, zFar, range);
+}
+template <typename M, typename T>
+[[gnu::flatten]] bool PerspectiveOf(M& out, T fovY, T aspect, T zNear, T zFar, EDepthRange range) {
+  return M::Perspective(out, fovY, aspect, zNear, zFar, range);
+}
+template <typename M, typename T>
+[[gnu::flatten]] M OrthographicOf(T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+  return M::Orthographic(left, right, bottom, top, zNear, zFar, range);
+}
+template <typename M, typename T>
+[[gnu::flatten]] bool OrthographicOf(M& out, T left, T right, T bottom, T top, T zNear, T zFar, EDepthRange range) {
+  return M::Orthographic(out, left, right, bottom, top, zNear, zFar, range);
+}
+
+#define OSTREL_CAMERA_BUILDERS_OF(T, A)                                                                  \
+  template bool InverseOf(vTMatrix44<T, A>&, const vTMatrix44<T, A>&);                                   \
+  template vTMatrix44<T, A> LookAtOf<vTMatrix44<T, A>, T>(const vTPoint3<T>&, const vTPoint3<T>&,        \
+                                                          const vTVector3<T>&);                          \
+  template bool LookAtOf<vTMatrix44<T, A>, T>(vTMatrix44<T, A>&, const vTPoint3<T>&, const vTPoint3<T>&, \
+                                              const vTVector3<T>&);                                      \
+  template vTMatrix44<T, A> PerspectiveOf<vTMatrix44<T, A>, T>(T, T, T, T, EDepthRange);                 \
+  template bool PerspectiveOf<vTMatrix44<T, A>, T>(vTMatrix44<T, A>&, T, T, T, T, EDepthRange);          \
+  template vTMatrix44<T, A> OrthographicOf<vTMatrix44<T, A>, T>(T, T, T, T, T, T, EDepthRange);          \
+  template bool OrthographicOf<vTMatrix44<T, A>, T>(vTMatrix44<T, A>&, T, T, T, T, T, T, EDepthRange);
+
+OSTREL_CAMERA_BUILDERS_OF(float, false)
+OSTREL_CAMERA_BUILDERS_OF(float, true)
+OSTREL_CAMERA_BUILDERS_OF(double, false)
+OSTREL_CAMERA_BUILDERS_OF(double, true)
+
+#undef OSTREL_CAMERA_BUILDERS_OF
 }  // namespace detail
 
 }  // namespace QTR

@@ -82,10 +82,15 @@ bool vTMatrix44<T, A>::Decompose(const vTMatrix44& M, vTVector3<T>& t, vTQuatern
   for (unsigned c = 0; c < 3; ++c) {
     T v[3] = {M(0, c), M(1, c), M(2, c)};
     length[c] = detail::algebra::LengthOf(v);
-    if (!(length[c] >= std::numeric_limits<T>::min())) return false;
+    // A length beyond the largest T is refused with the subnormal ones: s
+    // could not hold it, and the column divided by it is no direction.
+    if (!(length[c] >= std::numeric_limits<T>::min() && length[c] <= std::numeric_limits<T>::max())) return false;
     column[c] = vTVector3<T>(M(0, c) / length[c], M(1, c) / length[c], M(2, c) / length[c]);
   }
-  const T tolerance = sizeof(T) == 4 ? T(0x1p-12) : T(0x1p-26);
+  // One tolerance for both types: a double matrix widened from float data
+  // carries float rounding (dots near 2^-24), and is taken apart whenever
+  // the float matrix would be.
+  const T tolerance = T(0x1p-12);
   using detail::algebra::Absolute;
   using detail::algebra::Dot;
   if (Absolute(Dot(column[0], column[1])) > tolerance || Absolute(Dot(column[0], column[2])) > tolerance ||

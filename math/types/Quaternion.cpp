@@ -98,9 +98,20 @@ vTQuaternion<T> vTQuaternion<T>::FromTo(const vTVector3<T>& from, const vTVector
   const vTVector3<T> b = detail::algebra::Normalized(to, toUnit);
   if (!fromUnit || !toUnit) return {kNaN<T>, kNaN<T>, kNaN<T>, kNaN<T>};
   const T d = detail::algebra::Dot(a, b);
-  if (1 + d < 4 * std::numeric_limits<T>::epsilon()) {
-    // Opposite: half a turn about an axis perpendicular to a, from the
-    // coordinate axis a is least along.
+  if (d < T(-0.5)) {
+    // Beyond 120 degrees 1 + d cancels. With h = a + b (each component exact
+    // or nearly, a and b being nearly opposite) 1 + d = |h|^2 / 2 and
+    // Cross(a, b) = Cross(a, h) keep their relative precision down to the
+    // last bits of a and b.
+    const vTVector3<T> h(a.x + b.x, a.y + b.y, a.z + b.z);
+    const T hh = detail::algebra::Dot(h, h);
+    if (hh >= std::numeric_limits<T>::epsilon() * std::numeric_limits<T>::epsilon()) {
+      const vTVector3<T> c = Cross(a, h);
+      return NormalizedOf(vTQuaternion<T>{c.x, c.y, c.z, hh / 2});
+    }
+    // Opposite to within eps, where the axis would be rounding noise: half a
+    // turn (within |h| < eps of the answer) about an axis perpendicular to
+    // a, from the coordinate axis a is least along.
     const T ax = detail::algebra::Absolute(a.x), ay = detail::algebra::Absolute(a.y),
             az = detail::algebra::Absolute(a.z);
     const vTVector3<T> pick = ax <= ay && ax <= az ? vTVector3<T>(1, 0, 0)

@@ -4,8 +4,10 @@
 // for the four matrix types.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Transforms.h"
 #include "golden/GoldenDigest.h"
@@ -66,6 +68,39 @@ void ProductArray(Digest& digest) {
     std::vector<M> out(a.size(), Sentinel<M>());
     M::MultiplyArray(out.data() + start, a.data() + start, b.data() + start, a.size() - 2 * start);
     for (const M& m : out) digest.Add(m);
+  }
+}
+
+// The hierarchy update over the operands: node i's parent is (i - 1) / 2
+// (a binary tree, node 0 the root under rootWorld), and once with a parent
+// that comes after its child, which is refused.
+template <typename M>
+void Hierarchy(Digest& digest) {
+  const std::vector<M> local = MatricesAs<M>();
+  std::vector<std::int32_t> parent(local.size(), -1);
+  for (std::size_t i = 1; i < parent.size(); ++i) parent[i] = static_cast<std::int32_t>((i - 1) / 2);
+  for (const M& root : {local.front(), local.back()}) {
+    std::vector<M> world(local.size(), Sentinel<M>());
+    digest.Add(M::UpdateHierarchy(world.data(), local.data(), parent.data(), local.size(), root));
+    for (const M& m : world) digest.Add(m);
+  }
+  std::vector<std::int32_t> late = parent;
+  late[late.size() / 2] = static_cast<std::int32_t>(late.size() - 1);
+  std::vector<M> world(local.size(), Sentinel<M>());
+  digest.Add(M::UpdateHierarchy(world.data(), local.data(), late.data(), local.size(), local.front()));
+  for (const M& m : world) digest.Add(m);
+}
+
+// Eye-relative matrices: every double operand as the world, the first and
+// the last as the view, rounded to float by the array kernel.
+void EyeRelativeArray(Digest& digest) {
+  const std::vector<QTR::vMatrix44d> world = MatricesAs<QTR::vMatrix44d>();
+  for (const QTR::vMatrix44d& view : {world.front(), world.back()}) {
+    for (std::size_t start : {0, 1}) {
+      std::vector<QTR::vMatrix44f> out(world.size(), Sentinel<QTR::vMatrix44f>());
+      QTR::ComputeEyeRelativeArray(out.data() + start, world.data() + start, world.size() - 2 * start, view);
+      for (const QTR::vMatrix44f& m : out) digest.Add(m);
+    }
   }
 }
 
@@ -199,6 +234,8 @@ void ArrayTransforms(Digest& digest) {
 const DigestEntry kMatrixDigests[] = {
     OSTREL_EVERY_MATRIX_TYPE("MultiplyAB", Product),
     OSTREL_EVERY_MATRIX_TYPE("MultiplyArray", ProductArray),
+    OSTREL_EVERY_MATRIX_TYPE("UpdateHierarchy", Hierarchy),
+    {"ComputeEyeRelativeArray", EyeRelativeArray},
     // The AVX inverse transpose of double multiplies by reciprocals: its own
     // last bits, documented in Matrix44.h.
     {"vMatrix44f.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44f>},

@@ -220,6 +220,46 @@ OSTREL_ALWAYS_INLINE __m512 ConcatHighPairs(__m512 a, __m512 b) {
   return _mm512_shuffle_ps(a, b, 0xEE);
 }  // Order(3, 2, 3, 2)
 
+// Three-way interleaved floats (x y z x y z ...): 16 points in three
+// vectors, deinterleaved into one vector per coordinate and back, two
+// vpermt2ps per vector (a permute across the whole register, which the
+// 128- and 256-bit backends do not have).
+constexpr int DeinterleaveFirst(int c, int k) { return 3 * k + c <= 31 ? 3 * k + c : 0; }
+constexpr int DeinterleaveSecond(int c, int k) { return 3 * k + c <= 31 ? k : 3 * k + c - 16; }
+constexpr int InterleaveFirst(int j, int e) {
+  return (16 * j + e) % 3 == 0 ? (16 * j + e) / 3 : (16 * j + e) % 3 == 1 ? 16 + (16 * j + e) / 3 : 0;
+}
+constexpr int InterleaveSecond(int j, int e) { return (16 * j + e) % 3 == 2 ? 16 + (16 * j + e) / 3 : e; }
+#define OSTREL_SIXTEEN_INDICES(F, a)                                                                          \
+  _mm512_setr_epi32(F(a, 0), F(a, 1), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6), F(a, 7), F(a, 8), F(a, 9), \
+                    F(a, 10), F(a, 11), F(a, 12), F(a, 13), F(a, 14), F(a, 15))
+template <int c>
+OSTREL_ALWAYS_INLINE __m512 Deinterleave3(__m512 l0, __m512 l1, __m512 l2) {
+  const __m512 t = _mm512_permutex2var_ps(l0, OSTREL_SIXTEEN_INDICES(DeinterleaveFirst, c), l1);
+  return _mm512_permutex2var_ps(t, OSTREL_SIXTEEN_INDICES(DeinterleaveSecond, c), l2);
+}
+template <int j>
+OSTREL_ALWAYS_INLINE __m512 Interleave3(__m512 x, __m512 y, __m512 z) {
+  const __m512 t = _mm512_permutex2var_ps(x, OSTREL_SIXTEEN_INDICES(InterleaveFirst, j), y);
+  return _mm512_permutex2var_ps(t, OSTREL_SIXTEEN_INDICES(InterleaveSecond, j), z);
+}
+#undef OSTREL_SIXTEEN_INDICES
+OSTREL_ALWAYS_INLINE void LoadInterleaved3(FloatLanes<16>, const float* p, __m512& x, __m512& y, __m512& z) {
+  const __m512 l0 = _mm512_loadu_ps(p), l1 = _mm512_loadu_ps(p + 16), l2 = _mm512_loadu_ps(p + 32);
+  x = Deinterleave3<0>(l0, l1, l2);
+  y = Deinterleave3<1>(l0, l1, l2);
+  z = Deinterleave3<2>(l0, l1, l2);
+}
+OSTREL_ALWAYS_INLINE void StoreInterleaved3(__m512 x, __m512 y, __m512 z, float* p) {
+  _mm512_storeu_ps(p, Interleave3<0>(x, y, z));
+  _mm512_storeu_ps(p + 16, Interleave3<1>(x, y, z));
+  _mm512_storeu_ps(p + 32, Interleave3<2>(x, y, z));
+}
+
+// The low 256 bits: no instruction.
+OSTREL_ALWAYS_INLINE __m256 LowerHalf(__m512 v) { return _mm512_castps512_ps256(v); }
+OSTREL_ALWAYS_INLINE __m256d LowerHalf(__m512d v) { return _mm512_castpd512_pd256(v); }
+
 // "v": any register EVEX can name (zmm0-31). Opmasks need no barrier: with
 // 32 vector registers nothing spills.
 OSTREL_ALWAYS_INLINE void Barrier(__m512& v) { __asm__ volatile("" : "+v"(v)); }

@@ -60,6 +60,10 @@
 //   LoadBlocks(d, addresses)        block j from addresses[j]
 //   StoreBlocks(v, p, stride)       block j to p + j * stride
 //   LoadDupBlock(d, p)              the 16 bytes at p in every block
+//   LowerHalf(v)                    the low half of a 256- or 512-bit vector
+//   LoadInterleaved3(d, p, x, y, z) 3 * Lanes(d) floats x y z x y z ... at p into
+//                                   one vector per coordinate (512 bits only)
+//   StoreInterleaved3(x, y, z, p)   the reverse
 // And:
 //   Barrier(v)                      an empty statement that takes v in a register:
 //                                   stops the compiler's scheduler from
@@ -132,6 +136,19 @@ constexpr int Order(int l3, int l2, int l1, int l0) { return (l3 << 6) | (l2 << 
 
 namespace QTR {
 namespace lanes {
+
+// Where no backend has a half (128-bit lanes) or the interleaved loads
+// (below 512 bits), the names are these deleted templates, so that a body
+// may name them in a branch that width never takes.
+namespace absent {
+template <class V>
+void LowerHalf(V) = delete;
+template <class D, class V>
+void LoadInterleaved3(D, const float*, V&, V&, V&) = delete;
+template <class V>
+void StoreInterleaved3(V, V, V, float*) = delete;
+}  // namespace absent
+using namespace absent;
 
 /// The vector type of a descriptor, and the type of its comparisons' answer
 /// (the vector itself at 128 and 256 bits, an opmask at 512).

@@ -1,5 +1,5 @@
-// What every kernel unit includes first. A kernel unit (a file of units/,
-// listed once in CMakeLists.txt) is compiled once per kernel set of
+// What every kernel unit includes first. A kernel unit (a file of units/:
+// CMake takes the folder) is compiled once per kernel set of
 // KernelSetList.h, with that set's flags only and OSTREL_KERNEL_SET defined to
 // the set's name, and defines its kernels in QTR::kernels::OSTREL_KERNEL_SET,
 // one function per EACH line of KernelFamilies.h (KernelSets.h declares
