@@ -19,6 +19,7 @@
 #include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Trigonometry.h"
 #include "reference/RandomOperands.h"
+#include "support/KernelSetTest.h"
 #include "support/SameResults.h"
 
 namespace {
@@ -341,41 +342,47 @@ TEST(EnclosingSpheresArray, EveryBoxHasThePerCallSphere) {
 
 namespace {
 
-// ComposeTRS runs its float nodes four at a time: every node, whole groups
-// and the tail, with infinities, NaN, -0 and subnormals among t, r and s,
-// is FromTRS's bits.
-template <typename M>
-class ComposeArrays : public ::testing::Test {};
-using ComposedMatrices = ::testing::Types<vMatrix44f, vMatrix44fA, vMatrix44d>;
-struct ComposedMatrixNames {
-  template <typename M>
-  static std::string GetName(int index) {
-    return index == 0 ? "vMatrix44f" : index == 1 ? "vMatrix44fA" : "vMatrix44d";
+// ComposeTRS of the float types runs through the kernel table, a node per
+// lane (4, 8 or 16 per step): on every set, every node, whole groups and
+// every tail, with infinities, NaN, -0 and subnormals among t, r and s, is
+// FromTRS's bits, and nothing outside out[0 .. n) is written.
+class ComposeArrays : public ostrel_test::KernelSetTest {
+ protected:
+  template <typename M, typename Call>
+  static void ExpectFromTRSBits(Call call) {
+    using T = typename M::value_type;
+    ostrel_test::RandomOperands<T> random(41);
+    const auto value = [&](int i) { return i % 6 == 0 ? random.Special() : random.Ordinary(10); };
+    std::vector<vTVector3<T>> t, s;
+    std::vector<vTQuaternion<T>> r;
+    for (int i = 0; i < 103; ++i) {
+      t.emplace_back(value(i), value(i + 1), value(i + 2));
+      s.emplace_back(value(i + 3), value(i), value(i + 4));
+      r.push_back({value(i + 5), value(i), value(i + 1), value(i + 2)});
+    }
+    for (const std::size_t n : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 102}) {
+      std::vector<M> out(n + 2, M::Scaling(7, 7, 7));
+      call(out.data() + 1, t.data() + 1, r.data() + 1, s.data() + 1, n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const M expected = M::FromTRS(t[i + 1], r[i + 1], s[i + 1]);
+        ASSERT_EQ(ostrel_test::FirstMismatch(out[i + 1].m, expected.m), -1) << "node " << i << " of " << n;
+      }
+      EXPECT_EQ(out[0].m[0], T(7)) << "nothing written before out";
+      EXPECT_EQ(out[n + 1].m[0], T(7)) << "nothing written past n";
+    }
   }
 };
-TYPED_TEST_SUITE(ComposeArrays, ComposedMatrices, ComposedMatrixNames);
 
-TYPED_TEST(ComposeArrays, EveryNodeHasFromTRSBits) {
-  using M = TypeParam;
-  using T = typename M::value_type;
-  ostrel_test::RandomOperands<T> random(41);
-  const auto value = [&](int i) { return i % 6 == 0 ? random.Special() : random.Ordinary(10); };
-  std::vector<vTVector3<T>> t, s;
-  std::vector<vTQuaternion<T>> r;
-  for (int i = 0; i < 103; ++i) {
-    t.emplace_back(value(i), value(i + 1), value(i + 2));
-    s.emplace_back(value(i + 3), value(i), value(i + 4));
-    r.push_back({value(i + 5), value(i), value(i + 1), value(i + 2)});
-  }
-  for (const std::size_t n : {std::size_t{103}, std::size_t{8}, std::size_t{3}}) {
-    std::vector<M> out(n + 1, M::Scaling(7, 7, 7));
-    M::ComposeTRS(out.data(), t.data() + 1, r.data() + 1, s.data() + 1, n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const M expected = M::FromTRS(t[i + 1], r[i + 1], s[i + 1]);
-      ASSERT_EQ(ostrel_test::FirstMismatch(out[i].m, expected.m), -1) << "node " << i << " of " << n;
-    }
-    EXPECT_EQ(out[n].m[0], T(7)) << "nothing written past n";
-  }
+TEST_P(ComposeArrays, EveryNodeHasFromTRSBits) {
+  ExpectFromTRSBits<vMatrix44f>(Set().composeTRSF);
+  ExpectFromTRSBits<vMatrix44fA>(Set().composeTRSFA);
+  // The public call and the double types, with this set installed.
+  const ostrel_test::ScopedKernelSet installed(Set());
+  ExpectFromTRSBits<vMatrix44f>(vMatrix44f::ComposeTRS);
+  ExpectFromTRSBits<vMatrix44d>(vMatrix44d::ComposeTRS);
+  ExpectFromTRSBits<vMatrix44dA>(vMatrix44dA::ComposeTRS);
 }
+
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(ComposeArrays);
 
 }  // namespace

@@ -64,6 +64,8 @@
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyDA, vMatrix44dA, _UpdateHierarchy, UpdateHierarchy) \
   CLASS(X, EACH, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, ComputeEyeRelativeArray) \
+  CLASS(X, EACH, composeTRSF, vComposeKernels, _ComposeTRS, ComposeTRS) \
+  CLASS(X, EACH, composeTRSFA, vComposeKernels, _ComposeTRSAligned, ComposeTRS) \
   CLASS(X, FIXED, closestBox, vRayKernels, _ClosestBox, _ClosestBoxDefault, _ClosestBoxAVX) \
   CLASS(X, FIXED, intersectBoxes, vRayKernels, _IntersectBoxes, _IntersectBoxesDefault, _IntersectBoxesAVX) \
   CLASS(X, FIXED, closestTriangle, vRayKernels, _ClosestTriangle, _ClosestTriangleDefault, _ClosestTriangleAVX)

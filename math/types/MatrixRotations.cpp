@@ -3,11 +3,11 @@
 // Compiled under the library's rules, so the bits do not depend on the
 // caller's compiler or flags.
 #include <limits>
+#include <type_traits>
 
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Quaternion.h"
 #include "types/RotationBodies.h"
-#include "types/RotationLanes.h"
 
 namespace QTR {
 namespace {
@@ -24,21 +24,6 @@ inline void AxesOf(EEulerOrder order, unsigned& i, unsigned& j, unsigned& k) {
   static constexpr unsigned kAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
   const unsigned o = static_cast<unsigned>(order) < 6 ? static_cast<unsigned>(order) : 5;
   i = kAxes[o][0], j = kAxes[o][1], k = kAxes[o][2];
-}
-
-// The whole groups of four nodes of the float types, four at a time over
-// the lanes; returns how many it did (double: none).
-template <bool A>
-inline std::size_t ComposeGroups(vTMatrix44<float, A>* out, const vTVector3<float>* t, const vQuatf* r,
-                                 const vTVector3<float>* s, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) detail::rotation::ComposeFour(out[i].m, &t[i].x, r + i, &s[i].x);
-  return i;
-}
-template <bool A>
-inline std::size_t ComposeGroups(vTMatrix44<double, A>*, const vTVector3<double>*, const vQuatd*,
-                                 const vTVector3<double>*, std::size_t) {
-  return 0;
 }
 
 }  // namespace
@@ -58,8 +43,14 @@ vTMatrix44<T, A> vTMatrix44<T, A>::FromTRS(const vTVector3<T>& t, const vTQuater
 template <typename T, bool A>
 void vTMatrix44<T, A>::ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r,
                                   const vTVector3<T>* s, std::size_t n) {
-  for (std::size_t i = ComposeGroups(out, t, r, s, n); i < n; ++i)
-    detail::rotation::ComposeInto(out[i], t[i], r[i], s[i]);
+  // The float types through the kernel table (a node per lane); double
+  // node by node.
+  if constexpr (std::is_same<T, float>::value && A)
+    vComposeKernels::_ComposeTRSAligned(out, t, r, s, n);
+  else if constexpr (std::is_same<T, float>::value)
+    vComposeKernels::_ComposeTRS(out, t, r, s, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) detail::rotation::ComposeInto(out[i], t[i], r[i], s[i]);
 }
 
 template <typename T, bool A>

@@ -8,6 +8,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Trigonometry.h"
+#include "types/RotationSteps.h"
 #include "types/SinCosInternal.h"
 #include "types/VectorAlgebraBodies.h"
 
@@ -18,34 +19,6 @@ namespace rotation {
 inline float SquareRoot(float x) { return std::sqrt(x); }
 inline double SquareRoot(double x) { return std::sqrt(x); }
 
-// The components of quaternions and vectors one by one: V is T for one
-// object, or a lane type with +, - and * for as many objects as it has lanes
-// (the array forms), so that both run exactly these steps.
-template <typename V>
-struct QuaternionParts {
-  V x, y, z, w;
-};
-template <typename V>
-struct VectorParts {
-  V x, y, z;
-};
-
-// The 3x3 rotation block of a unit quaternion in the order of operations
-// Matrix44.h states for Rotation(q): element (row, column) is
-// m<row><column>. V as for RotateParts; one and two are 1 and 2 as a V.
-template <typename V>
-struct BlockParts {
-  V m00, m10, m20, m01, m11, m21, m02, m12, m22;
-};
-template <typename V>
-inline BlockParts<V> RotationBlock(const QuaternionParts<V>& q, const V& one, const V& two) {
-  const V xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-  const V xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-  const V wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  return {one - two * (yy + zz), two * (xy + wz), two * (xz - wy), two * (xy - wz),      one - two * (xx + zz),
-          two * (yz + wx),       two * (xz + wy), two * (yz - wx), one - two * (xx + yy)};
-}
-
 // The same block, element (r, c) at b[r][c].
 template <typename T>
 inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
@@ -53,15 +26,6 @@ inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
   b[0][0] = m.m00, b[0][1] = m.m01, b[0][2] = m.m02;
   b[1][0] = m.m10, b[1][1] = m.m11, b[1][2] = m.m12;
   b[2][0] = m.m20, b[2][1] = m.m21, b[2][2] = m.m22;
-}
-
-// The rotation-and-scale block of Translation t * Rotation(r) * Scaling(s)
-// as Matrix44.h states FromTRS: the rotation block's column k times s's k.
-template <typename V>
-inline BlockParts<V> ScaledBlock(const QuaternionParts<V>& r, const VectorParts<V>& s, const V& one, const V& two) {
-  const BlockParts<V> m = RotationBlock(r, one, two);
-  return {m.m00 * s.x, m.m10 * s.x, m.m20 * s.x, m.m01 * s.y, m.m11 * s.y,
-          m.m21 * s.y, m.m02 * s.z, m.m12 * s.z, m.m22 * s.z};
 }
 
 // Nlerp of Quaternion.h from a and e, the nearer of b and -b:

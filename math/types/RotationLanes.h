@@ -70,24 +70,6 @@ OSTREL_ALWAYS_INLINE void StoreVectors(float* out, const VectorLanes& p) {
   out[11] = lanes::LowFloat(lanes::MoveHighToLow(r3, r3));
 }
 
-// FromTRS of four consecutive nodes into their four matrices (column-major
-// float matrices, 64 bytes apart): each column gathered from the four nodes'
-// values by a transpose and stored whole.
-OSTREL_ALWAYS_INLINE void ComposeFour(float* out, const float* t, const vQuatf* r, const float* s) {
-  const Lane4 one{lanes::SplatFloat(1.0f)}, two{lanes::SplatFloat(2.0f)};
-  const VectorLanes translation = LoadVectors(t);
-  const BlockParts<Lane4> b = ScaledBlock(LoadQuaternions(r), LoadVectors(s), one, two);
-  const lanes::Float4 zero = lanes::ZeroFloats();
-  lanes::Float4 c[4][4] = {{b.m00.v, b.m10.v, b.m20.v, zero},
-                           {b.m01.v, b.m11.v, b.m21.v, zero},
-                           {b.m02.v, b.m12.v, b.m22.v, zero},
-                           {translation.x.v, translation.y.v, translation.z.v, one.v}};
-  for (int column = 0; column < 4; ++column) {
-    lanes::Transpose(c[column][0], c[column][1], c[column][2], c[column][3]);
-    for (int node = 0; node < 4; ++node) lanes::Store(out + 16 * node + 4 * column, c[column][node]);
-  }
-}
-
 // ToMatrix of four consecutive quaternions into four float matrices.
 OSTREL_ALWAYS_INLINE void RotationFour(float* out, const vQuatf* q) {
   const Lane4 one{lanes::SplatFloat(1.0f)}, two{lanes::SplatFloat(2.0f)};

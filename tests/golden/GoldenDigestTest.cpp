@@ -228,6 +228,8 @@ TEST(GoldenDigestCoverage, EveryPointerOfTheTableHasAnEntry) {
       {"vBoxVolume::_TransformArray", "vBoxVolume.TransformAndTransformArray"},
       {"vBoxVolume::_TransformArrayEach", "vBoxVolume.TransformAndTransformArray"},
       {"vEyeRelativeKernels::_ComputeEyeRelativeArray", "ComputeEyeRelativeArray"},
+      {"vComposeKernels::_ComposeTRS", "vMatrix44f.ComposeTRS"},
+      {"vComposeKernels::_ComposeTRSAligned", "vMatrix44fA.ComposeTRS"},
       {"vRayKernels::_ClosestBox", "Intersect.TrianglesClosestBoxTriangle"},
       {"vRayKernels::_IntersectBoxes", "Intersect.TrianglesClosestBoxTriangle"},
       {"vRayKernels::_ClosestTriangle", "Intersect.TrianglesClosestBoxTriangle"},

@@ -9,6 +9,7 @@
 
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Transforms.h"
 #include "golden/GoldenDigest.h"
 #include "kernels/KernelSets.h"
@@ -127,6 +128,30 @@ void Inverse(Digest& digest) {
 template <typename M>
 void Transposed(Digest& digest) {
   for (const M& m : MatricesAs<M>()) digest.Add(M::Transposed(m));
+}
+
+// ComposeTRS over the tuples as translations, rotations and scales (a
+// quaternion from every tuple, unit or not, specials included), from the
+// first and the second node, so that groups and tails fall differently.
+template <typename M>
+void ComposeTRS(Digest& digest) {
+  using T = typename M::value_type;
+  const auto& tuples = Tuples<T>();
+  std::vector<QTR::vTVector3<T>> t, s;
+  std::vector<QTR::vTQuaternion<T>> r;
+  for (std::size_t i = 0; i < tuples.size(); ++i) {
+    const auto& a = tuples[i];
+    const auto& b = tuples[(i + 1) % tuples.size()];
+    const auto& c = tuples[(i + 2) % tuples.size()];
+    t.emplace_back(a.x, a.y, a.z);
+    r.push_back({b.x, b.y, b.z, b.w});
+    s.emplace_back(c.z, c.x, c.y);
+  }
+  for (std::size_t start : {0, 1}) {
+    std::vector<M> out(t.size(), Sentinel<M>());
+    M::ComposeTRS(out.data() + start, t.data() + start, r.data() + start, s.data() + start, t.size() - start);
+    for (const M& m : out) digest.Add(m);
+  }
 }
 
 template <typename M>
@@ -249,6 +274,7 @@ const DigestEntry kMatrixDigests[] = {
     OSTREL_EVERY_MATRIX_TYPE("Inverse", Inverse),
     OSTREL_EVERY_MATRIX_TYPE("Transposed", Transposed),
     OSTREL_EVERY_MATRIX_TYPE("TranslationScaling", TranslationAndScaling),
+    OSTREL_EVERY_MATRIX_TYPE("ComposeTRS", ComposeTRS),
     OSTREL_EVERY_MATRIX_TYPE("RotationXYZ", Rotations),
     OSTREL_EVERY_MATRIX_TYPE("RotationAxis", RotationAxis),
     OSTREL_EVERY_MATRIX_TYPE("LookAt", LookAt),
