@@ -76,6 +76,17 @@ void OursCompose(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// ComposeTRS alone with one kernel set named (4, 8 or 16 nodes per step),
+// the set the program chose put back after.
+void OursComposeOn(benchmark::State& state, const char* set) {
+  const char* chosen = QTR::vStreamedActivation::KernelSetName();
+  if (!QTR::vStreamedActivation::EnableKernelSet(set)) {
+    state.SkipWithError("the processor cannot run this kernel set");
+    return;
+  }
+  OursCompose(state);
+  QTR::vStreamedActivation::EnableKernelSet(chosen);
+}
 void OursHierarchy(benchmark::State& state) {
   Scene scene(static_cast<std::size_t>(state.range(0)));
   vMatrix44f::ComposeTRS(scene.local.data(), scene.t.data(), scene.r.data(), scene.s.data(), scene.t.size());
@@ -406,6 +417,9 @@ namespace pn = rotation_peers_native;
 
 BENCHMARK(OursWorld)->Name("world/50000/ostrel")->Arg(50000);
 BENCHMARK(OursCompose)->Name("world/50000/ostrel-compose-only")->Arg(50000);
+BENCHMARK_CAPTURE(OursComposeOn, default, "default")->Name("world/50000/ostrel-compose-only/default")->Arg(50000);
+BENCHMARK_CAPTURE(OursComposeOn, AVX, "AVX")->Name("world/50000/ostrel-compose-only/AVX")->Arg(50000);
+BENCHMARK_CAPTURE(OursComposeOn, AVX512, "AVX512")->Name("world/50000/ostrel-compose-only/AVX512")->Arg(50000);
 BENCHMARK(OursHierarchy)->Name("world/50000/ostrel-hierarchy-only")->Arg(50000);
 BENCHMARK_TEMPLATE(PeerWorld, p::GlmWorldMatrices)->Name("world/50000/glm")->Arg(50000);
 BENCHMARK_TEMPLATE(PeerWorld, pn::GlmWorldMatrices)->Name("world/50000/glm-native")->Arg(50000);
