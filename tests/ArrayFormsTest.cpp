@@ -385,4 +385,60 @@ TEST_P(ComposeArrays, EveryNodeHasFromTRSBits) {
 
 OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(ComposeArrays);
 
+// The float product and rotations run through the kernel table, an object
+// per lane: on every set, every count (all tails of 4, 8 and 16 lanes), from
+// an element that is not at the vector width, in place too, each element has
+// the per-call bits and nothing outside out[0 .. n) is written.
+class QuaternionKernels : public ostrel_test::KernelSetTest {};
+
+TEST_P(QuaternionKernels, ProductAndRotationsHaveThePerCallBits) {
+  using Q = vTQuaternion<float>;
+  const QuaternionOperands<float> o = MakeQuaternionOperands<float>(24, 80);
+  ostrel_test::RandomOperands<float> random(25);
+  std::vector<vTVector3<float>> vectors;
+  std::vector<vTPoint3<float>> points;
+  for (std::size_t i = 0; i < o.a.size(); ++i) {
+    const auto value = [&] { return i % 5 == 0 ? random.Special() : random.Ordinary(20); };
+    vectors.emplace_back(value(), value(), value());
+    points.emplace_back(value(), value(), value());
+  }
+  const Q canary = {9, 9, 9, 9};
+  const vTVector3<float> canaryVector(9, 9, 9);
+  for (const std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 78}) {
+    std::vector<Q> product(n + 2, canary), overA(o.a.begin() + 1, o.a.begin() + 1 + n);
+    std::vector<vTVector3<float>> turned(n + 2, canaryVector),
+        overVectors(vectors.begin() + 1, vectors.begin() + 1 + n);
+    std::vector<vTPoint3<float>> turnedPoints(n + 2, vTPoint3<float>(9, 9, 9));
+    Set().quaternionProducts(o.a.data() + 1, o.b.data() + 1, product.data() + 1, n);
+    Set().rotateVectors(o.b.data() + 1, vectors.data() + 1, turned.data() + 1, n);
+    Set().rotatePoints(o.b.data() + 1, points.data() + 1, turnedPoints.data() + 1, n);
+    Set().quaternionProducts(overA.data(), o.b.data() + 1, overA.data(), n);
+    Set().rotateVectors(o.b.data() + 1, overVectors.data(), overVectors.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Q& a = o.a[i + 1];
+      const Q& b = o.b[i + 1];
+      ASSERT_TRUE(SameQuaternion(product[i + 1], a * b)) << "product, element " << i << " of " << n;
+      ASSERT_TRUE(SameQuaternion(overA[i], a * b)) << "product in place, element " << i << " of " << n;
+      const vTVector3<float> v = Q::Rotate(b, vectors[i + 1]);
+      ASSERT_TRUE(SameResult(turned[i + 1].x, v.x) && SameResult(turned[i + 1].y, v.y) &&
+                  SameResult(turned[i + 1].z, v.z))
+          << "Rotate, element " << i << " of " << n;
+      ASSERT_TRUE(SameResult(overVectors[i].x, v.x) && SameResult(overVectors[i].y, v.y) &&
+                  SameResult(overVectors[i].z, v.z))
+          << "Rotate in place, element " << i << " of " << n;
+      const vTPoint3<float> p = Q::Rotate(b, points[i + 1]);
+      ASSERT_TRUE(SameResult(turnedPoints[i + 1].x, p.x) && SameResult(turnedPoints[i + 1].y, p.y) &&
+                  SameResult(turnedPoints[i + 1].z, p.z))
+          << "Rotate a point, element " << i << " of " << n;
+    }
+    for (const std::size_t i : {std::size_t{0}, n + 1}) {
+      ASSERT_TRUE(SameQuaternion(product[i], canary)) << "product written outside, n " << n;
+      ASSERT_EQ(turned[i].x, 9.0f) << "Rotate written outside, n " << n;
+      ASSERT_EQ(turnedPoints[i].z, 9.0f) << "Rotate of points written outside, n " << n;
+    }
+  }
+}
+
+OSTREL_INSTANTIATE_FOR_EVERY_KERNEL_SET(QuaternionKernels);
+
 }  // namespace

@@ -142,7 +142,8 @@ struct OSTREL_MATH_API vTQuaternion {
   static void NlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out, std::size_t n);
   /// out[i] = Nlerp(a[i], b[i], t): one t for every pair.
   static void NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n);
-  /// out[i] = a[i] * b[i].
+  /// out[i] = a[i] * b[i]; out may be a or b. float: through the kernel
+  /// table (vRotationKernels), the same bits on every set.
   static void MultiplyArray(const vTQuaternion* a, const vTQuaternion* b, vTQuaternion* out, std::size_t n);
   /// out[i] = Rotate(q[i], in[i]); out may be in, element over element.
   static void RotateArray(const vTQuaternion* q, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n);

@@ -26,6 +26,7 @@
 /// - all four matrix types: MultiplyArray, ComputeNormalMatrices and
 ///   UpdateHierarchy;
 /// - vMatrix44f and vMatrix44fA: TransformPoints and ComposeTRS;
+/// - vTQuaternion<float>: MultiplyArray and both RotateArray forms;
 /// - vFrustum: ClassifyBoxes, ClassifySpheres and CollectVisible, over box
 ///   objects and over vBoxArrays;
 /// - vBoxVolume: both forms of TransformArray;

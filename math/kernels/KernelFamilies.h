@@ -64,8 +64,11 @@
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyDA, vMatrix44dA, _UpdateHierarchy, UpdateHierarchy) \
   CLASS(X, EACH, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, ComputeEyeRelativeArray) \
-  CLASS(X, EACH, composeTRSF, vComposeKernels, _ComposeTRS, ComposeTRS) \
-  CLASS(X, EACH, composeTRSFA, vComposeKernels, _ComposeTRSAligned, ComposeTRS) \
+  CLASS(X, EACH, composeTRSF, vRotationKernels, _ComposeTRS, ComposeTRS) \
+  CLASS(X, EACH, composeTRSFA, vRotationKernels, _ComposeTRSAligned, ComposeTRS) \
+  CLASS(X, EACH, quaternionProducts, vRotationKernels, _MultiplyArray, MultiplyQuaternions) \
+  CLASS(X, EACH, rotateVectors, vRotationKernels, _RotateVectors, RotateVectors) \
+  CLASS(X, EACH, rotatePoints, vRotationKernels, _RotatePoints, RotatePoints) \
   CLASS(X, FIXED, closestBox, vRayKernels, _ClosestBox, _ClosestBoxDefault, _ClosestBoxAVX) \
   CLASS(X, FIXED, intersectBoxes, vRayKernels, _IntersectBoxes, _IntersectBoxesDefault, _IntersectBoxesAVX) \
   CLASS(X, FIXED, closestTriangle, vRayKernels, _ClosestTriangle, _ClosestTriangleDefault, _ClosestTriangleAVX)

@@ -46,9 +46,9 @@ void vTMatrix44<T, A>::ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const 
   // The float types through the kernel table (a node per lane); double
   // node by node.
   if constexpr (std::is_same<T, float>::value && A)
-    vComposeKernels::_ComposeTRSAligned(out, t, r, s, n);
+    vRotationKernels::_ComposeTRSAligned(out, t, r, s, n);
   else if constexpr (std::is_same<T, float>::value)
-    vComposeKernels::_ComposeTRS(out, t, r, s, n);
+    vRotationKernels::_ComposeTRS(out, t, r, s, n);
   else
     for (std::size_t i = 0; i < n; ++i) detail::rotation::ComposeInto(out[i], t[i], r[i], s[i]);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 #include "OstrelMath/detail/Layout.h"
 #include "types/InverseTrigonometryInternal.h"
@@ -297,31 +298,6 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
 
 namespace {
 
-using detail::rotation::Lane4;
-using detail::rotation::LoadQuaternions;
-using detail::rotation::LoadVectors;
-using detail::rotation::StoreQuaternions;
-using detail::rotation::StoreVectors;
-
-// The whole groups of four of the float arrays; each returns how many
-// objects it did (the double arrays: none, a loop of the per-call bodies).
-inline std::size_t MultiplyGroups(const vQuatf* a, const vQuatf* b, vQuatf* out, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    StoreQuaternions(out + i, detail::rotation::ProductParts(LoadQuaternions(a + i), LoadQuaternions(b + i)));
-  return i;
-}
-inline std::size_t MultiplyGroups(const vQuatd*, const vQuatd*, vQuatd*, std::size_t) { return 0; }
-
-inline std::size_t RotateGroups(const vQuatf* q, const float* in, float* out, std::size_t n) {
-  const Lane4 two{lanes::SplatFloat(2.0f)};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    StoreVectors(out + 3 * i, detail::rotation::RotateParts(LoadQuaternions(q + i), LoadVectors(in + 3 * i), two));
-  return i;
-}
-inline std::size_t RotateGroups(const vQuatd*, const double*, double*, std::size_t) { return 0; }
-
 inline std::size_t RotationGroups(const vQuatf* q, vTMatrix44<float, false>* out, std::size_t n) {
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) detail::rotation::RotationFour(out[i].m, q + i);
@@ -380,23 +356,31 @@ template <typename T>
 void vTQuaternion<T>::MultiplyArray(const vTQuaternion* a, const vTQuaternion* b, vTQuaternion* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
   detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
-  for (std::size_t i = MultiplyGroups(a, b, out, n); i < n; ++i) out[i] = Product(a[i], b[i]);
+  // float through the kernel table (a product per lane), double a loop.
+  if constexpr (std::is_same<T, float>::value)
+    vRotationKernels::_MultiplyArray(a, b, out, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) out[i] = Product(a[i], b[i]);
 }
 
 template <typename T>
 void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
   detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
-  for (std::size_t i = RotateGroups(q, reinterpret_cast<const T*>(in), reinterpret_cast<T*>(out), n); i < n; ++i)
-    out[i] = detail::rotation::RotateVector(q[i], in[i]);
+  if constexpr (std::is_same<T, float>::value)
+    vRotationKernels::_RotateVectors(q, in, out, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) out[i] = detail::rotation::RotateVector(q[i], in[i]);
 }
 
 template <typename T>
 void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
   detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
   detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
-  for (std::size_t i = RotateGroups(q, reinterpret_cast<const T*>(in), reinterpret_cast<T*>(out), n); i < n; ++i)
-    out[i] = vTPoint3<T>(detail::rotation::RotateVector(q[i], vTVector3<T>(in[i])));
+  if constexpr (std::is_same<T, float>::value)
+    vRotationKernels::_RotatePoints(q, in, out, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) out[i] = vTPoint3<T>(detail::rotation::RotateVector(q[i], vTVector3<T>(in[i])));
 }
 
 template <typename T>

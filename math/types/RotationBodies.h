@@ -103,23 +103,6 @@ inline M RotationMatrix(const vTQuaternion<T>& q) {
   return M(b[0][0], b[1][0], b[2][0], 0, b[0][1], b[1][1], b[2][1], 0, b[0][2], b[1][2], b[2][2], 0, 0, 0, 0, 1);
 }
 
-// Rotate(q, v) of Quaternion.h: t = 2 Cross(u, v), v + w t + Cross(u, t)
-// for u = (q.x, q.y, q.z); two is 2 as a V.
-template <typename V>
-inline VectorParts<V> RotateParts(const QuaternionParts<V>& q, const VectorParts<V>& v, const V& two) {
-  const V cx = q.y * v.z - q.z * v.y, cy = q.z * v.x - q.x * v.z, cz = q.x * v.y - q.y * v.x;
-  const V tx = two * cx, ty = two * cy, tz = two * cz;
-  const V dx = q.y * tz - q.z * ty, dy = q.z * tx - q.x * tz, dz = q.x * ty - q.y * tx;
-  return {(v.x + q.w * tx) + dx, (v.y + q.w * ty) + dy, (v.z + q.w * tz) + dz};
-}
-
-// The Hamilton product a * b in the order Quaternion.h states.
-template <typename V>
-inline QuaternionParts<V> ProductParts(const QuaternionParts<V>& a, const QuaternionParts<V>& b) {
-  return {((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y, ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
-          ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w, ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
-}
-
 // Rotate(q, v) of Quaternion.h.
 template <typename T>
 inline vTVector3<T> RotateVector(const vTQuaternion<T>& q, const vTVector3<T>& v) {

@@ -47,29 +47,6 @@ OSTREL_ALWAYS_INLINE void StoreQuaternions(vQuatf* out, const QuaternionLanes& p
   lanes::Store(&out[3].x, r3);
 }
 
-// Four consecutive 12-byte vectors (or points): the first three read as 16
-// bytes (their fourth float is the next one's x, never used), the last as
-// 8 + 4, so nothing past the four is read.
-OSTREL_ALWAYS_INLINE VectorLanes LoadVectors(const float* v) {
-  lanes::Float4 r0 = lanes::Load(v), r1 = lanes::Load(v + 3), r2 = lanes::Load(v + 6);
-  lanes::Float4 r3 = lanes::MoveLowToHigh(lanes::LoadLowPair(lanes::ZeroFloats(), v + 9), lanes::LoadLow(v + 11));
-  lanes::Transpose(r0, r1, r2, r3);
-  return {{r0}, {r1}, {r2}};
-}
-
-// The four vectors back, in order: each 16-byte store's fourth float lands
-// on the next vector's x, which the next store then writes; the last is
-// stored as 8 + 4, so nothing past the four is written.
-OSTREL_ALWAYS_INLINE void StoreVectors(float* out, const VectorLanes& p) {
-  lanes::Float4 r0 = p.x.v, r1 = p.y.v, r2 = p.z.v, r3 = lanes::ZeroFloats();
-  lanes::Transpose(r0, r1, r2, r3);
-  lanes::Store(out, r0);
-  lanes::Store(out + 3, r1);
-  lanes::Store(out + 6, r2);
-  lanes::StoreLowPair(out + 9, r3);
-  out[11] = lanes::LowFloat(lanes::MoveHighToLow(r3, r3));
-}
-
 // ToMatrix of four consecutive quaternions into four float matrices.
 OSTREL_ALWAYS_INLINE void RotationFour(float* out, const vQuatf* q) {
   const Lane4 one{lanes::SplatFloat(1.0f)}, two{lanes::SplatFloat(2.0f)};
