@@ -109,16 +109,24 @@ void AppendShortest(std::string& out, T x) {
   out.append(text, r.ptr);
 }
 #else
+// As std::to_chars does: the fewest significant digits that read back, in
+// the shorter of the fixed and the scientific forms (fixed on a tie), each
+// correctly rounded.
 template <typename T>
 void AppendShortest(std::string& out, T x) {
-  char text[64];
+  char scientific[64];
   const int most = std::numeric_limits<T>::max_digits10;
-  for (int precision = 1; precision <= most; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(x));
-    const T back = static_cast<T>(std::strtod(text, nullptr));
-    if (precision == most || back == x) break;
+  int digits = 1;
+  for (; digits <= most; ++digits) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(x));
+    if (digits == most || static_cast<T>(std::strtod(scientific, nullptr)) == x) break;
   }
-  out += text;
+  const char* e = std::strchr(scientific, 'e');
+  const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+  const int decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+  char fixed[400];
+  std::snprintf(fixed, sizeof fixed, "%.*f", decimals, static_cast<double>(x));
+  out += std::strlen(fixed) <= std::strlen(scientific) ? fixed : scientific;
 }
 #endif
 
