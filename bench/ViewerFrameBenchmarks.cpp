@@ -376,11 +376,17 @@ int main(int argc, char** argv) {
   gOurs->Frame(kTime);
 
   viewer_peers::Scene* glm = viewer_peers::CreateScene(data.Input());
-  viewer_peers_native::Scene* glmNative = viewer_peers_native::CreateScene(data.Input());
   viewer_peers::Frame(glm, kTime);
-  viewer_peers_native::Frame(glmNative, kTime);
-  const bool agree = Report("glm", Compare(*gOurs, viewer_peers::View(glm)), gOurs->visibleCount) &
-                     Report("glm-native", Compare(*gOurs, viewer_peers_native::View(glmNative)), gOurs->visibleCount);
+  bool agree = Report("glm", Compare(*gOurs, viewer_peers::View(glm)), gOurs->visibleCount);
+  viewer_peers_native::Scene* glmNative = nullptr;
+  if (viewer_peers_native::Runs()) {
+    glmNative = viewer_peers_native::CreateScene(data.Input());
+    viewer_peers_native::Frame(glmNative, kTime);
+    agree &= Report("glm-native", Compare(*gOurs, viewer_peers_native::View(glmNative)), gOurs->visibleCount);
+  } else {
+    benchmark::AddCustomContext("viewer_agreement_glm-native", "not run: the processor lacks its instructions");
+    std::fprintf(stderr, "glm-native skipped: this processor lacks instructions -march=native chose at build time\n");
+  }
   if (!agree) {
     std::fprintf(stderr, "the frames differ beyond the tolerance: not timing different work\n");
     return 1;
@@ -388,11 +394,11 @@ int main(int argc, char** argv) {
 
   RegisterOurs(gOurs);
   OSTREL_REGISTER_VIEWER_PEER(viewer_peers, "glm", glm);
-  OSTREL_REGISTER_VIEWER_PEER(viewer_peers_native, "glm-native", glmNative);
+  if (glmNative) OSTREL_REGISTER_VIEWER_PEER(viewer_peers_native, "glm-native", glmNative);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   viewer_peers::DestroyScene(glm);
-  viewer_peers_native::DestroyScene(glmNative);
+  if (glmNative) viewer_peers_native::DestroyScene(glmNative);
   delete gOurs;
   return 0;
 }

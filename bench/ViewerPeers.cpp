@@ -29,6 +29,34 @@ glm::vec3 Vec3(const float* p) { return glm::vec3(p[0], p[1], p[2]); }
 glm::quat Quat(const float* p) { return glm::quat(p[3], p[0], p[1], p[2]); }  // glm takes w first
 }  // namespace
 
+// Built for the baseline, whatever the unit's flags, so that asking is safe.
+__attribute__((target("arch=x86-64"))) bool Runs() {
+  __builtin_cpu_init();
+  bool runs = true;
+#if defined(__AVX__)
+  runs = runs && __builtin_cpu_supports("avx");
+#endif
+#if defined(__AVX2__)
+  runs = runs && __builtin_cpu_supports("avx2");
+#endif
+#if defined(__FMA__)
+  runs = runs && __builtin_cpu_supports("fma");
+#endif
+#if defined(__AVX512F__)
+  runs = runs && __builtin_cpu_supports("avx512f");
+#endif
+#if defined(__AVX512VL__)
+  runs = runs && __builtin_cpu_supports("avx512vl");
+#endif
+#if defined(__AVX512BW__)
+  runs = runs && __builtin_cpu_supports("avx512bw");
+#endif
+#if defined(__AVX512DQ__)
+  runs = runs && __builtin_cpu_supports("avx512dq");
+#endif
+  return runs;
+}
+
 struct Scene {
   std::vector<glm::quat> keyA, keyB, rotation;
   std::vector<glm::vec3> translation, scale;

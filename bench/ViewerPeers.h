@@ -56,28 +56,31 @@ struct FrameView {
 
 }  // namespace viewer_frame
 
-#define OSTREL_VIEWER_PEER_DECLARATIONS                                                         \
-  struct Scene;                                                                                 \
-  Scene* CreateScene(const viewer_frame::SceneInput& input);                                    \
-  void DestroyScene(Scene* scene);                                                              \
-  /* The whole frame at time t in [0, 1]: the stages below, in order. */                        \
-  void Frame(Scene* scene, float t);                                                            \
-  /* rotation[i] = glm::slerp(keyA[i], keyB[i], t) */                                           \
-  void Animate(Scene* scene, float t);                                                          \
-  /* local[i] = translate(T) * mat4_cast(rotation) * scale(S) */                                \
-  void ComposeLocals(Scene* scene);                                                             \
-  /* world[i] = (parent < 0 ? root : world[parent]) * local[i], parents first */                \
-  void UpdateHierarchy(Scene* scene);                                                           \
-  /* normal[i] = transpose(affineInverse(world[i])) */                                          \
-  void NormalMatrices(Scene* scene);                                                            \
-  /* world box: centre M * (c, 1), half extents |M3x3| * h */                                   \
-  void WorldBoxes(Scene* scene);                                                                \
-  /* sphere around each world box: its centre, the length of its half diagonal */               \
-  void EnclosingSpheres(Scene* scene);                                                          \
-  /* the six planes of the view-projection, then the boxes not outside any */                   \
-  std::size_t Cull(Scene* scene);                                                               \
-  /* the ray under the pixel (glm::unProject twice), then a slab loop over the visible boxes */ \
-  viewer_frame::PickResult Pick(Scene* scene);                                                  \
+#define OSTREL_VIEWER_PEER_DECLARATIONS                                                                  \
+  /* Whether this processor runs the instructions the unit was compiled for (the native build's may not: \
+     another machine, or valgrind, which lacks AVX-512). */                                              \
+  bool Runs();                                                                                           \
+  struct Scene;                                                                                          \
+  Scene* CreateScene(const viewer_frame::SceneInput& input);                                             \
+  void DestroyScene(Scene* scene);                                                                       \
+  /* The whole frame at time t in [0, 1]: the stages below, in order. */                                 \
+  void Frame(Scene* scene, float t);                                                                     \
+  /* rotation[i] = glm::slerp(keyA[i], keyB[i], t) */                                                    \
+  void Animate(Scene* scene, float t);                                                                   \
+  /* local[i] = translate(T) * mat4_cast(rotation) * scale(S) */                                         \
+  void ComposeLocals(Scene* scene);                                                                      \
+  /* world[i] = (parent < 0 ? root : world[parent]) * local[i], parents first */                         \
+  void UpdateHierarchy(Scene* scene);                                                                    \
+  /* normal[i] = transpose(affineInverse(world[i])) */                                                   \
+  void NormalMatrices(Scene* scene);                                                                     \
+  /* world box: centre M * (c, 1), half extents |M3x3| * h */                                            \
+  void WorldBoxes(Scene* scene);                                                                         \
+  /* sphere around each world box: its centre, the length of its half diagonal */                        \
+  void EnclosingSpheres(Scene* scene);                                                                   \
+  /* the six planes of the view-projection, then the boxes not outside any */                            \
+  std::size_t Cull(Scene* scene);                                                                        \
+  /* the ray under the pixel (glm::unProject twice), then a slab loop over the visible boxes */          \
+  viewer_frame::PickResult Pick(Scene* scene);                                                           \
   viewer_frame::FrameView View(const Scene* scene);
 
 namespace viewer_peers {

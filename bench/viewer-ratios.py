@@ -37,10 +37,12 @@ def main(argv):
     for stage in order + sorted(set(median) - set(order)):
         sides = median.get(stage, {})
         ours, glm, native = sides.get("ostrel"), sides.get("glm"), sides.get("glm-native")
-        if ours is None or glm is None or native is None:
+        if ours is None or glm is None:
             continue
-        better = min(glm, native)
-        print(f"| {stage} | {ours:.0f} | {glm:.0f} | {native:.0f} | {ours / glm:.2f} | {ours / native:.2f} "
+        better = glm if native is None else min(glm, native)
+        native_time = "-" if native is None else f"{native:.0f}"
+        native_ratio = "-" if native is None else f"{ours / native:.2f}"
+        print(f"| {stage} | {ours:.0f} | {glm:.0f} | {native_time} | {ours / glm:.2f} | {native_ratio} "
               f"| {ours / better:.2f} |")
     for stage in order:
         for side, value in sorted(median.get(stage, {}).items()):
