@@ -10,7 +10,9 @@
 //   cull       the boxes not outside the view frustum, as indices
 //   pick       the nearest visible box under one pixel
 // Rows frame/50000/<side> time the whole frame, <stage>/50000/<side> one
-// stage on the state the frame left. Ours is calls into the library with the
+// stage on the state the frame left. Ours uses the array forms of slerp and
+// of the enclosing spheres where the library has them (rows ostrel-calls
+// then time the loop of per-call functions beside them). Ours is calls into the library with the
 // kernels the processor allows, built as a user builds (-O3 -DNDEBUG); the
 // peer at -O3 -DNDEBUG (`glm`) and with -march=native (`glm-native`). Before
 // timing, the program runs a frame on each side and stops unless the results
@@ -115,6 +117,33 @@ struct SceneData {
 
 // ---- ours ----------------------------------------------------------------------
 
+// The array forms where the library has them (SlerpArray, ComputeEnclosing-
+// Spheres), else a loop of the per-call functions: the first overload of
+// each pair drops out of overload resolution when its call does not compile.
+// They return whether the array form ran.
+template <class Q>
+auto SlerpAll(const Q* a, const Q* b, float t, Q* out, std::size_t n, int)
+    -> decltype(Q::SlerpArray(a, b, t, out, n), true) {
+  Q::SlerpArray(a, b, t, out, n);
+  return true;
+}
+template <class Q>
+bool SlerpAll(const Q* a, const Q* b, float t, Q* out, std::size_t n, long) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = Q::Slerp(a[i], b[i], t);
+  return false;
+}
+template <class Box>
+auto EnclosingSpheres(const Box* boxes, vSpheref* out, std::size_t n, int)
+    -> decltype(Box::ComputeEnclosingSpheres(boxes, out, n), true) {
+  Box::ComputeEnclosingSpheres(boxes, out, n);
+  return true;
+}
+template <class Box>
+bool EnclosingSpheres(const Box* boxes, vSpheref* out, std::size_t n, long) {
+  for (std::size_t i = 0; i < n; ++i) boxes[i].ComputeEnclosingSphere(out[i]);
+  return false;
+}
+
 struct OursScene {
   std::size_t n;
   std::vector<vQuatf> keyA, keyB, rotation;
@@ -165,7 +194,9 @@ struct OursScene {
     }
   }
 
-  void Animate(float t) {
+  bool Animate(float t) { return SlerpAll(keyA.data(), keyB.data(), t, rotation.data(), n, 0); }
+  // One call per node, for the breakdown of Animate where it is an array form.
+  void AnimateByCalls(float t) {
     for (std::size_t i = 0; i < n; ++i) rotation[i] = vQuatf::Slerp(keyA[i], keyB[i], t);
   }
   void Compose() { vMatrix44f::ComposeTRS(local.data(), translation.data(), rotation.data(), scale.data(), n); }
@@ -174,7 +205,9 @@ struct OursScene {
   }
   void Normals() { vMatrix44f::ComputeNormalMatrices(normal.data(), world.data(), n); }
   void Boxes() { vBoxVolume::TransformArray(worldBox.data(), modelBox.data(), n, world.data()); }
-  void Spheres() {
+  bool Spheres() { return EnclosingSpheres(worldBox.data(), sphere.data(), n, 0); }
+  // One call per box, for the breakdown of Spheres where it is an array form.
+  void SpheresByCalls() {
     for (std::size_t i = 0; i < n; ++i) worldBox[i].ComputeEnclosingSphere(sphere[i]);
   }
   std::size_t Cull() {
@@ -322,11 +355,13 @@ std::string RowName(const char* stage, const char* side) {
 void RegisterOurs(OursScene* s) {
   Row(RowName("frame", "ostrel"), [s] { s->Frame(kTime); });
   Row(RowName("animate", "ostrel"), [s] { s->Animate(kTime); });
+  if (s->Animate(kTime)) Row(RowName("animate", "ostrel-calls"), [s] { s->AnimateByCalls(kTime); });
   Row(RowName("compose", "ostrel"), [s] { s->Compose(); });
   Row(RowName("hierarchy", "ostrel"), [s] { s->Hierarchy(); });
   Row(RowName("normals", "ostrel"), [s] { s->Normals(); });
   Row(RowName("boxes", "ostrel"), [s] { s->Boxes(); });
   Row(RowName("spheres", "ostrel"), [s] { s->Spheres(); });
+  if (s->Spheres()) Row(RowName("spheres", "ostrel-calls"), [s] { s->SpheresByCalls(); });
   Row(RowName("cull", "ostrel"), [s] { benchmark::DoNotOptimize(s->Cull()); });
   Row(RowName("cull", "ostrel-classify-only"), [s] { s->Classify(); });
   Row(RowName("pick", "ostrel"), [s] { benchmark::DoNotOptimize(s->Pick()); });
@@ -392,6 +427,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  benchmark::AddCustomContext("viewer_ostrel_animate", gOurs->Animate(kTime) ? "SlerpArray" : "Slerp per node");
+  benchmark::AddCustomContext("viewer_ostrel_spheres",
+                              gOurs->Spheres() ? "ComputeEnclosingSpheres" : "ComputeEnclosingSphere per box");
   RegisterOurs(gOurs);
   OSTREL_REGISTER_VIEWER_PEER(viewer_peers, "glm", glm);
   if (glmNative) OSTREL_REGISTER_VIEWER_PEER(viewer_peers_native, "glm-native", glmNative);
