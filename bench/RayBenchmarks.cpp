@@ -4,7 +4,11 @@
 // against the slab loop users write with glm, glm's intersectRayTriangle and
 // cglm's glm_ray_triangle loops (each built -O3 -DNDEBUG and -O3 -DNDEBUG
 // -march=native); single ray-triangle calls against cglm's; PickRay against
-// glm's unProjectNO twice; and ClosestBox over 64 to 16 Mi boxes.
+// glm's unProjectNO twice; and ClosestBox over 64 to 16 Mi boxes. Beside the
+// shuffled triangles, a coherent closed mesh: an indexed UV sphere of 2 208
+// and 79 600 triangles seen by rays from a camera across the screen, one ray
+// per iteration in raster order, against glm's loop and the plain 8-wide
+// watertight loop (floor/PlainTriangles.cpp, an AVX user's build).
 //
 //   taskset -c 2 build/default/bench/ostrel_ray_bench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -21,6 +25,7 @@
 
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/Ray.h"
+#include "PlainTriangles.h"
 #include "RayPeers.h"
 #include "RunContext.h"
 #include "kernels/KernelSets.h"
@@ -88,6 +93,75 @@ const TriangleScene& Triangles() {
   return scene;
 }
 
+// A UV sphere of radius 1 at the origin, stacks x slices quads less the
+// poles' halves: 2 slices (stacks - 1) triangles, indexed, closed, counter-
+// clockwise seen from outside. Vertex 0 is an unused pad (the plain loop
+// reads the float before each vertex).
+struct SphereMesh {
+  std::vector<vPoint3f> vertices;
+  std::vector<std::uint32_t> indices;
+  SphereMesh(int stacks, int slices) {
+    vertices.emplace_back(0, 0, 0);
+    vertices.emplace_back(0, 1, 0);  // north pole: 1
+    for (int i = 1; i < stacks; ++i) {
+      const double theta = 3.14159265358979323846 * i / stacks;
+      for (int j = 0; j < slices; ++j) {
+        const double phi = 2 * 3.14159265358979323846 * j / slices;
+        vertices.emplace_back(float(std::sin(theta) * std::cos(phi)), float(std::cos(theta)),
+                              float(std::sin(theta) * std::sin(phi)));
+      }
+    }
+    vertices.emplace_back(0, -1, 0);
+    const std::uint32_t south = static_cast<std::uint32_t>(vertices.size() - 1);
+    auto ring = [&](int i, int j) { return static_cast<std::uint32_t>(2 + (i - 1) * slices + (j % slices)); };
+    for (int j = 0; j < slices; ++j) indices.insert(indices.end(), {1, ring(1, j + 1), ring(1, j)});
+    for (int i = 1; i + 1 < stacks; ++i)
+      for (int j = 0; j < slices; ++j) {
+        indices.insert(indices.end(), {ring(i, j), ring(i, j + 1), ring(i + 1, j + 1)});
+        indices.insert(indices.end(), {ring(i, j), ring(i + 1, j + 1), ring(i + 1, j)});
+      }
+    for (int j = 0; j < slices; ++j)
+      indices.insert(indices.end(), {south, ring(stacks - 1, j), ring(stacks - 1, j + 1)});
+  }
+  std::size_t Triangles() const { return indices.size() / 3; }
+};
+
+const SphereMesh& Mesh(std::int64_t triangles) {
+  static const SphereMesh small(24, 48), large(200, 200);  // 2 208 and 79 600
+  return triangles == 2208 ? small : large;
+}
+
+// Camera rays: from (0.3, 0.2, 3) toward the sphere, over a 64 x 36 grid
+// across a 60 degree view, raster order.
+const std::vector<vRayf>& CameraRays() {
+  static const std::vector<vRayf> rays = [] {
+    std::vector<vRayf> r;
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float dx = (x + 0.5f) / 64 * 2 - 1, dy = ((y + 0.5f) / 36 * 2 - 1) * 36 / 64;
+        const float dz = -1.7320508f, length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        r.push_back({{0.3f, 0.2f, 3.0f}, {dx / length, dy / length, dz / length}});
+      }
+    return r;
+  }();
+  return rays;
+}
+
+// The shuffled triangles again with a pad vertex in front, for the plain
+// loop (indices shifted by one).
+const SphereMesh& PaddedTriangles() {
+  static const SphereMesh scene = [] {
+    SphereMesh m(2, 3);
+    const TriangleScene& t = Triangles();
+    m.vertices.assign(1, vPoint3f(0, 0, 0));
+    m.vertices.insert(m.vertices.end(), t.vertices.begin(), t.vertices.end());
+    m.indices = t.indices;
+    for (std::uint32_t& k : m.indices) ++k;
+    return m;
+  }();
+  return scene;
+}
+
 bool HasAVX() {
   vCPUInfos infos{};
   GetCPUInfos(infos);
@@ -152,6 +226,47 @@ void TriangleLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(t);
   }
   Items(state, kGoalCount);
+}
+
+void PlainTriangleLoop(benchmark::State& state) {
+  const SphereMesh& scene = PaddedTriangles();
+  float t;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(plain_triangles::ClosestTriangle(Origin(), Direction(), &scene.vertices[0].x,
+                                                              scene.indices.data(), kGoalCount, &t));
+    benchmark::DoNotOptimize(t);
+  }
+  Items(state, kGoalCount);
+}
+
+// The coherent mesh: one camera ray per iteration, the next in raster order.
+void CoherentMesh(benchmark::State& state, const KernelSet* set) {
+  const SphereMesh& mesh = Mesh(state.range(0));
+  const std::vector<vRayf>& rays = CameraRays();
+  vTRayHit<float> hit{};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const vRayf& ray = rays[i++ % rays.size()];
+    benchmark::DoNotOptimize(
+        set->closestTriangle(ray, mesh.vertices.data(), mesh.indices.data(), mesh.Triangles(), 0.0f, kInf, hit, false));
+    benchmark::DoNotOptimize(hit);
+  }
+  Items(state, mesh.Triangles());
+}
+
+template <std::size_t (*Peer)(const float*, const float*, const float*, const std::uint32_t*, std::size_t, float*)>
+void CoherentMeshPeer(benchmark::State& state) {
+  const SphereMesh& mesh = Mesh(state.range(0));
+  const std::vector<vRayf>& rays = CameraRays();
+  float t;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const vRayf& ray = rays[i++ % rays.size()];
+    benchmark::DoNotOptimize(
+        Peer(&ray.origin.x, &ray.direction.x, &mesh.vertices[0].x, mesh.indices.data(), mesh.Triangles(), &t));
+    benchmark::DoNotOptimize(t);
+  }
+  Items(state, mesh.Triangles());
 }
 
 // Single calls: 64 triangles of the soup per iteration, one call each.
@@ -243,6 +358,25 @@ void Register() {
     benchmark::RegisterBenchmark(("ClosestTriangle/ours-" + name).c_str(), ClosestTriangle, set);
     auto* growth = benchmark::RegisterBenchmark(("ClosestBoxGrowth/ours-" + name).c_str(), ClosestBoxGrowth, set);
     for (std::int64_t n = 64; n <= (std::int64_t(16) << 20); n *= 4) growth->Arg(n);
+  }
+  for (const KernelSet* set : kernels::kKernelSets) {
+    if (set->requiredFeatures != 0 && !avx) continue;
+    benchmark::RegisterBenchmark(("CoherentMesh/ours-" + std::string(set->name)).c_str(), CoherentMesh, set)
+        ->Arg(2208)
+        ->Arg(79600);
+  }
+  benchmark::RegisterBenchmark("CoherentMesh/glm-intersectRayTriangle", CoherentMeshPeer<ray_peers::GlmClosestTriangle>)
+      ->Arg(2208)
+      ->Arg(79600);
+  benchmark::RegisterBenchmark("CoherentMesh/glm-intersectRayTriangle-native",
+                               CoherentMeshPeer<ray_peers_native::GlmClosestTriangle>)
+      ->Arg(2208)
+      ->Arg(79600);
+  if (avx) {
+    benchmark::RegisterBenchmark("CoherentMesh/plain-8-wide", CoherentMeshPeer<plain_triangles::ClosestTriangle>)
+        ->Arg(2208)
+        ->Arg(79600);
+    benchmark::RegisterBenchmark("ClosestTriangle/plain-8-wide", PlainTriangleLoop);
   }
   benchmark::RegisterBenchmark("ClosestBox/glm-slab-loop", SlabLoop<ray_peers::SlabClosest>);
   benchmark::RegisterBenchmark("ClosestBox/glm-slab-loop-native", SlabLoop<ray_peers_native::SlabClosest>);

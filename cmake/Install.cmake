@@ -54,6 +54,11 @@ set(OSTREL_PC_NAME OstrelMath)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(OSTREL_PC_NAME OstrelMathd)
 endif()
+# On Windows a static build's users say so to the export macros.
+set(OSTREL_PC_DEFINITIONS "")
+if(WIN32 AND OSTREL_LIBRARY_TYPE STREQUAL "STATIC")
+  set(OSTREL_PC_DEFINITIONS " -DOSTREL_MATH_STATIC -DOSTREL_KERNEL_STATIC")
+endif()
 configure_file(cmake/OstrelMath.pc.in ${CMAKE_CURRENT_BINARY_DIR}/OstrelMath.pc.gen @ONLY)
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${OSTREL_PC_NAME}.pc
   INPUT ${CMAKE_CURRENT_BINARY_DIR}/OstrelMath.pc.gen)

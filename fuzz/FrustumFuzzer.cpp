@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -117,8 +119,19 @@ void CheckExactSphere(const vFrustum& f, const vTSphere<float>& s, int got) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ostrel_test;
-  // The sets this processor runs, asked once.
+  // The sets this processor runs, asked once; and every vFrustum pointer of
+  // the table must be one this fuzzer calls below, so that a new culling
+  // family fails here until it is fuzzed too.
   static const std::vector<const QTR::kernels::KernelSet*> sets = [] {
+    const char* const fuzzed[] = {"_ClassifyBoxes", "_ClassifySpheres", "_CollectVisible", "_ClassifyBoxArrays",
+                                  "_CollectVisibleArrays"};
+    QTR::kernels::ForEachBinding([&](const char* owner, const char* pointer, auto, auto&) {
+      if (std::strcmp(owner, "vFrustum") != 0) return;
+      for (const char* name : fuzzed)
+        if (std::strcmp(name, pointer) == 0) return;
+      std::fprintf(stderr, "the frustum fuzzer does not call vFrustum::%s: add it\n", pointer);
+      std::abort();
+    });
     std::vector<const QTR::kernels::KernelSet*> running;
     for (const QTR::kernels::KernelSet* set : QTR::kernels::kKernelSets)
       if (ostrel_test::ProcessorRuns(*set)) running.push_back(set);

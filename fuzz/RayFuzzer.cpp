@@ -1,19 +1,27 @@
 // Differential fuzzer of the ray queries against exact arithmetic. The input
-// seeds a generator of rays, boxes, spheres and triangles whose coordinates
-// are multiples of 2^-10 below 2^10 in magnitude (so every float step before
-// the first division or product is exact, and every exact decision fits
-// 128-bit integers), in shapes that meet at edges, corners and tangents:
-//  - ray-box and ray-sphere (t in [0, inf)): a volume shrunk by the stated
-//    margin (kRayVolumeMargin times the largest magnitude) that the exact
-//    ray meets is never reported a miss; one grown by it that the exact ray
-//    misses is never reported a hit;
-//  - ray-triangle: the decision equals the exact one (signs of the three
-//    exact edge determinants and of the exact t) except for rays within
-//    2^-18 (relative) of an edge, of the triangle's plane or of parallel;
-//  - closed meshes (a jittered subdivided icosahedron): every ray from
-//    inside hits, through ClosestTriangle of every kernel set;
+// seeds a generator of rays, boxes, spheres and triangles in shapes that meet
+// at edges, corners and tangents:
+//  - ray-box and ray-sphere (t in [0, inf)): coordinates on a grid of 2^-10
+//    below 2^10 (exact decisions in 128-bit integers), the whole case then
+//    scaled by powers of two across the float range (and for double spheres
+//    across the double range), which leaves the exact decision as it is: a
+//    volume shrunk by the stated margin (kRayVolumeMargin times the largest
+//    magnitude) that the exact ray meets is never reported a miss; one grown
+//    by it that the exact ray misses is never reported a hit;
+//  - ray-triangle over the whole float range (vertices, origins and
+//    directions from 2^-149 to 2^127, in one scale or mixed scales, exact
+//    big-integer arithmetic in units of 2^-149): the decision equals the
+//    exact one (signs of the three exact edge determinants and of the exact
+//    t) except for rays within kEdgeMargin (relative) of an edge or of
+//    parallel, or whose origin lies within kPlaneMargin of the plane; every
+//    kernel set's ClosestTriangle gives the single query's bits; t is within
+//    the stated accuracy;
+//  - closed meshes (a jittered subdivided icosahedron) at scales from 2^-120
+//    to 2^100: every ray from inside hits, through ClosestTriangle of every
+//    kernel set;
 //  - ClosestBox of every kernel set equals the scan of single queries.
-// Each input runs kCases cases of each kind; the total is printed at exit.
+// Each input runs kCases cases of each kind; the totals, and the worst
+// closeness of a decision that differed, are printed at exit.
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -21,10 +29,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "ExactInteger.h"
 #include "FuzzInput.h"
 #include "OstrelMath/Ray.h"
 #include "support/ProcessorFeatures.h"
@@ -42,7 +52,21 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // more, so that the margin is a whole number of units), directions in units
 // of 2^-10.
 
-std::atomic<unsigned long long> gCases{0};
+std::atomic<unsigned long long> gCases{0}, gTriangles{0}, gMeshRays{0};
+// The worst (largest) closeness of a triangle decision that differed from the
+// exact one, and the worst t error in units of the stated bound.
+double gWorstEdge = 0, gWorstPlane = 0, gWorstT = 0;
+
+// The kernel sets this processor runs, asked once (the question is a CPUID).
+const std::vector<const kernels::KernelSet*>& RunnableSets() {
+  static const std::vector<const kernels::KernelSet*> sets = [] {
+    std::vector<const kernels::KernelSet*> runnable;
+    for (const kernels::KernelSet* set : kernels::kKernelSets)
+      if (ProcessorRuns(*set)) runnable.push_back(set);
+    return runnable;
+  }();
+  return sets;
+}
 
 void Fail(const char* what, int line) {
   std::fprintf(stderr, "ray fuzzer: %s (line %d)\n", what, line);
@@ -127,9 +151,19 @@ void CheckBox(Generator& g) {
   }
   if (g.Coin(4)) ray.origin[g.engine() % 3] = c[g.engine() % 3] + h[g.engine() % 3];
   if (ray.direction.x == 0 && ray.direction.y == 0 && ray.direction.z == 0) ray.direction.x = 1;
-  const vBoxVolume box(c, h);
+  // The float steps scale with powers of two until they over- or underflow:
+  // across the range, the exact decision stays that of the unscaled case.
+  const int j = g.Coin(2) ? 0 : static_cast<int>(g.engine() % 201) - 100;
+  const int k = g.Coin(2) ? j : j + static_cast<int>(g.engine() % 201) - 100;
+  const int kk = k < -100 ? -100 : (k > 100 ? 100 : k);
+  auto scaled = [&](float x) { return std::ldexp(x, kk); };
+  const vRayf scaledRay{
+      {scaled(ray.origin.x), scaled(ray.origin.y), scaled(ray.origin.z)},
+      {std::ldexp(ray.direction.x, j), std::ldexp(ray.direction.y, j), std::ldexp(ray.direction.z, j)}};
+  const vBoxVolume box(vPoint3f(scaled(c.x), scaled(c.y), scaled(c.z)),
+                       vPoint3f(scaled(h.x), scaled(h.y), scaled(h.z)));
   float t;
-  const bool hit = Intersect(ray, box, 0.0f, kInf, t);
+  const bool hit = Intersect(scaledRay, box, 0.0f, kInf, t);
   RAY_CHECK(!hit || t >= 0, "box hit before tMin");
 
   Int o[3], d[3], lo[3], hi[3];
@@ -178,9 +212,31 @@ void CheckSphere(Generator& g) {
     ray.origin = {sphere.center.x + sphere.radius - step * ray.direction.x, sphere.center.y - step * ray.direction.y,
                   sphere.center.z - step * ray.direction.z};
   }
+  // Scaled by powers of two: float positions by 2^k, directions by 2^j; the
+  // double query across the double range.
+  const int j = g.Coin(2) ? 0 : static_cast<int>(g.engine() % 201) - 100;
+  const int k = g.Coin(2) ? j : j + static_cast<int>(g.engine() % 201) - 100;
+  const int kk = k < -100 ? -100 : (k > 100 ? 100 : k);
+  auto scaled = [&](float x) { return std::ldexp(x, kk); };
+  auto scaledDirection = [&](float x) { return std::ldexp(x, j); };
+  const vRayf scaledRay{
+      {scaled(ray.origin.x), scaled(ray.origin.y), scaled(ray.origin.z)},
+      {scaledDirection(ray.direction.x), scaledDirection(ray.direction.y), scaledDirection(ray.direction.z)}};
+  const vTSphere<float> scaledSphere({scaled(sphere.center.x), scaled(sphere.center.y), scaled(sphere.center.z)},
+                                     scaled(sphere.radius));
   float t;
-  const bool hit = Intersect(ray, sphere, 0.0f, kInf, t);
+  const bool hit = Intersect(scaledRay, scaledSphere, 0.0f, kInf, t);
   RAY_CHECK(!hit || t >= 0, "sphere hit before tMin");
+  const int J = static_cast<int>(g.engine() % 1801) - 900;
+  const int K0 = J + static_cast<int>(g.engine() % 1801) - 900;
+  const int K = K0 < -900 ? -900 : (K0 > 900 ? 900 : K0);
+  auto wide = [&](float x, int e) { return std::ldexp(static_cast<double>(x), e); };
+  const vRayd rayD{{wide(ray.origin.x, K), wide(ray.origin.y, K), wide(ray.origin.z, K)},
+                   {wide(ray.direction.x, J), wide(ray.direction.y, J), wide(ray.direction.z, J)}};
+  const vTSphere<double> sphereD({wide(sphere.center.x, K), wide(sphere.center.y, K), wide(sphere.center.z, K)},
+                                 wide(sphere.radius, K));
+  double tD;
+  const bool hitD = Intersect(rayD, sphereD, 0.0, static_cast<double>(kInf), tD);
   Int f[3], d[3], scale = 0;
   for (int k = 0; k < 3; ++k) {
     f[k] = Units(ray.origin[k]) - Units(sphere.center[k]);
@@ -193,73 +249,170 @@ void CheckSphere(Generator& g) {
   }
   const Int margin = static_cast<Int>(std::ceil(static_cast<double>(scale) * kRayVolumeMargin));
   const Int r = Units(sphere.radius);
-  if (ExactSphereHit(f, d, r - margin)) RAY_CHECK(hit, "a sphere met beyond the margin reported a miss");
-  if (!ExactSphereHit(f, d, r + margin)) RAY_CHECK(!hit, "a sphere missed beyond the margin reported a hit");
+  if (ExactSphereHit(f, d, r - margin)) {
+    RAY_CHECK(hit, "a sphere met beyond the margin reported a miss");
+    RAY_CHECK(hitD, "a double sphere met beyond the margin reported a miss");
+  }
+  if (!ExactSphereHit(f, d, r + margin)) {
+    RAY_CHECK(!hit, "a sphere missed beyond the margin reported a hit");
+    RAY_CHECK(!hitD, "a double sphere missed beyond the margin reported a hit");
+  }
 }
 
 // ---- triangles ----------------------------------------------------------------------
 
-// det[p, q, d] in units^2 * direction units.
-Int Triple(const Int (&p)[3], const Int (&q)[3], const Int (&d)[3]) {
+using Exact = ExactInteger;
+
+// A float as an exact integer in units of 2^-149.
+Exact Units149(float x) { return Exact::FromDouble(static_cast<double>(x), 149); }
+
+// det[p, q, d].
+Exact Triple(const Exact (&p)[3], const Exact (&q)[3], const Exact (&d)[3]) {
   return (p[1] * q[2] - p[2] * q[1]) * d[0] + (p[2] * q[0] - p[0] * q[2]) * d[1] + (p[0] * q[1] - p[1] * q[0]) * d[2];
 }
 
-double Length(const Int (&v)[3]) {
-  const double x = static_cast<double>(v[0]), y = static_cast<double>(v[1]), z = static_cast<double>(v[2]);
-  return std::sqrt(x * x + y * y + z * z);
+double Length(const Exact (&v)[3]) {
+  const double x = v[0].ToDouble(), y = v[1].ToDouble(), z = v[2].ToDouble();
+  const double m = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+  if (m == 0) return 0;
+  const double a = x / m, b = y / m, c = z / m;
+  return m * std::sqrt(a * a + b * b + c * c);
+}
+double MaxNorm(const Exact (&v)[3]) {
+  return std::fmax(v[0].Magnitude(), std::fmax(v[1].Magnitude(), v[2].Magnitude()));
+}
+// a / (b c e) without overflow: all are below 2^900 and above 2^-10 or 0.
+double Ratio(double a, double b, double c, double e) { return ((a / b) / c) / e; }
+
+// The stated exemptions: rays within kEdgeMargin (relative: |det[p, q, d]|
+// over |p - o| |q - o| |d|) of an edge, within kEdgeMargin of parallel
+// (|n . d| over |n| |d|), or whose origin lies within kPlaneMargin of the
+// plane (|n . (a - o)| over |n| |a - o|).
+constexpr double kEdgeMargin = 0x1p-44;
+constexpr double kPlaneMargin = 0x1p-18;
+// t's stated accuracy: |t - t*| <= kTAccuracy (|t*| + max_i |v_i - o|inf / |d|inf) / s
+// + 2^-149, s = |n . d| / (|n| |d|) the sine of the angle of ray and plane.
+constexpr double kTAccuracy = 0x1p-20;
+
+// A float of the whole range: a grid value times 2^e, e picked by the case.
+float Scaled(float grid, int e) {
+  const float x = std::ldexp(grid, e);
+  return std::isfinite(x) ? x : grid;
 }
 
-constexpr double kEdgeMargin = 0x1p-18;
-
 void CheckTriangle(Generator& g) {
+  // Scales: 0 the grid alone; 1 one scale for positions and another for the
+  // direction; 2 the same with each coordinate's own extra exponent; 3 every
+  // coordinate its own exponent over the whole range.
+  const int kind = static_cast<int>(g.engine() % 4);
+  const int E = kind == 0 ? 0 : static_cast<int>(g.engine() % 256) - 139;
+  const int F = kind == 0 ? 0 : static_cast<int>(g.engine() % 256) - 139;
+  auto exponent = [&](int base) {
+    if (kind <= 1) return base;
+    if (kind == 2) return base + static_cast<int>(g.engine() % 41) - 20;
+    return static_cast<int>(g.engine() % 266) - 149;
+  };
   vPoint3f v[3];
-  for (vPoint3f& p : v) p = vPoint3f(g.Grid(), g.Grid(), g.Grid());
-  vRayf ray{{g.Grid(), g.Grid(), g.Grid()}, {g.Direction(), g.Direction(), g.Direction()}};
-  if (ray.direction.x == 0 && ray.direction.y == 0 && ray.direction.z == 0) ray.direction.y = 1;
-  // Aim at a vertex, at a grid point of an edge, or inside.
+  for (vPoint3f& p : v)
+    p = vPoint3f(Scaled(g.Grid(), exponent(E)), Scaled(g.Grid(), exponent(E)), Scaled(g.Grid(), exponent(E)));
+  if (kind == 2 && g.Coin(2)) v[2] = vPoint3f(v[0].x, v[1].y, Scaled(g.Grid(), exponent(E)));  // shared coordinates
+  vRayf ray{
+      {Scaled(g.Grid(), exponent(E)), Scaled(g.Grid(), exponent(E)), Scaled(g.Grid(), exponent(E))},
+      {Scaled(g.Direction(), exponent(F)), Scaled(g.Direction(), exponent(F)), Scaled(g.Direction(), exponent(F))}};
+  if (ray.direction.x == 0 && ray.direction.y == 0 && ray.direction.z == 0) ray.direction.y = std::ldexp(1.0f, F);
+  // Aim at a vertex, at the midpoint of an edge, or inside.
   const int aim = static_cast<int>(g.engine() % 4);
   if (aim < 3) {
     const vPoint3f& p = v[aim];
     const vPoint3f& q = v[(aim + 1) % 3];
-    const float s = g.Coin(2) ? 0.0f : 0.5f;  // the vertex or the edge's midpoint (exact: grid / 2 is on a finer grid)
-    const float step = static_cast<float>(1 + g.engine() % 4);
+    const float s = g.Coin(2) ? 0.0f : 0.5f;
+    const float step = std::ldexp(static_cast<float>(1 + g.engine() % 4), E - F);
     for (int k = 0; k < 3; ++k) ray.origin[k] = (p[k] + s * (q[k] - p[k])) - step * ray.direction[k];
   }
+  for (int k = 0; k < 3; ++k) {
+    if (!std::isfinite(ray.origin[k]) || !std::isfinite(ray.direction[k])) return;
+  }
   const bool cull = g.Coin(2);
-  vTRayHit<float> hit;
+  vTRayHit<float> hit{};
   const bool got = IntersectTriangle(ray, v[0], v[1], v[2], 0.0f, kInf, hit, cull);
+  ++gTriangles;
 
-  Int p[3][3], d[3], e[3][3];
-  for (int k = 0; k < 3; ++k) d[k] = DirectionUnits(ray.direction[k]);
+  // Every kernel set over a soup of nine copies: the single query's bits.
+  vPoint3f soup[27];
+  for (int i = 0; i < 27; ++i) soup[i] = v[i % 3];
+  for (const kernels::KernelSet* set : RunnableSets()) {
+    vTRayHit<float> batch{};
+    const bool found = set->closestTriangle(ray, soup, nullptr, 9, 0.0f, kInf, batch, cull);
+    RAY_CHECK(found == got, "ClosestTriangle decides otherwise than the single query");
+    RAY_CHECK(!found || (batch.index == 0 && std::memcmp(&batch.t, &hit.t, sizeof(float)) == 0 &&
+                         std::memcmp(&batch.u, &hit.u, sizeof(float)) == 0 &&
+                         std::memcmp(&batch.v, &hit.v, sizeof(float)) == 0),
+              "ClosestTriangle's t, u, v differ from the single query's");
+  }
+
+  Exact p[3][3], d[3], e[3][3];
+  for (int k = 0; k < 3; ++k) d[k] = Units149(ray.direction[k]);
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) p[i][k] = Units(v[i][k]) - Units(ray.origin[k]);
+    for (int k = 0; k < 3; ++k) p[i][k] = Units149(v[i][k]) - Units149(ray.origin[k]);
   for (int k = 0; k < 3; ++k) {
     e[0][k] = p[1][k] - p[0][k];
     e[1][k] = p[2][k] - p[0][k];
   }
-  Int n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
-              e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+  const Exact n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                      e[0][0] * e[1][1] - e[0][1] * e[1][0]};
   // Edge determinants of edges bc, ca, ab (the library's U, V, W up to a
   // common positive or negative factor).
-  const Int U = Triple(p[2], p[1], d), V = Triple(p[0], p[2], d), W = Triple(p[1], p[0], d);
-  const Int along = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];            // n . d
-  const Int height = n[0] * p[0][0] + n[1] * p[0][1] + n[2] * p[0][2];  // n . (a - o)
-  const bool mixed = (U < 0 || V < 0 || W < 0) && (U > 0 || V > 0 || W > 0);
-  const bool ahead = along != 0 && ((height >= 0) == (along > 0) || height == 0);
+  const Exact U = Triple(p[2], p[1], d), V = Triple(p[0], p[2], d), W = Triple(p[1], p[0], d);
+  const Exact along = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];            // n . d
+  const Exact height = n[0] * p[0][0] + n[1] * p[0][1] + n[2] * p[0][2];  // n . (a - o)
+  const bool mixed = (U.Sign() < 0 || V.Sign() < 0 || W.Sign() < 0) && (U.Sign() > 0 || V.Sign() > 0 || W.Sign() > 0);
+  const bool ahead = along.Sign() != 0 && ((height.Sign() >= 0) == (along.Sign() > 0) || height.Sign() == 0);
   // Back faces: n points along the ray (n . d > 0).
-  const bool exact = !mixed && along != 0 && ahead && !(cull && along > 0);
+  const bool exact = !mixed && along.Sign() != 0 && ahead && !(cull && along.Sign() > 0);
+  const double dl = Length(d), nl = Length(n);
+  const double l0 = Length(p[0]), l1 = Length(p[1]), l2 = Length(p[2]);
+  const double edges[] = {
+      l1 == 0 || l2 == 0 ? 0 : Ratio(U.Magnitude(), l1 * dl, l2, 1),
+      l0 == 0 || l2 == 0 ? 0 : Ratio(V.Magnitude(), l0 * dl, l2, 1),
+      l0 == 0 || l1 == 0 ? 0 : Ratio(W.Magnitude(), l0 * dl, l1, 1),
+      nl == 0 ? 0 : Ratio(along.Magnitude(), nl, dl, 1),
+  };
+  const double plane = nl == 0 || l0 == 0 ? 0 : Ratio(height.Magnitude(), nl, l0, 1);
+  double closest = edges[0];
+  for (double x : edges) closest = std::fmin(closest, x);
+  if (got && exact && closest > kEdgeMargin && plane > kPlaneMargin) {  // outside the exemptions
+    // t* = (n . (a - o)) / (n . d); the error in units of the stated bound.
+    const double tExact = height.ToDouble() / along.ToDouble();
+    const double reach = std::fmax(MaxNorm(p[0]), std::fmax(MaxNorm(p[1]), MaxNorm(p[2]))) / MaxNorm(d);
+    // Beyond the bound by at most the rounding of an underflowing t.
+    const double error = std::fmax(0.0, std::fabs(static_cast<double>(hit.t) - tExact) - 0x1p-149) * edges[3] /
+                         (std::fabs(tExact) + reach);
+    if (std::isfinite(tExact) && std::fabs(tExact) < 0x1p127) {
+      if (error / kTAccuracy > gWorstT) gWorstT = error / kTAccuracy;
+      if (!(error <= kTAccuracy)) {
+        std::fprintf(stderr, "ray %a %a %a  %a %a %a\n", ray.origin.x, ray.origin.y, ray.origin.z, ray.direction.x,
+                     ray.direction.y, ray.direction.z);
+        for (const vPoint3f& x : v) std::fprintf(stderr, "vertex %a %a %a\n", x.x, x.y, x.z);
+        std::fprintf(stderr, "t %a, exact %a, reach %g, edges %g %g %g, parallel %g\n", hit.t, tExact, reach, edges[0],
+                     edges[1], edges[2], edges[3]);
+      }
+      RAY_CHECK(error <= kTAccuracy, "t beyond its stated accuracy");
+    }
+  }
   if (got == exact) return;
   // Only rays near an edge, the plane's origin or parallel may differ.
-  const double dl = Length(d), nl = Length(n);
-  const double near[] = {
-      std::fabs(static_cast<double>(U)) / (Length(p[1]) * Length(p[2]) * dl),
-      std::fabs(static_cast<double>(V)) / (Length(p[0]) * Length(p[2]) * dl),
-      std::fabs(static_cast<double>(W)) / (Length(p[0]) * Length(p[1]) * dl),
-      std::fabs(static_cast<double>(along)) / (nl * dl),
-      std::fabs(static_cast<double>(height)) / (nl * Length(p[0])),
-  };
-  bool allowed = false;
-  for (double x : near) allowed = allowed || !(x > kEdgeMargin);
+  const bool allowed = !(closest > kEdgeMargin) || !(plane > kPlaneMargin);
+  if (allowed) {
+    if (plane > kPlaneMargin && closest > gWorstEdge) gWorstEdge = closest;
+    if (closest > kEdgeMargin && plane > gWorstPlane) gWorstPlane = plane;
+  }
+  if (!allowed) {
+    std::fprintf(stderr, "ray %a %a %a  %a %a %a\n", ray.origin.x, ray.origin.y, ray.origin.z, ray.direction.x,
+                 ray.direction.y, ray.direction.z);
+    for (const vPoint3f& x : v) std::fprintf(stderr, "vertex %a %a %a\n", x.x, x.y, x.z);
+    std::fprintf(stderr, "cull %d, t %a, edges %g %g %g, parallel %g, plane %g\n", cull, hit.t, edges[0], edges[1],
+                 edges[2], edges[3], plane);
+  }
   RAY_CHECK(allowed, got ? "triangle hit that the exact edge functions miss"
                          : "triangle miss that the exact edge functions hit");
 }
@@ -308,8 +461,13 @@ Mesh JitteredSphere(Generator& g, vPoint3f centre, float radius) {
 }
 
 void CheckMeshAndBatches(Generator& g) {
-  const vPoint3f centre(g.Grid() * 64, g.Grid() * 64, g.Grid() * 64);  // up to 2^16 away
-  const float radius = 0.5f + std::fabs(g.Grid(16));
+  // At a scale 2^k from 2^-120 to 2^100, the rays' directions 2^j long
+  // (t stays finite).
+  const int k = g.Coin(4) ? 0 : static_cast<int>(g.engine() % 221) - 120;
+  const int j = k + static_cast<int>(g.engine() % 41) - 20;
+  const float scale = std::ldexp(1.0f, k);
+  const vPoint3f centre(g.Grid() * 64 * scale, g.Grid() * 64 * scale, g.Grid() * 64 * scale);  // up to 2^16 away
+  const float radius = (0.5f + std::fabs(g.Grid(16))) * scale;
   const Mesh mesh = JitteredSphere(g, centre, radius);
   std::uniform_real_distribution<float> inside(-0.3f, 0.3f), direction(-1, 1);
   std::vector<vBoxVolume> boxes;
@@ -319,10 +477,13 @@ void CheckMeshAndBatches(Generator& g) {
                        vPoint3f(std::fabs(g.Grid(10)), std::fabs(g.Grid(10)), std::fabs(g.Grid(10))));
   }
   for (int r = 0; r < kMeshRays; ++r) {
-    vRayf ray{{centre.x + radius * inside(g.engine), centre.y + radius * inside(g.engine),
-               centre.z + radius * inside(g.engine)},
-              {direction(g.engine), direction(g.engine), direction(g.engine)}};
+    vRayf ray{
+        {centre.x + radius * inside(g.engine), centre.y + radius * inside(g.engine),
+         centre.z + radius * inside(g.engine)},
+        {std::ldexp(direction(g.engine), j), std::ldexp(direction(g.engine), j), std::ldexp(direction(g.engine), j)}};
     if (g.Coin(4)) ray.direction[g.engine() % 3] = 0.0f;
+    if (ray.direction.x == 0 && ray.direction.y == 0 && ray.direction.z == 0) continue;
+    ++gMeshRays;
     bool expectedFound = false;
     vTRayHit<float> expected{};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -332,8 +493,7 @@ void CheckMeshAndBatches(Generator& g) {
         expectedFound = true;
       }
     }
-    for (const kernels::KernelSet* set : kernels::kKernelSets) {
-      if (!ProcessorRuns(*set)) continue;
+    for (const kernels::KernelSet* set : RunnableSets()) {
       vTRayHit<float> hit;
       RAY_CHECK(set->closestTriangle(ray, mesh.vertices.data(), mesh.indices.data(), mesh.indices.size() / 3, 0.0f,
                                      kInf, hit, false),
@@ -347,7 +507,12 @@ void CheckMeshAndBatches(Generator& g) {
 }
 
 struct Report {
-  ~Report() { std::fprintf(stderr, "ray fuzzer: %llu cases, 0 wrong\n", gCases.load()); }
+  ~Report() {
+    std::fprintf(stderr,
+                 "ray fuzzer: %llu cases (%llu exact triangle decisions, %llu closed-mesh rays), 0 wrong; worst "
+                 "closeness of a differing decision: edge %.3g, plane %.3g; worst t error %.3g of the bound\n",
+                 gCases.load(), gTriangles.load(), gMeshRays.load(), gWorstEdge, gWorstPlane, gWorstT);
+  }
 } gReport;
 
 }  // namespace

@@ -26,11 +26,12 @@ namespace {
 // Hides a value from the optimiser. Without it the compiler may fold these
 // initialisers into static data (it evaluates logf(2) itself); they are
 // meant to be computed by the process's standard library at load, and until
-// then hold zeros.
+// then hold zeros. A volatile read, which no compiler may fold, on every
+// architecture (a register constraint would name one).
 template <typename T>
 T AtLoad(T value) {
-  __asm__("" : "+x"(value));
-  return value;
+  volatile T hidden = value;
+  return hidden;
 }
 
 vTVec4<double, true> MakeAxis(double x, double y, double z, double w) {

@@ -27,6 +27,7 @@ vResult vMathModule::Initialize(const vModule::ModuleContext& context) {
   if (s_Data.pModule != nullptr) return E_POINTER;
 
   // nothrow: an allocation failure is a result code, never an exception.
+  // The block comes from the kernel library's heap (vModule's operator new).
   vMathModule* module = new (std::nothrow) vMathModule();
   if (module == nullptr) return E_OUTOFMEMORY;
 

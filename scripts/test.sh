@@ -18,6 +18,12 @@ steps=(
   "tsan   |          |the concurrency suite under ThreadSanitizer"
   "fuzz   |-L fuzz   |the differential fuzzers, for a bounded time"
   "aarch64|          |cross-built for AArch64: the test suites and the checks under qemu-aarch64"
+  "riscv64|          |cross-built for RISC-V (generic lanes): the test suites under qemu-riscv64"
+  "ppc64le|          |cross-built for POWER (generic lanes): the test suites under qemu-ppc64le"
+  "s390x  |          |cross-built for big-endian s390x (generic lanes): the test suites under qemu-s390x"
+  "wasm   |          |WebAssembly (SIMD128 lanes, Emscripten): the test suites under node"
+  "mingw  |          |cross-built for Windows x86-64 (MinGW-w64 DLLs): the test suites under wine"
+  "mingw-static|     |the same with the static libraries: the golden digests, volumes and leak suites under wine"
 )
 
 scripts/setup.sh
@@ -31,4 +37,6 @@ for step in "${steps[@]}"; do
   # shellcheck disable=SC2086
   ctest --preset "$preset" -j "$jobs" $labels
 done
+printf '\n==== deb: the Debian packages (tests left to the presets above), then lintian\n'
+DEB_BUILD_OPTIONS="nocheck parallel=$jobs" scripts/debian-package.sh
 printf '\n==== every step passed\n'

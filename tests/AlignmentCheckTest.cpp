@@ -39,14 +39,18 @@ struct AlignedNames {
 TYPED_TEST_SUITE(AlignmentCheck, AlignedMatrixTypes, AlignedNames);
 
 TYPED_TEST(AlignmentCheck, MisalignedOperandStopsEveryInlineEntryPoint) {
+#if !GTEST_HAS_DEATH_TEST
+  GTEST_SKIP() << "no death tests here (WebAssembly: no child processes)";
+#else
   using M = TypeParam;
-  auto pair = std::make_unique<MisalignedPair<M>>();
+  auto pair = std::make_unique<MisalignedPair<M> >();
   auto aligned = std::make_unique<M>(M(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
   // Misaligned: the object's own address is not a multiple of alignof(M).
   EXPECT_DEATH(M::ComputeInverseTransposeTransform(pair->first(), *aligned), "misaligned") << "out";
   EXPECT_DEATH(M::ComputeInverseTransposeTransform(*aligned, pair->second()), "misaligned") << "M";
   EXPECT_DEATH(M::BitwiseEqual(pair->first(), *aligned), "misaligned") << "a";
   EXPECT_DEATH(M::BitwiseEqual(*aligned, pair->second()), "misaligned") << "b";
+#endif
 }
 
 TYPED_TEST(AlignmentCheck, AlignedObjectsPassWhereverTheyLive) {

@@ -1,8 +1,6 @@
 // The box volume: growth, corners, sphere, classification and transformation,
 // checked bit for bit against the plain references and against geometry.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +15,18 @@
 #include "reference/VolumeReference.h"
 #include "support/VolumeAssertions.h"
 #include "support/VolumeTestFloats.h"
+
+// Last: windows.h defines S_OK and the E_ codes as macros.
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace ostrel_test {
 namespace {
@@ -37,8 +47,9 @@ using Matrix = vTMatrix44<float, false>;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(sizeof(vBoxVolume) == 32 && alignof(vBoxVolume) == 8, "vptr, then 24 bytes");
-static_assert(offsetof(vBoxVolume, center) == 8 && offsetof(vBoxVolume, dimensions) == 20,
+// The vtable pointer is 8 bytes on the 64-bit targets, 4 on wasm32.
+static_assert(sizeof(vBoxVolume) == sizeof(void*) + 24 && alignof(vBoxVolume) == alignof(void*), "vptr, then 24 bytes");
+static_assert(offsetof(vBoxVolume, center) == sizeof(void*) && offsetof(vBoxVolume, dimensions) == sizeof(void*) + 12,
               "centre after the vptr, half extents after the centre");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -465,6 +476,25 @@ TEST(BoxVolume, TransformIsTheTightBoxAroundTheTransformedCorners) {
 // end of the readable page faults on any read past it.
 class GuardedPage {
  public:
+#if defined(_WIN32)
+  GuardedPage() : size_(PageSize()) {
+    void* p = VirtualAlloc(nullptr, 2 * size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    base_ = static_cast<unsigned char*>(p);
+    DWORD previous = 0;
+    if (base_ && !VirtualProtect(base_ + size_, size_, PAGE_NOACCESS, &previous)) {
+      VirtualFree(base_, 0, MEM_RELEASE);
+      base_ = nullptr;
+    }
+  }
+  ~GuardedPage() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  static std::size_t PageSize() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+  }
+#else
   GuardedPage() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
     void* p = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     base_ = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
@@ -476,6 +506,7 @@ class GuardedPage {
   ~GuardedPage() {
     if (base_) munmap(base_, 2 * size_);
   }
+#endif
   GuardedPage(const GuardedPage&) = delete;
   GuardedPage& operator=(const GuardedPage&) = delete;
 

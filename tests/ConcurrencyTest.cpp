@@ -24,6 +24,7 @@
 #include "OstrelMath/Vectors.h"
 #include "reference/RandomOperands.h"
 #include "support/KernelSetTest.h"
+#include "support/SameResults.h"
 #include "support/ScopedKernelSet.h"
 
 namespace ostrel_test {
@@ -49,8 +50,10 @@ struct OperandSet {
   vTMatrix44<float, false> transform;
 };
 
-// Everything one pass over a set produces. Filled after a memset, so that
-// two passes compare with memcmp, padding included.
+// Everything one pass over a set produces, compared field by field with NaN
+// as NaN (SameResults below): which NaN comes out where NaN operands meet may
+// differ between two runs of one computation (WebAssembly engines compile a
+// function anew, and may commute an operation's operands).
 struct Results {
   vTMatrix44<float, false> fProduct, fInverse;
   vTMatrix44<float, true> faProduct, faInverse;
@@ -102,6 +105,62 @@ OperandSet MakeOperandSet(RandomSource& random) {
   s.point = random.NextPoint();
   for (Point& p : s.points) p = random.NextPoint();
   return s;
+}
+
+// True when every value of a is b's under SameResult: the bits, NaN as NaN.
+class SameValues {
+ public:
+  template <typename T>
+  void Check(const T* a, const T* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) same_ = same_ && SameResult(a[i], b[i]);
+  }
+  template <typename T, bool A>
+  void operator()(const vTMatrix44<T, A>& a, const vTMatrix44<T, A>& b) {
+    Check(a.m, b.m, 16);
+  }
+  void operator()(float a, float b) { Check(&a, &b, 1); }
+  void operator()(bool a, bool b) { same_ = same_ && a == b; }
+  void operator()(const vTSphere<float>& a, const vTSphere<float>& b) {
+    (*this)(a.center, b.center);
+    (*this)(a.radius, b.radius);
+  }
+  void operator()(const Point& a, const Point& b) {
+    const float x[3] = {a.x, a.y, a.z}, y[3] = {b.x, b.y, b.z};
+    Check(x, y, 3);
+  }
+  void operator()(const vTVec4<double, true>& a, const vTVec4<double, true>& b) {
+    const double x[4] = {a.x, a.y, a.z, a.w}, y[4] = {b.x, b.y, b.z, b.w};
+    Check(x, y, 4);
+  }
+  template <typename T, std::size_t N>
+  void operator()(const T (&a)[N], const T (&b)[N]) {
+    for (std::size_t i = 0; i < N; ++i) (*this)(a[i], b[i]);
+  }
+  template <typename T, std::size_t N>
+  void operator()(const std::array<T, N>& a, const std::array<T, N>& b) {
+    for (std::size_t i = 0; i < N; ++i) (*this)(a[i], b[i]);
+  }
+  void operator()(double a, double b) { Check(&a, &b, 1); }
+  bool Same() const { return same_; }
+
+ private:
+  bool same_ = true;
+};
+
+bool SameResults(const Results& a, const Results& b) {
+  SameValues same;
+  same(a.fProduct, b.fProduct), same(a.fInverse, b.fInverse), same(a.faProduct, b.faProduct);
+  same(a.faInverse, b.faInverse), same(a.dProduct, b.dProduct), same(a.dInverse, b.dInverse);
+  same(a.daProduct, b.daProduct), same(a.daInverse, b.daInverse);
+  same(a.sphereClassify, b.sphereClassify), same(a.sphereOfSphere, b.sphereOfSphere);
+  same(a.sphereOfSphereClone, b.sphereOfSphereClone), same(a.sphereIsNull, b.sphereIsNull);
+  same(a.boxClassify, b.boxClassify), same(a.sphereOfBox, b.sphereOfBox), same(a.boxIsNull, b.boxIsNull);
+  same(a.corners, b.corners), same(a.grownByPoint, b.grownByPoint), same(a.grownByPoints, b.grownByPoints);
+  same(a.grownByBox, b.grownByBox), same(a.grownBySelf, b.grownBySelf), same(a.fromPoints, b.fromPoints);
+  same(a.transformed, b.transformed), same(a.cloned, b.cloned), same(a.floatConstants, b.floatConstants);
+  same(a.doubleConstants, b.doubleConstants), same(a.loadTimeVectors, b.loadTimeVectors);
+  same(a.identity, b.identity);
+  return same.Same();
 }
 
 void StoreBox(const vBoxVolume& box, Point (&out)[2]) {
@@ -191,7 +250,7 @@ void ExpectThreadsMatchSingleThreadedRun(std::uint64_t seed) {
       for (unsigned round = 0; round < kRounds; ++round) {
         for (unsigned i = 0; i < kOperandSetsPerThread; ++i) {
           RunEverything(operands[t][i], *results);
-          if (std::memcmp(results.get(), &expected[t][i], sizeof(Results)) != 0) ++mismatches[t];
+          if (!SameResults(*results, expected[t][i])) ++mismatches[t];
         }
       }
     });

@@ -26,6 +26,9 @@ using QTR::vTPlane;
 using QTR::vTPoint3;
 using QTR::vTSphere;
 
+// pi as a double literal: M_PI is POSIX, not standard C++.
+constexpr double kPi = 3.14159265358979323846;
+
 const char* const kPlaneNames[6] = {"left", "right", "bottom", "top", "near", "far"};
 
 double PlaneValue(const vTPlane<float>& p, Vec3d x) {
@@ -38,9 +41,9 @@ struct CameraCase {
 };
 
 const CameraCase kCameras[] = {
-    {"OriginMinusOneToOne", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, M_PI / 2, 1.0, 1.0, 100.0, QTR::eMinusOneToOne}},
-    {"OriginZeroToOne", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, M_PI / 2, 1.0, 1.0, 100.0, QTR::eZeroToOne}},
-    {"OriginReversed", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, M_PI / 2, 1.0, 1.0, 100.0, QTR::eOneToZero}},
+    {"OriginMinusOneToOne", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, kPi / 2, 1.0, 1.0, 100.0, QTR::eMinusOneToOne}},
+    {"OriginZeroToOne", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, kPi / 2, 1.0, 1.0, 100.0, QTR::eZeroToOne}},
+    {"OriginReversed", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}, kPi / 2, 1.0, 1.0, 100.0, QTR::eOneToZero}},
     {"TiltedMinusOneToOne", {{3, 2, 5}, {-4, 1, -7}, {0.1, 1, 0}, 1.0, 16.0 / 9, 0.1, 500.0, QTR::eMinusOneToOne}},
     {"TiltedZeroToOne", {{3, 2, 5}, {-4, 1, -7}, {0.1, 1, 0}, 1.0, 16.0 / 9, 0.1, 500.0, QTR::eZeroToOne}},
     {"TiltedReversed", {{3, 2, 5}, {-4, 1, -7}, {0.1, 1, 0}, 1.0, 16.0 / 9, 0.1, 500.0, QTR::eOneToZero}},

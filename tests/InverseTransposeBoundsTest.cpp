@@ -8,6 +8,17 @@
 #include <fenv.h>
 #include <gtest/gtest.h>
 
+#if !defined(FE_INVALID)
+// WebAssembly has no floating-point flags (FE_ALL_EXCEPT is 0, nothing is
+// ever raised): the flags that the AVX kernels' cases name get values of
+// their own, and only the checks that nothing is raised apply there.
+#define FE_INVALID 0x01
+#define FE_DIVBYZERO 0x04
+#define FE_OVERFLOW 0x08
+#define FE_UNDERFLOW 0x10
+#define FE_INEXACT 0x20
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -155,10 +166,10 @@ void CheckReciprocalOverflow(const Kernels<Matrix>& kernels) {
   M(1, 1) = M(2, 2) = M(3, 3) = 1;
   Matrix byDefault, bySet;
   kernels.byDefault(byDefault, M);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  feclearexcept(FE_ALL_EXCEPT);
   kernels.ofSet(bySet, M);
-  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  const int raised = fetestexcept(FE_ALL_EXCEPT);
+  feclearexcept(FE_ALL_EXCEPT);
   EXPECT_EQ(byDefault(0, 0), 0x1p519);
   EXPECT_EQ(byDefault(0, 1), -0x1p519);
   EXPECT_EQ(byDefault(0, 2), 0.0);
@@ -214,10 +225,10 @@ void CheckBottomRow(const Kernels<Matrix>& kernels) {
     M(3, 3) = 1;
     M(3, c.column) = c.value;
     Matrix out;
-    std::feclearexcept(FE_ALL_EXCEPT);
+    feclearexcept(FE_ALL_EXCEPT);
     kernels.ofSet(out, M);
-    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
+    const int raised = fetestexcept(FE_ALL_EXCEPT);
+    feclearexcept(FE_ALL_EXCEPT);
     for (unsigned j = 0; j < 3; ++j) {
       if (c.nan[j] && kernels.reciprocal) {
         EXPECT_TRUE(std::isnan(out(3, j))) << "M(3," << c.column << ") = " << c.value << ", out(3," << j << ")";

@@ -2,7 +2,7 @@
 // takes. Under valgrind (the check checks.leaks) each test also asks
 // memcheck for a leak census before and after its loop, so a block that is
 // kept but still reachable (a module parked in a static record, say) fails
-// as well; outside valgrind the replaced operator new counts the blocks.
+// as well; outside valgrind the kernel library's heap counts the blocks.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -56,8 +56,8 @@ HeapCensus TakeCensus() {
   return c;
 }
 
-// Blocks taken and given back through operator new and delete between
-// construction and Stop().
+// Blocks taken from and given back to the kernel library's heap (where
+// modules and volumes live) between construction and Stop().
 class HeapDelta {
  public:
   HeapDelta() : census_(TakeCensus()), allocations_(SuccessfulAllocations()), deallocations_(Deallocations()) {}

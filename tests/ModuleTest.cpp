@@ -113,7 +113,7 @@ unsigned BaseCalls(Op op) {
 
 // Runs one row from Empty and exits the process: 0 when every check held.
 // Reports on stderr and allocates nothing itself between the counts.
-[[noreturn]] void RunRowAndExit(const Row& row) {
+[[noreturn, maybe_unused]] void RunRowAndExit(const Row& row) {
   int failures = 0;
   auto fail = [&failures](const char* what, long long expected, long long actual) {
     std::fprintf(stderr, "%s: expected %lld, got %lld\n", what, expected, actual);
@@ -261,7 +261,11 @@ class ModuleLifecycle : public ::testing::TestWithParam<Row> {};
 
 TEST_P(ModuleLifecycle, CallSequenceFromEmpty) {
   const Row& row = GetParam();
+#if GTEST_HAS_DEATH_TEST
   EXPECT_EXIT(RunRowAndExit(row), ::testing::ExitedWithCode(0), "") << row.name;
+#else
+  GTEST_SKIP() << "no child processes here (WebAssembly): row " << row.name << " needs a fresh process";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModuleLifecycle, ::testing::ValuesIn(kRows),
@@ -347,7 +351,7 @@ TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProduct
 // The processor is told to report AVX, and nothing is called through the
 // pointers, so this holds on a processor without AVX too. Initialize changes
 // the process-wide record, so the sequence runs in a child process.
-[[noreturn]] void SwitchBeforeInitializeAndExit() {
+[[noreturn, maybe_unused]] void SwitchBeforeInitializeAndExit() {
   using QTR::kernels::CurrentBindings;
   using QTR::kernels::kDefaultSet;
   const QTR::kernels::KernelSet& withAVX = SetBoundWithAVX();
@@ -374,7 +378,11 @@ TEST(ModuleHooks, EnableStreamedImplementationRestoresTheDefaultUnalignedProduct
 }
 
 TEST(ModuleHooks, InitializeAfterTheSwitchPutsTheDefaultUnalignedProductsBack) {
+#if GTEST_HAS_DEATH_TEST
   EXPECT_EXIT(SwitchBeforeInitializeAndExit(), ::testing::ExitedWithCode(0), "");
+#else
+  GTEST_SKIP() << "no child processes here (WebAssembly): the switch needs a fresh process";
+#endif
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ void CheckUnderEnvironment(const KernelSet& set, FloatControl control) {
 
 TEST_P(BadInputKernels, KernelsFollowTheCallersFloatEnvironment) {
   const ScopedKernelSet installed(Set());
-  for (unsigned rounding = 0; rounding < 4; ++rounding) {
+  for (unsigned rounding = 0; rounding < kRoundingModes; ++rounding) {
     for (FloatControl flush : FlushSettings()) {
       const FloatControl control = WithControl(kDefaultControl, rounding, flush);
       CheckUnderEnvironment<vTMatrix44<float, false>>(Set(), control);

@@ -36,9 +36,12 @@ using QTR::bits::FromBits;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(sizeof(vBoundingVolume) == 8 && alignof(vBoundingVolume) == 8, "the base holds the vptr only");
-static_assert(sizeof(vSphereVolume) == 24 && alignof(vSphereVolume) == 8, "vptr, then 16 bytes");
-static_assert(offsetof(vSphereVolume, sphere) == 8, "the sphere follows the vptr");
+// The vtable pointer is 8 bytes on the 64-bit targets, 4 on wasm32.
+static_assert(sizeof(vBoundingVolume) == sizeof(void*) && alignof(vBoundingVolume) == alignof(void*),
+              "the base holds the vptr only");
+static_assert(sizeof(vSphereVolume) == sizeof(void*) + 16 && alignof(vSphereVolume) == alignof(void*),
+              "vptr, then 16 bytes");
+static_assert(offsetof(vSphereVolume, sphere) == sizeof(void*), "the sphere follows the vptr");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -156,6 +159,38 @@ TEST(BoundingVolumeInterface, CloneUnderAllocationFailureThrowsAndLeavesSource) 
     const std::unique_ptr<vBoundingVolume> clone(v->Clone());
     EXPECT_EQ(ValueBytes(*clone), before);
   }
+}
+
+// The program's own new and delete of a volume take and give back the kernel
+// library's memory, as the library's clones do: on Windows the DLL deletes
+// through the vtable what the program allocated, and vice versa.
+TEST(BoundingVolumeInterface, VolumesTheProgramCreatesLiveOnTheKernelHeap) {
+  const std::size_t allocated = SuccessfulAllocations();
+  const std::size_t released = Deallocations();
+  vBoundingVolume* sphere = new vSphereVolume(MakeSphere(1.0f, 2.0f, 3.0f, 4.0f));
+  vBoundingVolume* box = new vBoxVolume(vTPoint3<float>(1.0f, 2.0f, 3.0f), vTPoint3<float>(0.5f, 1.0f, 2.0f));
+  EXPECT_EQ(SuccessfulAllocations(), allocated + 2);
+  delete sphere;
+  delete box;
+  EXPECT_EQ(Deallocations(), released + 2);
+  {
+    ScopedAllocationFailure fail(2);
+    EXPECT_EQ(new (std::nothrow) vSphereVolume(MakeSphere(0.0f, 0.0f, 0.0f, 1.0f)), nullptr);
+    bool threw = false;
+    try {
+      delete new vBoxVolume(vTPoint3<float>(0.0f, 0.0f, 0.0f), vTPoint3<float>(1.0f, 1.0f, 1.0f));
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    EXPECT_TRUE(threw);
+  }
+  // Placement new takes nothing from the heap.
+  alignas(vBoxVolume) unsigned char storage[sizeof(vBoxVolume)];
+  const auto* placed = new (storage) vBoxVolume(vTPoint3<float>(1.0f, 1.0f, 1.0f), vTPoint3<float>(2.0f, 2.0f, 2.0f));
+  EXPECT_EQ(placed->GetBVType(), vBoundingVolume::eBox);
+  placed->~vBoxVolume();
+  EXPECT_EQ(SuccessfulAllocations(), allocated + 2);
+  EXPECT_EQ(Deallocations(), released + 2);
 }
 
 TEST(BoundingVolumeInterface, BaseAssignmentCopiesNothingAndKeepsTheClass) {

@@ -4,9 +4,6 @@
 // where the reduction cancels most.
 // OSTREL_EXHAUSTIVE_TRIG=1 in the environment checks every float instead.
 #include <gtest/gtest.h>
-#if defined(__x86_64__)
-#include <quadmath.h>
-#endif
 
 #include <algorithm>
 #include <atomic>

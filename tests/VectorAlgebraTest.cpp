@@ -165,8 +165,14 @@ TYPED_TEST(VectorAlgebra, LengthNeitherOverflowsNorUnderflowsAndIsPlainWhereSafe
     const int e = exponent(engine);
     const vTVector3<T> v(std::ldexp(mantissa(engine), e), std::ldexp(mantissa(engine), e),
                          std::ldexp(mantissa(engine), e - (i % 3) * 20));
-    const long double exact = std::sqrt(static_cast<long double>(v.x) * v.x + static_cast<long double>(v.y) * v.y +
-                                        static_cast<long double>(v.z) * v.z);
+    // Scaled by 2^-e first (exactly): the squares then neither overflow nor
+    // underflow where long double has double's exponent range (POWER's
+    // double-double).
+    const long double sx = std::ldexp(static_cast<long double>(v.x), -e);
+    const long double sy = std::ldexp(static_cast<long double>(v.y), -e);
+    const long double sz = std::ldexp(static_cast<long double>(v.z), -e);
+    const long double scaledLength = std::sqrt(sx * sx + sy * sy + sz * sz);
+    const long double exact = std::ldexp(scaledLength, e);
     const T length = QTR::Length(v);
     if (exact >= Limits::min()) {
       ASSERT_LE(std::fabs(length - exact), 2 * Limits::epsilon() * exact) << std::hexfloat << v.x << " " << v.y;
@@ -183,7 +189,7 @@ TYPED_TEST(VectorAlgebra, LengthNeitherOverflowsNorUnderflowsAndIsPlainWhereSafe
     const long double nl = std::sqrt(static_cast<long double>(n.x) * n.x + static_cast<long double>(n.y) * n.y +
                                      static_cast<long double>(n.z) * n.z);
     ASSERT_LE(std::fabs(nl - 1), 2 * Limits::epsilon());
-    ASSERT_LE(std::fabs(n.x - v.x / exact), 2 * Limits::epsilon());
+    ASSERT_LE(std::fabs(n.x - sx / scaledLength), 2 * Limits::epsilon());
   }
   const vTVec4<T, true> four(3, 4, 12, 84);
   EXPECT_EQ(QTR::Length(four), 85);
@@ -311,6 +317,45 @@ TYPED_TEST(VectorTransforms, ArrayFormsGiveTheSingleFormsForEveryCountInPlaceToo
     for (std::size_t i = 0; i < n; ++i)
       ASSERT_TRUE(sameVectors(vectorsInPlace[i], QTR::TransformVector(m, vectors[i]))) << n;
   }
+}
+
+// In place with infinite coordinates: each result is the single form's,
+// finite matrix entries times an infinity give that infinity (NaN only where
+// a zero entry meets it), on every platform. A vectoriser that mixed lanes of
+// neighbouring points in place turned the -inf of y into NaN.
+TYPED_TEST(VectorTransforms, InPlaceArrayFormsKeepInfiniteCoordinates) {
+  using M = TypeParam;
+  using T = typename M::value_type;
+  const T inf = std::numeric_limits<T>::infinity();
+  M dense, sparse;
+  for (int i = 0; i < 16; ++i) dense.m[i] = T(1 + i % 5) * (i % 3 == 0 ? T(-0.5) : T(0.75));
+  // The identity with a translation: zeros off the diagonal, 0 * inf = NaN.
+  for (int i = 0; i < 16; ++i) sparse.m[i] = i % 5 == 0 ? T(1) : T(0);
+  sparse.m[12] = 2, sparse.m[13] = -3, sparse.m[14] = 4;
+  const vTPoint3<T> cases[] = {{0, -inf, 0},       {inf, 1, 2}, {-1, 2, -inf}, {inf, -inf, 0}, {3, -inf, inf},
+                               {-inf, -inf, -inf}, {1, 2, 3},   {0, -inf, 5},  {-inf, 4, 1}};
+  for (const M& m : {dense, sparse}) {
+    for (std::size_t n = 1; n <= sizeof cases / sizeof cases[0]; ++n) {
+      std::vector<vTPoint3<T>> points(cases, cases + n);
+      QTR::TransformPoints(m, points.data(), points.data(), n);
+      std::vector<vTVector3<T>> vectors;
+      for (std::size_t i = 0; i < n; ++i) vectors.emplace_back(cases[i].x, cases[i].y, cases[i].z);
+      QTR::TransformVectors(m, vectors.data(), vectors.data(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const vTPoint3<T> p = QTR::TransformPoint(m, cases[i]);
+        const vTVector3<T> v = QTR::TransformVector(m, vTVector3<T>(cases[i].x, cases[i].y, cases[i].z));
+        EXPECT_TRUE(SameValue(points[i].x, p.x) && SameValue(points[i].y, p.y) && SameValue(points[i].z, p.z))
+            << "point " << i << " of " << n << ": (" << points[i].x << ", " << points[i].y << ", " << points[i].z
+            << "), expected (" << p.x << ", " << p.y << ", " << p.z << ")";
+        EXPECT_TRUE(SameValue(vectors[i].x, v.x) && SameValue(vectors[i].y, v.y) && SameValue(vectors[i].z, v.z))
+            << "vector " << i << " of " << n;
+      }
+    }
+  }
+  // The dense matrix's row 1 has no zero: y of (0, -inf, 0) is an infinity.
+  std::vector<vTPoint3<T>> one(1, cases[0]);
+  QTR::TransformPoints(dense, one.data(), one.data(), 1);
+  EXPECT_TRUE(std::isinf(one[0].y)) << one[0].y;
 }
 
 // ---- the point batch kernels of the float types --------------------------------

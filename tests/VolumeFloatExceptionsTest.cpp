@@ -6,13 +6,20 @@
 //
 // Clang assumes by default that arithmetic raises nothing and may then
 // vectorise or reorder the references; FENV_ACCESS makes it keep their steps.
-#if defined(__clang__)
+// WebAssembly raises no floating-point flags at all: nothing to keep there.
+#if defined(__clang__) && !defined(__wasm__)
 #pragma STDC FENV_ACCESS ON
 #endif
 #include <fenv.h>
 #include <gtest/gtest.h>
+
+// The runs under traps fork a child and turn the traps on with glibc's
+// feenableexcept; elsewhere (Windows, musl) they are skipped, saying so.
+#if defined(__GLIBC__)
+#define OSTREL_TRAPS_IN_A_CHILD 1
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -382,7 +389,22 @@ Operands RandomOperands(HazardousFloats& f) {
   return o;
 }
 
+// True when the compiler's scalar a < b raises invalid for a quiet NaN, as
+// the C standard's relational operators do. GCC on POWER compiles it as a
+// quiet compare (fcmpu), so the references there would not raise what their
+// formula raises.
+bool ScalarLessSignalsOnQuietNaN() {
+  volatile float nan = std::numeric_limits<float>::quiet_NaN(), one = 1.0f;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile bool less = nan < one;
+  static_cast<void>(less);
+  return std::fetestexcept(FE_INVALID) != 0;
+}
+
 TEST(VolumeFloatExceptions, EveryOperationRaisesWhatItsFormulaRaisesOverRandomOperands) {
+  if (!ScalarLessSignalsOnQuietNaN())
+    GTEST_SKIP() << "the compiler's scalar < raises nothing for a quiet NaN here: the references' flags are not "
+                    "their formula's";
   HazardousFloats floats(20261224u);
   for (int i = 0; i < 20000; ++i) {
     const Operands o = RandomOperands(floats);
@@ -395,6 +417,7 @@ TEST(VolumeFloatExceptions, EveryOperationRaisesWhatItsFormulaRaisesOverRandomOp
 
 // ---- under traps ---------------------------------------------------------------
 
+#if defined(OSTREL_TRAPS_IN_A_CHILD)
 // Runs f in a child process with the traps of kTrappedExceptions on; true
 // when the child ran to its end, false when it died (SIGFPE).
 template <typename F>
@@ -424,7 +447,12 @@ bool TrapsAreDelivered() {
   });
 }
 
+#endif
+
 TEST(VolumeFloatExceptions, CasesWhoseFormulaRaisesNothingRunUnderTraps) {
+#if !defined(OSTREL_TRAPS_IN_A_CHILD)
+  GTEST_SKIP() << "the traps run in a forked child with feenableexcept: glibc only";
+#else
   if (!TrapsAreDelivered()) GTEST_SKIP() << "floating-point traps are not delivered here";
   for (const NamedCase& c : NamedCases()) {
     const Operation& op = Find(c.operation);
@@ -435,6 +463,7 @@ TEST(VolumeFloatExceptions, CasesWhoseFormulaRaisesNothingRunUnderTraps) {
     })) << c.operation
         << ", " << c.name << ": the child died under feenableexcept";
   }
+#endif
 }
 
 // ---- the default inverse transposes never touch M's bottom row ----------------

@@ -29,7 +29,9 @@
 
 #include <array>
 #include <cstddef>
+#include <new>
 
+#include "OstrelKernel/Memory.h"
 #include "OstrelMath/Export.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Vectors.h"
@@ -53,6 +55,27 @@ class OSTREL_MATH_API vBoundingVolume {
   /// Copies nothing; returns the object assigned to. Assigning through a
   /// base reference therefore changes neither the values nor the class.
   vBoundingVolume& operator=(const vBoundingVolume&);
+
+  /// Volumes live on the kernel library's heap (OstrelKernel/Memory.h), so
+  /// that whoever deletes one gives its block back where it came from, and
+  /// the kernel's test seam can make the allocation fail.
+  ///
+  /// A block for a new volume; throws std::bad_alloc when memory runs out.
+  static void* operator new(std::size_t size) {
+    void* block = AllocateMemory(size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+  /// A block for a new volume, or null when memory runs out.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateMemory(size); }
+  /// Gives a deleted volume's block back to the kernel library's heap.
+  static void operator delete(void* block) noexcept { ReleaseMemory(block); }
+  /// Gives the block back when the constructor of a nothrow new threw.
+  static void operator delete(void* block, const std::nothrow_t&) noexcept { ReleaseMemory(block); }
+  /// Placement new, as for any other type: constructs in `where`.
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  /// Placement delete: nothing to give back.
+  static void operator delete(void*, void*) noexcept {}
 
   /// The kind of this volume.
   virtual EBVType GetBVType() const = 0;

@@ -30,6 +30,9 @@
 #include "OstrelMath/Matrix44.h"
 
 namespace QTR {
+namespace detail {
+struct EyeRelativeEntry;
+}  // namespace detail
 
 /// modelView = view * world, in double with MultiplyAB's bits, each element
 /// then rounded to float to nearest (NaN stays NaN, overflow gives
@@ -67,8 +70,10 @@ class OSTREL_MATH_API vEyeRelativeKernels {
   /// The pointer (switched with the others, with plain stores, at start-up).
   static ArrayFunction _ComputeEyeRelativeArray;
 
-  friend void ComputeEyeRelativeArray(vTMatrix44<float, false>* modelView, const vTMatrix44<double, false>* world,
-                                      std::size_t n, const vTMatrix44<double, false>& view);
+  // ComputeEyeRelativeArray calls through the pointer, by way of a class of
+  // the library's: a friend function would redeclare the exported function,
+  // and on Windows the redeclaration loses its dllimport.
+  friend struct detail::EyeRelativeEntry;
 };
 
 }  // namespace QTR

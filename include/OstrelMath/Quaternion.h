@@ -64,7 +64,7 @@ struct OSTREL_MATH_API vTQuaternion {
   /// a rotation (scaled, sheared) gives some unit quaternion, not a stated
   /// nearest one: take scales out first (Decompose).
   template <bool A>
-  static vTQuaternion FromRotationMatrix(const vTMatrix44<T, A>& M);
+  OSTREL_MATH_MEMBER_API static vTQuaternion FromRotationMatrix(const vTMatrix44<T, A>& M);
   /// The shortest turn that takes the direction of from to that of to (any
   /// non-zero lengths): Normalized((Cross(a, b), 1 + Dot(a, b))) of the
   /// unit directions a, b. Beyond 120 degrees (Dot < -1/2), where 1 + Dot
@@ -124,7 +124,7 @@ struct OSTREL_MATH_API vTQuaternion {
   /// gimbal lock (the middle angle's cosine, read off M, at most 16 eps) the
   /// last angle of the order is 0 and the first takes the whole turn.
   template <bool A>
-  static vTVector3<T> EulerAngles(const vTMatrix44<T, A>& M, EEulerOrder order);
+  OSTREL_MATH_MEMBER_API static vTVector3<T> EulerAngles(const vTMatrix44<T, A>& M, EEulerOrder order);
 };
 
 using vQuatf = vTQuaternion<float>;   ///< float quaternion.

@@ -10,8 +10,9 @@
 ///
 /// const vViewport viewport{0, 0, 1920, 1080};
 /// const float far = std::numeric_limits<float>::infinity();
+/// int mouseX = 960, mouseY = 540;  // window coordinates: pixel (i, j) spans [i, i + 1) x [j, j + 1)
 /// vRayf ray;
-/// if (PickRay(ray, mouseX, mouseY, viewProjection, viewport, eZeroToOne)) {
+/// if (PickRay(ray, mouseX + 0.5f, mouseY + 0.5f, viewProjection, viewport, eZeroToOne)) {  // the pixel's centre
 ///   vTRayHit<float> box, triangle;
 ///   if (ClosestBox(ray, boxes, boxCount, 0.0f, far, box))  // boxes[box.index] at box.t
 ///     ClosestTriangle(ray, vertices, indices, triangleCount, 0.0f, far, triangle);
@@ -31,16 +32,26 @@
 /// sphere that the exact ray meets with a depth of more than
 /// kRayVolumeMargin * S (S the largest magnitude among the coordinates of
 /// origin, box corners or sphere bounds) is reported a hit, one it misses by
-/// more is reported a miss (fuzzed with tMin = 0, tMax = +infinity). The
-/// triangle test is watertight: a ray through the shared edge or vertex of
-/// two triangles of a mesh hits at least one of them, and the decision
-/// equals the exact one except for rays within 2^-18 (relative) of an
-/// edge, rays whose origin lies that close to the triangle's plane, and rays
-/// that close to parallel to it.
+/// more is reported a miss (fuzzed with tMin = 0, tMax = +infinity, the
+/// whole case scaled by powers of two across the float range, and across the
+/// double range for double spheres). The triangle test is watertight over
+/// the whole float range: a ray through the shared edge or vertex of two
+/// triangles of a mesh hits at least one of them. Its decision equals the
+/// exact one (fuzzed with vertices, origins and directions from 2^-149 to
+/// 2^127) except for rays within 2^-44 of an edge, relative to the distances
+/// from the origin to the edge's ends (|det[p - o, q - o, d]| <=
+/// 2^-44 |p - o| |q - o| |d| for edge pq), rays within 2^-44 of parallel to
+/// the plane (|n . d| <= 2^-44 |n| |d|), and rays whose origin lies within
+/// 2^-18 of the plane relative to its distance from a vertex
+/// (|n . (a - o)| <= 2^-18 |n| |a - o|). Outside these, t is within
+/// 2^-20 (|t*| + R) / s + 2^-149 of the exact t*, where
+/// R = max_i |v_i - o|inf / |d|inf and s = |n . d| / (|n| |d|) is the sine
+/// of the angle between ray and plane.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/DepthRange.h"
@@ -96,7 +107,8 @@ struct vTRayHit {
 template <typename T, bool A>
 OSTREL_MATH_API vTRay<T> TransformRay(const vTMatrix44<T, A>& M, const vTRay<T>& ray);
 
-/// The world point under a window point: x, y in pixels (y down, the
+/// The world point under a window point: x, y continuous window coordinates
+/// in pixels as for PickRay (y down, the
 /// viewport's origin top-left), z the window depth of `range` (0 near, 1
 /// far for eMinusOneToOne and eZeroToOne; 1 near, 0 far for eOneToZero).
 /// Inverts viewProjection itself, in double (float matrices are widened
@@ -114,7 +126,11 @@ template <typename T, bool A>
 OSTREL_MATH_API bool Unproject(vTPoint3<T>& out, const vTPoint3<T>& window, const vTMatrix44<T, A>& viewProjection,
                                const vViewport& viewport, EDepthRange range);
 
-/// The pick ray of pixel (x, y): origin on the near plane under the pixel,
+/// The pick ray of window point (x, y): x, y are continuous window
+/// coordinates in pixels (y down from the viewport's top-left corner), so
+/// pixel (i, j) is the square [i, i + 1) x [j, j + 1) and its centre is
+/// (i + 0.5, j + 0.5); (x + width / 2, y + height / 2) of the viewport looks
+/// down the view's axis. Origin on the near plane under the point,
 /// direction of unit length toward the far plane under it, so t is the
 /// world distance from the near plane. An infinite far plane (w = 0 there)
 /// gives the direction of the point at infinity. Computed in double and
@@ -124,6 +140,15 @@ OSTREL_MATH_API bool Unproject(vTPoint3<T>& out, const vTPoint3<T>& window, cons
 template <typename T, bool A>
 OSTREL_MATH_API bool PickRay(vTRay<T>& out, T x, T y, const vTMatrix44<T, A>& viewProjection, const vViewport& viewport,
                              EDepthRange range);
+/// PickRay with window coordinates of another arithmetic type (int mouse
+/// positions, literals): each converted to T once.
+template <typename T, bool A, typename X, typename Y,
+          typename = typename std::enable_if<std::is_arithmetic<X>::value && std::is_arithmetic<Y>::value &&
+                                             !(std::is_same<X, T>::value && std::is_same<Y, T>::value)>::type>
+inline bool PickRay(vTRay<T>& out, X x, Y y, const vTMatrix44<T, A>& viewProjection, const vViewport& viewport,
+                    EDepthRange range) {
+  return PickRay<T, A>(out, static_cast<T>(x), static_cast<T>(y), viewProjection, viewport, range);
+}
 
 // ---- single queries ------------------------------------------------------------
 
@@ -132,8 +157,9 @@ OSTREL_MATH_API bool PickRay(vTRay<T>& out, T x, T y, const vTMatrix44<T, A>& vi
 /// the entry t is the largest of tMin and the three near values, the exit
 /// the smallest of tMax and the far ones; a hit when entry <= exit. A
 /// direction component of +-0 (or a reciprocal that overflows) with the
-/// origin in that face plane counts as inside the slab. An origin inside
-/// gives t = tMin. NaN gives a miss.
+/// origin in that face plane counts as inside the slab, with the origin
+/// outside that slab a miss. An origin inside gives t = tMin. NaN, or an
+/// infinite direction component, gives a miss.
 OSTREL_MATH_API bool Intersect(const vRayf& ray, const vBoxVolume& box, float tMin, float tMax, float& t);
 /// The same for a double ray; the box's floats are widened exactly.
 OSTREL_MATH_API bool Intersect(const vRayd& ray, const vBoxVolume& box, double tMin, double tMax, double& t);
@@ -142,18 +168,33 @@ OSTREL_MATH_API bool Intersect(const vRayd& ray, const vBoxVolume& box, double t
 /// discriminant from the ray's closest approach, no cancellation for far
 /// spheres), in double for float. t is the entry point, or tMin when tMin
 /// already lies inside the sphere (an origin inside gives tMin, as for
-/// boxes). A negative radius never hits.
+/// boxes). The offset and radius, and the direction, are scaled by powers of
+/// two first, so that no square over- or underflows (for double data; float
+/// data never comes near). A negative radius never hits; an infinite one
+/// gives tMin.
 template <typename T>
 OSTREL_MATH_API bool Intersect(const vTRay<T>& ray, const vTSphere<T>& sphere, T tMin, T tMax, T& t);
 
 /// Ray against the plane, either side: t = -(n . o + d) / (n . d). A ray
-/// parallel to the plane (n . d = 0), in it or not, is a miss.
+/// parallel to the plane (n . d = 0), in it or not, is a miss. For float,
+/// where n . d comes out zero or subnormal, n . d or n . o + d not finite, or
+/// t infinite, subnormal or zero for a nonzero n . o + d, both sums are
+/// taken again in double (the products exact) and t rounded once, so that
+/// only an exactly parallel ray reads as parallel.
 template <typename T>
 OSTREL_MATH_API bool Intersect(const vTRay<T>& ray, const vTPlane<T>& plane, T tMin, T tMax, T& t);
 
 /// Ray against triangle (a, b, c), watertight: the vertices are moved to the
 /// ray's frame, sheared so that the ray is the z axis, and the three edge
-/// functions decide (for float recomputed in double where one is 0). Both
+/// functions decide. For float they are computed in float with a bound on
+/// their error (2^-19 (|p - o|1 n_q + |q - o|1 n_p) for edge pq, n the
+/// 1-norm of a vertex's sheared x, y); where an edge function is not beyond
+/// its bound (and
+/// no two certain ones differ in sign), or where the float steps could over-
+/// or underflow, the edge functions, det, depth and t are computed again in
+/// double, where products of float data cannot overflow or underflow, and
+/// the double results decide. A direction whose largest component is below
+/// 2^-16 is first scaled by a power of two (exact). Both
 /// windings hit unless cullBackFaces, which drops triangles whose vertices
 /// run clockwise as seen from the origin (front faces are counter-clockwise,
 /// (b - a) x (c - a) pointing back at the ray). hit.u, hit.v are the weights
@@ -212,13 +253,15 @@ struct OSTREL_MATH_API vRayKernels {
                                            const std::uint32_t* indices, std::size_t nTriangles, float tMin, float tMax,
                                            vTRayHit<float>& hit, bool cullBackFaces);
 
-  /// SSE2 kernel of ClosestBox: four boxes per vector.
+  /// The load-time set's kernel of ClosestBox (SSE2 on x86-64, NEON on
+  /// AArch64): four boxes per vector. This and the names below stay for
+  /// callers that name them; the table binds every set's kernels itself.
   static bool _ClosestBoxDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                  vTRayHit<float>& hit);
-  /// SSE2 kernel of IntersectBoxes: four boxes per vector.
+  /// The load-time set's kernel of IntersectBoxes: four boxes per vector.
   static void _IntersectBoxesDefault(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                      float* t);
-  /// SSE2 kernel of ClosestTriangle: one triangle at a time.
+  /// The load-time set's kernel of ClosestTriangle: four triangles per vector.
   static bool _ClosestTriangleDefault(const vRayf& ray, const vTPoint3<float>* vertices, const std::uint32_t* indices,
                                       std::size_t nTriangles, float tMin, float tMax, vTRayHit<float>& hit,
                                       bool cullBackFaces);
@@ -229,7 +272,7 @@ struct OSTREL_MATH_API vRayKernels {
   /// AVX kernel of IntersectBoxes: eight boxes per vector, the same bits.
   static void _IntersectBoxesAVX(const vRayf& ray, const vBoxVolume* boxes, std::size_t n, float tMin, float tMax,
                                  float* t);
-  /// AVX kernel of ClosestTriangle: the default's body with VEX encodings.
+  /// AVX kernel of ClosestTriangle: eight triangles per vector, the same result.
   static bool _ClosestTriangleAVX(const vRayf& ray, const vTPoint3<float>* vertices, const std::uint32_t* indices,
                                   std::size_t nTriangles, float tMin, float tMax, vTRayHit<float>& hit,
                                   bool cullBackFaces);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "OstrelKernel/Result.h"
 
@@ -22,6 +23,24 @@ struct ForcedResult {
     return bForced.load(std::memory_order_relaxed) ? result.load(std::memory_order_relaxed) : own;
   }
 };
+
+// The heap's injected failures and its counts.
+struct MemoryState {
+  std::atomic<std::size_t> failuresLeft{0};
+  std::atomic<std::size_t> allocations{0};
+  std::atomic<std::size_t> releases{0};
+
+  // True when this allocation is to fail (one injected failure used up).
+  bool TakeFailure() {
+    std::size_t left = failuresLeft.load(std::memory_order_relaxed);
+    while (left != 0) {
+      if (failuresLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
+};
+
+extern MemoryState g_Memory;
 
 extern ForcedResult g_Initialize;
 extern ForcedResult g_Terminate;

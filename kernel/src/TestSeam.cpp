@@ -7,6 +7,7 @@ namespace QTR {
 namespace kernel_state {
 
 std::atomic<int> g_ForcedCpuFeatures{-1};
+MemoryState g_Memory;
 ForcedResult g_Initialize;
 ForcedResult g_Terminate;
 ForcedResult g_Clean;
@@ -24,6 +25,9 @@ void Force(kernel_state::ForcedResult& forced, vResult result) {
 }  // namespace
 
 void ForceCpuFeatures(std::uint8_t firstByte) { kernel_state::g_ForcedCpuFeatures.store(firstByte); }
+void ForceCpuFeatures(std::uint8_t firstByte, std::uint8_t extendedFeatures) {
+  kernel_state::g_ForcedCpuFeatures.store(firstByte | extendedFeatures << 8);
+}
 void ClearForcedCpuFeatures() { kernel_state::g_ForcedCpuFeatures.store(-1); }
 
 void ForceInitializeResult(vResult result) { Force(kernel_state::g_Initialize, result); }
@@ -35,6 +39,11 @@ void ClearForcedResults() {
   kernel_state::g_Terminate.bForced.store(false);
   kernel_state::g_Clean.bForced.store(false);
 }
+
+void FailNextAllocations(std::size_t count) { kernel_state::g_Memory.failuresLeft.store(count); }
+void StopFailingAllocations() { kernel_state::g_Memory.failuresLeft.store(0); }
+std::size_t SuccessfulAllocations() { return kernel_state::g_Memory.allocations.load(); }
+std::size_t Releases() { return kernel_state::g_Memory.releases.load(); }
 
 unsigned InitializeCalls() { return kernel_state::g_Initialize.calls.load(); }
 unsigned TerminateCalls() { return kernel_state::g_Terminate.calls.load(); }

@@ -43,6 +43,7 @@ struct BoxRay {
   T origin[3];
   T inverse[3];
   bool flat[3];
+  bool finite;  // no direction component is infinite (such a ray never hits)
 };
 
 template <typename T>
@@ -56,6 +57,7 @@ OSTREL_ALWAYS_INLINE BoxRay<T> PrepareBoxRay(const vTRay<T>& ray) {
     r.inverse[k] = T(1) / d[k];
     r.flat[k] = Abs(r.inverse[k]) == infinity;
   }
+  r.finite = Abs(d[0]) != infinity && Abs(d[1]) != infinity && Abs(d[2]) != infinity;
   return r;
 }
 
@@ -64,11 +66,13 @@ OSTREL_ALWAYS_INLINE BoxRay<T> PrepareBoxRay(const vTRay<T>& ray) {
 // (or +-inv on a flat axis where lo - o or hi - o is 0); near = Min(tl, th),
 // far = Max(tl, th); enter = Max(near, enter), exit = Min(far, exit) from
 // tMin, tMax, axes x, y, z in order (tMin, tMax second, so a NaN one
-// stays). A hit when no tl, th is NaN and enter <= exit; t = enter.
+// stays). A hit when no tl, th is NaN, no flat axis has tl == th (the
+// origin outside that slab: both are the same infinity) and enter <= exit;
+// t = enter. A ray with an infinite direction component never hits.
 template <typename T>
 OSTREL_ALWAYS_INLINE bool BoxHit(const BoxRay<T>& r, const T* box, T tMin, T tMax, T& t) {
   T enter = tMin, exit = tMax;
-  bool ordered = true;
+  bool ordered = r.finite;
   for (int k = 0; k < 3; ++k) {
     const T lo = box[k] - box[3 + k], hi = box[k] + box[3 + k];
     const T dl = lo - r.origin[k], dh = hi - r.origin[k];
@@ -76,6 +80,7 @@ OSTREL_ALWAYS_INLINE bool BoxHit(const BoxRay<T>& r, const T* box, T tMin, T tMa
     if (r.flat[k]) {
       if (dl == T(0)) tl = -r.inverse[k];
       if (dh == T(0)) th = r.inverse[k];
+      ordered = ordered && !(tl == th);
     }
     ordered = ordered && tl == tl && th == th;
     enter = Max(Min(tl, th), enter);
@@ -89,20 +94,29 @@ OSTREL_ALWAYS_INLINE bool BoxHit(const BoxRay<T>& r, const T* box, T tMin, T tMa
 // largest direction component, kx and ky after it (swapped when d[kz] < 0,
 // which keeps the winding), and the shear that maps the ray to +z:
 // sz = 1 / d[kz], sx = d[kx] * sz, sy = d[ky] * sz (one division per ray).
+// For float, a direction whose d[kz] is below 2^-16 is first scaled by 2^16
+// until it is not (exact; at most 2^112), and tScale, the product of those
+// factors, takes t back to the ray's units; `fast` says whether the sheared
+// float steps may decide at all (2^-16 <= |d[kz]| <= 2^16 after the
+// scaling), and the exact path takes the direction as given.
 template <typename T>
 struct TriangleRay {
   T origin[3];
+  T direction[3];
   int kx, ky, kz;
   T sx, sy, sz;
+  T tScale;
+  bool fast;
 };
 
 template <typename T>
 OSTREL_ALWAYS_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
   TriangleRay<T> r;
-  const T d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+  T d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
   r.origin[0] = ray.origin.x;
   r.origin[1] = ray.origin.y;
   r.origin[2] = ray.origin.z;
+  for (int k = 0; k < 3; ++k) r.direction[k] = d[k];
   const T ax = Abs(d[0]), ay = Abs(d[1]), az = Abs(d[2]);
   r.kz = ax > ay ? (ax > az ? 0 : 2) : (ay > az ? 1 : 2);
   r.kx = r.kz == 2 ? 0 : r.kz + 1;
@@ -112,6 +126,14 @@ OSTREL_ALWAYS_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
     r.kx = r.ky;
     r.ky = swap;
   }
+  r.tScale = T(1);
+  if (sizeof(T) == sizeof(float)) {
+    for (int step = 0; step < 7 && Abs(d[r.kz]) < T(0x1p-16); ++step) {
+      for (int k = 0; k < 3; ++k) d[k] = d[k] * T(0x1p16);
+      r.tScale = r.tScale * T(0x1p16);
+    }
+  }
+  r.fast = Abs(d[r.kz]) >= T(0x1p-16) && Abs(d[r.kz]) <= T(0x1p16);
   r.sz = T(1) / d[r.kz];
   r.sx = d[r.kx] * r.sz;
   r.sy = d[r.ky] * r.sz;
@@ -119,50 +141,138 @@ OSTREL_ALWAYS_INLINE TriangleRay<T> PrepareTriangleRay(const vTRay<T>& ray) {
 }
 
 // A vertex in the ray's sheared frame: x, y across the ray, z along it
-// (before the scale by sz).
+// (before the scale by sz); l = (|qx| + |qy|) + |qz| of q = p - o in the
+// ray's axes, the scale of x's and y's rounding errors (at most 5 * 2^-24 l,
+// plus 2^-150 where sx * qz underflows), and n = |x| + |y|.
 template <typename T>
 struct Sheared {
-  T x, y, z;
+  T x, y, z, l, n;
 };
 
 template <typename T>
 OSTREL_ALWAYS_INLINE Sheared<T> Shear(const TriangleRay<T>& r, const vTPoint3<T>& p) {
   const T q[3] = {p.x - r.origin[0], p.y - r.origin[1], p.z - r.origin[2]};
-  return {q[r.kx] - r.sx * q[r.kz], q[r.ky] - r.sy * q[r.kz], q[r.kz]};
+  const T x = q[r.kx] - r.sx * q[r.kz], y = q[r.ky] - r.sy * q[r.kz];
+  return {x, y, q[r.kz], (Abs(q[r.kx]) + Abs(q[r.ky])) + Abs(q[r.kz]), Abs(x) + Abs(y)};
 }
 
-// The edge function p x q across the ray. The two products of floats are
-// exact in double, so where the float difference is 0 the double one gives
-// the exact sign (rounded back to float, a tiny value may still become 0,
-// the same for both triangles of an edge since the value only changes sign).
-OSTREL_ALWAYS_INLINE float Edge(float px, float py, float qx, float qy) {
-  const float e = px * qy - py * qx;
-  if (e != 0.0f) return e;
-  return static_cast<float>(static_cast<double>(px) * static_cast<double>(qy) -
-                            static_cast<double>(py) * static_cast<double>(qx));
+// The largest error of the triangle's float edge functions against the
+// exact ones: for edge pq the shear's and the products' roundings stay
+// below 8 * 2^-24 (l_p n_q + l_q n_p) (and 2^-150 n_q per underflow in p's
+// shear); one bound for the three edges, (((l_a + l_b) + l_c) 2^-19 + 2^-118)
+// ((n_a + n_b) + n_c), made NaN, so that nothing is certain, below 2^-60
+// (the depth sum's products could lose bits to underflow; a t that
+// overflows is sent to the exact path by its caller).
+OSTREL_ALWAYS_INLINE float EdgeBound(const Sheared<float>& a, const Sheared<float>& b, const Sheared<float>& c) {
+  const float bound = (((a.l + b.l) + c.l) * 0x1p-19f + 0x1p-118f) * ((a.n + b.n) + c.n);
+  return bound < 0x1p-60f ? __builtin_nanf("") : bound;
 }
-OSTREL_ALWAYS_INLINE double Edge(double px, double py, double qx, double qy) { return px * qy - py * qx; }
 
-// The watertight test: U, V, W the edge functions of edges bc, ca, ab; the
-// ray passes inside (or on an edge) when they do not have mixed signs.
-// det = (U + V) + W; front faces have det > 0. With r = 1 / det (one
-// division), t = T * r with T = (U * az + V * bz) + W * cz (z scaled by
-// sz), u = V * r, v = W * r.
-template <typename T>
-OSTREL_ALWAYS_INLINE bool TriangleHit(const TriangleRay<T>& r, const vTPoint3<T>& a, const vTPoint3<T>& b,
-                                      const vTPoint3<T>& c, T tMin, T tMax, bool cullBackFaces, T& t, T& u, T& v) {
-  const Sheared<T> A = Shear(r, a), B = Shear(r, b), C = Shear(r, c);
-  const T U = Edge(C.x, C.y, B.x, B.y);
-  const T V = Edge(A.x, A.y, C.x, C.y);
-  const T W = Edge(B.x, B.y, A.x, A.y);
-  const bool negative = U < T(0) || V < T(0) || W < T(0);
-  const bool positive = U > T(0) || V > T(0) || W > T(0);
+// The exact path: q = p - o, X = d[kz] q[kx] - d[kx] q[kz] and Y likewise
+// (d[kz] times the sheared x, y) and the edge functions in double, where no
+// product of float data can overflow or underflow; the sign of an edge
+// function is exact but for rays within about 2^-48 (relative to
+// |d| |p - o| |q - o|) of the edge.
+struct ExactVertex {
+  double x, y, z;
+};
+
+OSTREL_ALWAYS_INLINE ExactVertex ShearExact(const TriangleRay<float>& r, const vTPoint3<float>& p) {
+  const double q[3] = {static_cast<double>(p.x) - static_cast<double>(r.origin[0]),
+                       static_cast<double>(p.y) - static_cast<double>(r.origin[1]),
+                       static_cast<double>(p.z) - static_cast<double>(r.origin[2])};
+  const double dx = r.direction[r.kx], dy = r.direction[r.ky], dz = r.direction[r.kz];
+  return {dz * q[r.kx] - dx * q[r.kz], dz * q[r.ky] - dy * q[r.kz], q[r.kz]};
+}
+
+OSTREL_ALWAYS_INLINE bool TriangleHitExact(const TriangleRay<float>& r, const vTPoint3<float>& a,
+                                           const vTPoint3<float>& b, const vTPoint3<float>& c, float tMin, float tMax,
+                                           bool cullBackFaces, float& t, float& u, float& v) {
+  const ExactVertex A = ShearExact(r, a), B = ShearExact(r, b), C = ShearExact(r, c);
+  const double U = C.x * B.y - C.y * B.x;
+  const double V = A.x * C.y - A.y * C.x;
+  const double W = B.x * A.y - B.y * A.x;
+  const bool negative = U < 0.0 || V < 0.0 || W < 0.0;
+  const bool positive = U > 0.0 || V > 0.0 || W > 0.0;
   if (negative && positive) return false;
-  const T det = (U + V) + W;
-  if (det == T(0) || (cullBackFaces && det < T(0))) return false;
-  const T depth = (U * (r.sz * A.z) + V * (r.sz * B.z)) + W * (r.sz * C.z);
-  const T inverse = T(1) / det;
-  const T hitT = depth * inverse;
+  const double det = (U + V) + W;
+  if (det == 0.0 || (cullBackFaces && det < 0.0)) return false;
+  const double depth = (U * A.z + V * B.z) + W * C.z;
+  const double hitT = depth / (det * static_cast<double>(r.direction[r.kz]));
+  if (!(hitT >= static_cast<double>(tMin) && hitT <= static_cast<double>(tMax))) return false;  // before rounding
+  t = static_cast<float>(hitT);
+  u = static_cast<float>(V / det);
+  v = static_cast<float>(W / det);
+  return true;
+}
+
+// The float steps of one triangle: U, V, W the edge functions of edges bc,
+// ca, ab and their bounds. `decided` when every edge function is certain
+// (beyond its bound, so its sign is the exact one) or two certain ones have
+// opposite signs (a miss); the exact path decides the rest.
+struct FloatEdges {
+  float U, V, W;
+  bool decided, inside;
+};
+
+OSTREL_ALWAYS_INLINE FloatEdges FloatEdgeSigns(const Sheared<float>& A, const Sheared<float>& B,
+                                               const Sheared<float>& C) {
+  FloatEdges e;
+  e.U = C.x * B.y - C.y * B.x;
+  e.V = A.x * C.y - A.y * C.x;
+  e.W = B.x * A.y - B.y * A.x;
+  const float bound = EdgeBound(A, B, C), below = -bound;
+  const bool pU = bound < e.U, pV = bound < e.V, pW = bound < e.W;
+  const bool nU = e.U < below, nV = e.V < below, nW = e.W < below;
+  const bool certain = (pU || nU) && (pV || nV) && (pW || nW);
+  const bool mixed = (pU || pV || pW) && (nU || nV || nW);
+  e.decided = certain || mixed;
+  e.inside = certain && !mixed;
+  return e;
+}
+
+// The watertight test: the ray passes inside (or on an edge) when the edge
+// functions do not have mixed signs. det = (U + V) + W; front faces have
+// det > 0. With r = 1 / det (one division), t = (T * r) * tScale with
+// T = (U * az + V * bz) + W * cz (z scaled by sz), u = V * r, v = W * r.
+// For float, the exact path decides (and gives t, u, v) wherever the float
+// steps are not certain.
+OSTREL_ALWAYS_INLINE bool TriangleHit(const TriangleRay<float>& r, const vTPoint3<float>& a, const vTPoint3<float>& b,
+                                      const vTPoint3<float>& c, float tMin, float tMax, bool cullBackFaces, float& t,
+                                      float& u, float& v) {
+  const Sheared<float> A = Shear(r, a), B = Shear(r, b), C = Shear(r, c);
+  const FloatEdges e = FloatEdgeSigns(A, B, C);
+  if (!r.fast || !e.decided) return TriangleHitExact(r, a, b, c, tMin, tMax, cullBackFaces, t, u, v);
+  if (!e.inside) return false;
+  const float det = (e.U + e.V) + e.W;
+  if (cullBackFaces && det < 0.0f) return false;
+  const float depth = (e.U * (r.sz * A.z) + e.V * (r.sz * B.z)) + e.W * (r.sz * C.z);
+  const float inverse = 1.0f / det;
+  const float hitT = (depth * inverse) * r.tScale;
+  if (!(Abs(hitT) <= 0x1.fffffep127f)) return TriangleHitExact(r, a, b, c, tMin, tMax, cullBackFaces, t, u, v);
+  if (!(hitT >= tMin && hitT <= tMax)) return false;
+  t = hitT;
+  u = e.V * inverse;
+  v = e.W * inverse;
+  return true;
+}
+
+// Double: the same steps in double throughout.
+OSTREL_ALWAYS_INLINE bool TriangleHit(const TriangleRay<double>& r, const vTPoint3<double>& a,
+                                      const vTPoint3<double>& b, const vTPoint3<double>& c, double tMin, double tMax,
+                                      bool cullBackFaces, double& t, double& u, double& v) {
+  const Sheared<double> A = Shear(r, a), B = Shear(r, b), C = Shear(r, c);
+  const double U = C.x * B.y - C.y * B.x;
+  const double V = A.x * C.y - A.y * C.x;
+  const double W = B.x * A.y - B.y * A.x;
+  const bool negative = U < 0.0 || V < 0.0 || W < 0.0;
+  const bool positive = U > 0.0 || V > 0.0 || W > 0.0;
+  if (negative && positive) return false;
+  const double det = (U + V) + W;
+  if (det == 0.0 || (cullBackFaces && det < 0.0)) return false;
+  const double depth = (U * (r.sz * A.z) + V * (r.sz * B.z)) + W * (r.sz * C.z);
+  const double inverse = 1.0 / det;
+  const double hitT = depth * inverse;
   if (!(hitT >= tMin && hitT <= tMax)) return false;
   t = hitT;
   u = V * inverse;
@@ -224,7 +334,7 @@ template <int Width, typename Block>
 OSTREL_ALWAYS_INLINE bool ClosestTriangleOver(const TriangleRay<float>& r, const vTPoint3<float>* vertices,
                                               const std::uint32_t* indices, std::size_t n, float tMin, float tMax,
                                               vTRayHit<float>& hit, bool cullBackFaces, Block block) {
-  auto single = [&](std::size_t i, float& t) {
+  auto single = [&](std::size_t i, float& t) OSTREL_ALWAYS_INLINE_LAMBDA {
     float u, v;
     return OneTriangle(r, vertices, indices, i, tMin, tMax, cullBackFaces, t, u, v);
   };

@@ -4,13 +4,15 @@
 // the same code.
 #pragma once
 
+#include "Hidden.h"
+
 namespace QTR {
 namespace detail {
 
 /// Atan2(y, x) of Trigonometry.h, bit for bit.
-[[gnu::visibility("hidden")]] double Atan2Of(double y, double x);
+OSTREL_HIDDEN double Atan2Of(double y, double x);
 /// Atan2(y, x) of Trigonometry.h for float, bit for bit.
-[[gnu::visibility("hidden")]] float Atan2Of(float y, float x);
+OSTREL_HIDDEN float Atan2Of(float y, float x);
 
 }  // namespace detail
 }  // namespace QTR

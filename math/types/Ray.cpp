@@ -125,41 +125,92 @@ bool Intersect(const vTRay<T>& ray, const vTSphere<T>& sphere, T tMin, T tMax, T
   // l = f + tc * d from the centre; the half chord's square is
   // (r^2 - l . l) * (d . d) / (d . d)^2. q = b + sign(b) * sqrt(disc) and the
   // roots c / q, q / a avoid the cancellation of (-b +- sqrt(disc)) / a.
-  const double fx = double(ray.origin.x) - double(sphere.center.x);
-  const double fy = double(ray.origin.y) - double(sphere.center.y);
-  const double fz = double(ray.origin.z) - double(sphere.center.z);
-  const double dx = ray.direction.x, dy = ray.direction.y, dz = ray.direction.z;
-  const double r = sphere.radius;
+  // f and r are scaled by 2^-ef, d by 2^-ed (powers of two, exact), so that
+  // no square over- or underflows in double; the roots are scaled back by
+  // 2^(ef - ed). For float data the scaling changes no bit.
+  double fx = double(ray.origin.x) - double(sphere.center.x);
+  double fy = double(ray.origin.y) - double(sphere.center.y);
+  double fz = double(ray.origin.z) - double(sphere.center.z);
+  double dx = ray.direction.x, dy = ray.direction.y, dz = ray.direction.z;
+  double r = sphere.radius;
+  const double lo = static_cast<double>(tMin), hi = static_cast<double>(tMax);
+  if (!(r >= 0.0)) return false;
+  const double fMax = ray::Max(ray::Max(std::fabs(fx), std::fabs(fy)), std::fabs(fz));
+  const double dMax = ray::Max(ray::Max(std::fabs(dx), std::fabs(dy)), std::fabs(dz));
+  if (!std::isfinite(fMax) || !std::isfinite(dMax) || !(dMax > 0.0)) return false;
+  if (std::isinf(r)) {  // every point of the line is inside
+    if (!(lo <= hi)) return false;
+    t = tMin;
+    return true;
+  }
+  int ef = 0, ed = 0;
+  std::frexp(ray::Max(fMax, r), &ef);
+  std::frexp(dMax, &ed);
+  fx = std::ldexp(fx, -ef);
+  fy = std::ldexp(fy, -ef);
+  fz = std::ldexp(fz, -ef);
+  r = std::ldexp(r, -ef);
+  dx = std::ldexp(dx, -ed);
+  dy = std::ldexp(dy, -ed);
+  dz = std::ldexp(dz, -ed);
   const double a = (dx * dx + dy * dy) + dz * dz;
   const double b = -((fx * dx + fy * dy) + fz * dz);
   const double tc = b / a;
   const double lx = fx + tc * dx, ly = fy + tc * dy, lz = fz + tc * dz;
   const double disc = a * (r * r - ((lx * lx + ly * ly) + lz * lz));
-  if (!(r >= 0.0 && disc >= 0.0)) return false;
+  if (!(disc >= 0.0)) return false;
   const double c = ((fx * fx + fy * fy) + fz * fz) - r * r;
   const double q = b + std::copysign(std::sqrt(disc), b);
   double t0 = 0.0, t1 = 0.0;
   if (q != 0.0) {
-    t0 = c / q;
-    t1 = q / a;
+    t0 = std::ldexp(c / q, ef - ed);
+    t1 = std::ldexp(q / a, ef - ed);
   }
   const double enter = ray::Min(t0, t1), exit = ray::Max(t0, t1);
-  const double lo = static_cast<double>(tMin), hi = static_cast<double>(tMax);
   if (!(enter <= hi && exit >= lo && lo <= hi)) return false;
   t = enter > lo ? static_cast<T>(enter) : tMin;
   return true;
 }
 
+namespace {
+// t = -(n . o + d) / (n . d) in the ray's type; for float, again in double
+// (the products are exact there) where the float steps lost it to under- or
+// overflow: n . d zero or subnormal, n . d or n . o + d not finite, or t
+// infinite, subnormal, or zero for a nonzero height.
 template <typename T>
-bool Intersect(const vTRay<T>& ray, const vTPlane<T>& plane, T tMin, T tMax, T& t) {
+bool PlaneHit(const vTRay<T>& ray, const vTPlane<T>& plane, T tMin, T tMax, T& t) {
   const vTVector3<T>& n = plane.normal;
   const T along = (n.x * ray.direction.x + n.y * ray.direction.y) + n.z * ray.direction.z;
   const T height = ((n.x * ray.origin.x + n.y * ray.origin.y) + n.z * ray.origin.z) + plane.d;
-  if (along == T(0)) return false;
-  const T hitT = -height / along;
+  T hitT = along == T(0) ? T(0) : -height / along;
+  if (sizeof(T) == sizeof(float)) {
+    const T smallest = T(0x1p-126), largest = T(0x1p127) * T(2) * T(0.999999940395355224609375);
+    const T aa = ray::Abs(along), ah = ray::Abs(height), at = ray::Abs(hitT);
+    const bool lost = !(aa >= smallest && aa <= largest && ah <= largest && at <= largest) ||
+                      (at < smallest && !(at == T(0) && ah == T(0)));
+    if (lost) {
+      const double wideAlong = (double(n.x) * double(ray.direction.x) + double(n.y) * double(ray.direction.y)) +
+                               double(n.z) * double(ray.direction.z);
+      const double wideHeight = ((double(n.x) * double(ray.origin.x) + double(n.y) * double(ray.origin.y)) +
+                                 double(n.z) * double(ray.origin.z)) +
+                                double(plane.d);
+      if (wideAlong == 0.0) return false;
+      hitT = static_cast<T>(-wideHeight / wideAlong);
+    } else if (along == T(0)) {
+      return false;
+    }
+  } else if (along == T(0)) {
+    return false;
+  }
   if (!(hitT >= tMin && hitT <= tMax)) return false;
   t = hitT;
   return true;
+}
+}  // namespace
+
+template <typename T>
+bool Intersect(const vTRay<T>& ray, const vTPlane<T>& plane, T tMin, T tMax, T& t) {
+  return PlaneHit(ray, plane, tMin, tMax, t);
 }
 
 template <typename T>

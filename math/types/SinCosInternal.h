@@ -4,13 +4,15 @@
 // SinCos; the exported functions run the same code.
 #pragma once
 
+#include "Hidden.h"
+
 namespace QTR {
 namespace detail {
 
 /// SinCos(x, sine, cosine) of Trigonometry.h, bit for bit.
-[[gnu::visibility("hidden")]] void SinCosOf(double x, double& sine, double& cosine);
+OSTREL_HIDDEN void SinCosOf(double x, double& sine, double& cosine);
 /// SinCos(x, sine, cosine) of Trigonometry.h for float, bit for bit.
-[[gnu::visibility("hidden")]] void SinCosOf(float x, float& sine, float& cosine);
+OSTREL_HIDDEN void SinCosOf(float x, float& sine, float& cosine);
 
 }  // namespace detail
 }  // namespace QTR

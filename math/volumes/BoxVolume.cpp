@@ -22,7 +22,8 @@
 // back into lane 3; with FENV_ACCESS it keeps every lane as written. (GCC
 // keeps them under its default -ftrapping-math.) The pragma comes before the
 // includes so that the intrinsics' own inline bodies fall under it too.
-#if defined(__clang__)
+// WebAssembly raises no floating-point flags at all: nothing to keep there.
+#if defined(__clang__) && !defined(__wasm__)
 #pragma STDC FENV_ACCESS ON
 #endif
 #include <cmath>
@@ -42,7 +43,8 @@ static_assert(sizeof(vBoxVolume) == sizeof(void*) + 6 * sizeof(float), "vptr, th
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(offsetof(vBoxVolume, center) == 8 && offsetof(vBoxVolume, dimensions) == 20,
+static_assert(offsetof(vBoxVolume, center) == sizeof(void*) &&
+                  offsetof(vBoxVolume, dimensions) == sizeof(void*) + 3 * sizeof(float),
               "the half extents follow the centre directly, to the end of the object");
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop

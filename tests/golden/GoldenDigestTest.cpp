@@ -126,8 +126,14 @@ TEST_P(GoldenDigests, EveryOperationGivesItsCommittedDigest) {
   {
     ostrel_test::ScopedKernelSet installed(set);
     for (const DigestEntry* entry : Registry()) {
-      const bool own = entry->ownResultsOn != nullptr && std::string(entry->ownResultsOn) == set.name;
-      const std::string line = own ? std::string(entry->name) + "/" + set.name : entry->name;
+      const QTR::kernels::KernelSet* owner = nullptr;
+      if (entry->ownResultsOn != nullptr)
+        for (const QTR::kernels::KernelSet* candidate : QTR::kernels::kKernelSets)
+          if (std::string(candidate->name) == entry->ownResultsOn) owner = candidate;
+      const bool own =
+          owner != nullptr &&
+          (owner == &set || (entry->kernelOf != nullptr && entry->kernelOf(set) == entry->kernelOf(*owner)));
+      const std::string line = own ? std::string(entry->name) + "/" + entry->ownResultsOn : entry->name;
       Digest digest;
       entry->compute(digest);
       const std::string got = Hex(digest.Value());
@@ -201,6 +207,46 @@ TEST(GoldenDigest, CanonicalisesNaNAndKeepsEverythingElse) {
   EXPECT_NE(of(0.0), of(-0.0));
   EXPECT_NE(of(1.0f), of(1.0));
   EXPECT_NE(of(1.0f, 2.0f), of(2.0f, 1.0f));
+}
+
+// Every pointer of the kernel table goes through an entry of the digest
+// file: a new family fails here until its entry is there and named below.
+TEST(GoldenDigestCoverage, EveryPointerOfTheTableHasAnEntry) {
+  const char* const kEntryOf[][2] = {
+      {"MultiplyAB", "MultiplyAB"},
+      {"_ComputeInverseTransposeTransform", "ComputeInverseTransposeTransform"},
+      {"_ComputeNormalMatrix", "ComputeNormalMatrix"},
+      {"_ComputeNormalMatrices", "ComputeNormalMatrices"},
+      {"_MultiplyArray", "MultiplyArray"},
+      {"_TransformPoints", "TransformArrays"},
+      {"_UpdateHierarchy", "UpdateHierarchy"},
+      {"vFrustum::_ClassifyBoxes", "vFrustum.ClassifyBatchesCollectVisible"},
+      {"vFrustum::_ClassifySpheres", "vFrustum.ClassifyBatchesCollectVisible"},
+      {"vFrustum::_CollectVisible", "vFrustum.ClassifyBatchesCollectVisible"},
+      {"vFrustum::_ClassifyBoxArrays", "vFrustum.BoxArraysClassifyCollectVisible"},
+      {"vFrustum::_CollectVisibleArrays", "vFrustum.BoxArraysClassifyCollectVisible"},
+      {"vBoxVolume::_TransformArray", "vBoxVolume.TransformAndTransformArray"},
+      {"vBoxVolume::_TransformArrayEach", "vBoxVolume.TransformAndTransformArray"},
+      {"vEyeRelativeKernels::_ComputeEyeRelativeArray", "ComputeEyeRelativeArray"},
+      {"vRayKernels::_ClosestBox", "Intersect.TrianglesClosestBoxTriangle"},
+      {"vRayKernels::_IntersectBoxes", "Intersect.TrianglesClosestBoxTriangle"},
+      {"vRayKernels::_ClosestTriangle", "Intersect.TrianglesClosestBoxTriangle"},
+  };
+  std::set<std::string> entries;
+  for (const DigestEntry* entry : Registry()) entries.insert(entry->name);
+  std::string uncovered;
+  QTR::kernels::ForEachBinding([&](const char* owner, const char* pointer, auto, auto&) {
+    // A matrix type's pointer is named by the pointer and entered per type.
+    const std::string matrix = std::string(owner).rfind("vMatrix44", 0) == 0 ? owner : "";
+    const std::string qualified = std::string(owner) + "::" + pointer;
+    for (const auto& row : kEntryOf) {
+      const std::string key = row[0], entry = row[1];
+      if (!matrix.empty() && key == pointer && entries.count(matrix + "." + entry)) return;
+      if (matrix.empty() && key == qualified && entries.count(entry)) return;
+    }
+    uncovered += " " + qualified;
+  });
+  EXPECT_TRUE(uncovered.empty()) << "pointers of the table no digest entry goes through:" << uncovered;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // for the four matrix types.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
+#include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Transforms.h"
 #include "golden/GoldenDigest.h"
+#include "kernels/KernelSets.h"
 
 namespace ostrel_golden {
 namespace {
@@ -65,6 +68,57 @@ void ProductArray(Digest& digest) {
     std::vector<M> out(a.size(), Sentinel<M>());
     M::MultiplyArray(out.data() + start, a.data() + start, b.data() + start, a.size() - 2 * start);
     for (const M& m : out) digest.Add(m);
+  }
+}
+
+// The hierarchy update over the operands: node i's parent is (i - 1) / 2
+// (a binary tree, node 0 the root under rootWorld), and once with a parent
+// that comes after its child, which is refused.
+template <typename M>
+void Hierarchy(Digest& digest) {
+  const std::vector<M> local = MatricesAs<M>();
+  std::vector<std::int32_t> parent(local.size(), -1);
+  for (std::size_t i = 1; i < parent.size(); ++i) parent[i] = static_cast<std::int32_t>((i - 1) / 2);
+  for (const M& root : {local.front(), local.back()}) {
+    std::vector<M> world(local.size(), Sentinel<M>());
+    digest.Add(M::UpdateHierarchy(world.data(), local.data(), parent.data(), local.size(), root));
+    for (const M& m : world) digest.Add(m);
+  }
+  std::vector<std::int32_t> late = parent;
+  late[late.size() / 2] = static_cast<std::int32_t>(late.size() - 1);
+  std::vector<M> world(local.size(), Sentinel<M>());
+  digest.Add(M::UpdateHierarchy(world.data(), local.data(), late.data(), local.size(), local.front()));
+  for (const M& m : world) digest.Add(m);
+}
+
+// Eye-relative matrices: every double operand as the world, the first and
+// the last as the view, rounded to float by the array kernel.
+void EyeRelativeArray(Digest& digest) {
+  const std::vector<QTR::vMatrix44d> world = MatricesAs<QTR::vMatrix44d>();
+  for (const QTR::vMatrix44d& view : {world.front(), world.back()}) {
+    for (std::size_t start : {0, 1}) {
+      std::vector<QTR::vMatrix44f> out(world.size(), Sentinel<QTR::vMatrix44f>());
+      QTR::ComputeEyeRelativeArray(out.data() + start, world.data() + start, world.size() - 2 * start, view);
+      for (const QTR::vMatrix44f& m : out) digest.Add(m);
+    }
+  }
+}
+
+// The same in place: out is A, then B, then both (the array itself, so that
+// the elements outside the range keep their operands).
+template <typename M>
+void ProductArrayInPlace(Digest& digest) {
+  const std::vector<M> a = MatricesAs<M>();
+  const std::vector<M> b(a.rbegin(), a.rend());
+  for (std::size_t start : {0, 1}) {
+    const std::size_t n = a.size() - 2 * start;
+    std::vector<M> outA = a, outB = b, outBoth = a;
+    M::MultiplyArray(outA.data() + start, outA.data() + start, b.data() + start, n);
+    M::MultiplyArray(outB.data() + start, a.data() + start, outB.data() + start, n);
+    M::MultiplyArray(outBoth.data() + start, outBoth.data() + start, outBoth.data() + start, n);
+    for (const M& m : outA) digest.Add(m);
+    for (const M& m : outB) digest.Add(m);
+    for (const M& m : outBoth) digest.Add(m);
   }
 }
 
@@ -195,15 +249,46 @@ void ArrayTransforms(Digest& digest) {
   }
 }
 
+// The array transforms in place: out is in.
+template <typename M>
+void ArrayTransformsInPlace(Digest& digest) {
+  using T = typename M::value_type;
+  std::vector<QTR::vTPoint3<T>> points;
+  std::vector<QTR::vTVector3<T>> vectors;
+  for (const auto& t : Tuples<T>()) points.push_back(PointOf(t)), vectors.push_back(VectorOf(t));
+  for (const M& m : MatricesAs<M>()) {
+    for (std::size_t start : {0, 1}) {
+      const std::size_t n = points.size() - 2 * start;
+      std::vector<QTR::vTPoint3<T>> p = points;
+      QTR::TransformPoints(m, p.data() + start, p.data() + start, n);
+      for (const auto& x : p) digest.Add(x);
+      p = points;
+      QTR::ProjectPoints(m, p.data() + start, p.data() + start, n);
+      for (const auto& x : p) digest.Add(x);
+      std::vector<QTR::vTVector3<T>> v = vectors;
+      QTR::TransformVectors(m, v.data() + start, v.data() + start, n);
+      for (const auto& x : v) digest.Add(x);
+      v = vectors;
+      QTR::TransformNormals(m, v.data() + start, v.data() + start, n);
+      for (const auto& x : v) digest.Add(x);
+    }
+  }
+}
+
 const DigestEntry kMatrixDigests[] = {
     OSTREL_EVERY_MATRIX_TYPE("MultiplyAB", Product),
     OSTREL_EVERY_MATRIX_TYPE("MultiplyArray", ProductArray),
+    OSTREL_EVERY_MATRIX_TYPE("UpdateHierarchy", Hierarchy),
+    {"ComputeEyeRelativeArray", EyeRelativeArray},
+    OSTREL_EVERY_MATRIX_TYPE("MultiplyArrayInPlace", ProductArrayInPlace),
     // The AVX inverse transpose of double multiplies by reciprocals: its own
     // last bits, documented in Matrix44.h.
     {"vMatrix44f.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44f>},
     {"vMatrix44fA.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44fA>},
-    {"vMatrix44d.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44d>, "AVX"},
-    {"vMatrix44dA.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44dA>, "AVX"},
+    {"vMatrix44d.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44d>, "AVX",
+     [](const QTR::kernels::KernelSet& set) { return reinterpret_cast<const void*>(set.inverseTransposeD); }},
+    {"vMatrix44dA.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44dA>, "AVX",
+     [](const QTR::kernels::KernelSet& set) { return reinterpret_cast<const void*>(set.inverseTransposeDA); }},
     OSTREL_EVERY_MATRIX_TYPE("ComputeNormalMatrix", NormalMatrix),
     OSTREL_EVERY_MATRIX_TYPE("ComputeNormalMatrices", NormalMatrices),
     OSTREL_EVERY_MATRIX_TYPE("Inverse", Inverse),
@@ -216,6 +301,7 @@ const DigestEntry kMatrixDigests[] = {
     OSTREL_EVERY_MATRIX_TYPE("Orthographic", Orthographic),
     OSTREL_EVERY_MATRIX_TYPE("TransformPointVectorNormalProject", PointTransforms),
     OSTREL_EVERY_MATRIX_TYPE("TransformArrays", ArrayTransforms),
+    OSTREL_EVERY_MATRIX_TYPE("TransformArraysInPlace", ArrayTransformsInPlace),
 };
 OSTREL_GOLDEN_DIGESTS(kMatrixDigests);
 

@@ -154,6 +154,25 @@ void BoxTransforms(Digest& digest) {
   }
 }
 
+// Both batch forms in place: out is in.
+void BoxTransformsInPlace(Digest& digest) {
+  const std::vector<vBoxVolume> boxes = Boxes();
+  const std::vector<QTR::vMatrix44f> matrices = MatricesAs<QTR::vMatrix44f>();
+  std::vector<QTR::vMatrix44f> each(boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) each[i] = matrices[i % matrices.size()];
+  for (std::size_t start : {0, 1}) {
+    const std::size_t count = boxes.size() - 2 * start;
+    for (const QTR::vMatrix44f& m : matrices) {
+      std::vector<vBoxVolume> b = boxes;
+      vBoxVolume::TransformArray(b.data() + start, b.data() + start, count, m);
+      for (const vBoxVolume& box : b) Add(digest, box);
+    }
+    std::vector<vBoxVolume> b = boxes;
+    vBoxVolume::TransformArray(b.data() + start, b.data() + start, count, each.data() + start);
+    for (const vBoxVolume& box : b) Add(digest, box);
+  }
+}
+
 const QTR::EDepthRange kRanges[] = {QTR::eMinusOneToOne, QTR::eZeroToOne, QTR::eOneToZero};
 
 // View-projection matrices: cameras built by the library, then the
@@ -223,14 +242,42 @@ void FrustumClassification(Digest& digest) {
   }
 }
 
+// The batch classification of boxes given as six arrays, and its visible
+// indices, over two ranges.
+void FrustumBoxArrays(Digest& digest) {
+  const std::vector<vBoxVolume> boxes = Boxes();
+  std::vector<float> field[6];
+  for (const vBoxVolume& box : boxes) {
+    const float values[6] = {box.center.x,     box.center.y,     box.center.z,
+                             box.dimensions.x, box.dimensions.y, box.dimensions.z};
+    for (int k = 0; k < 6; ++k) field[k].push_back(values[k]);
+  }
+  for (const vFrustum& frustum : Frustums()) {
+    for (std::size_t start : {0, 1}) {
+      const QTR::vBoxArrays arrays = {field[0].data() + start, field[1].data() + start, field[2].data() + start,
+                                      field[3].data() + start, field[4].data() + start, field[5].data() + start};
+      const std::size_t n = boxes.size() - 2 * start;
+      std::vector<std::uint8_t> classes(boxes.size(), 0xA5);
+      frustum.ClassifyBoxes(arrays, n, classes.data() + start);
+      for (std::uint8_t c : classes) digest.Add(std::uint64_t{c});
+      std::vector<std::uint32_t> visible(boxes.size());
+      const std::size_t count = frustum.CollectVisible(arrays, n, visible.data());
+      digest.Add(std::uint64_t{count});
+      for (std::size_t i = 0; i < count; ++i) digest.Add(std::uint64_t{visible[i]});
+    }
+  }
+}
+
 const DigestEntry kVolumeDigests[] = {
     {"vSphereVolume.CopiesClassifyComputeSphereIsNullClone", SphereVolume},
     {"vBoxVolume.CopiesClassifySpheresCornersIsNullClone", BoxQueries},
     {"vBoxVolume.GrowthAndBuilders", BoxGrowth},
     {"vBoxVolume.TransformAndTransformArray", BoxTransforms},
+    {"vBoxVolume.TransformArrayInPlace", BoxTransformsInPlace},
     {"vFrustum.FromViewProjection(float)", FromViewProjection<float>},
     {"vFrustum.FromViewProjection(double)", FromViewProjection<double>},
     {"vFrustum.ClassifyBatchesCollectVisible", FrustumClassification},
+    {"vFrustum.BoxArraysClassifyCollectVisible", FrustumBoxArrays},
 };
 OSTREL_GOLDEN_DIGESTS(kVolumeDigests);
 

@@ -1,5 +1,8 @@
 // The vector unit's floating-point control register, for the tests that run
-// the kernels under a caller's environment: MXCSR on x86-64, FPCR on AArch64.
+// the kernels under a caller's environment: MXCSR on x86-64, FPCR on AArch64;
+// elsewhere the rounding mode of <cfenv> alone (the standard has no flush
+// modes), in the same two bits, and on WebAssembly, which rounds to nearest
+// only, nothing but that one mode.
 //
 // What differs: x86 flushes subnormal results (flush-to-zero, MXCSR bit 15)
 // and subnormal inputs (denormals-are-zero, bit 6) apart; AArch64 has one bit
@@ -12,6 +15,8 @@
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
+#elif !defined(__aarch64__)
+#include <cfenv>
 #endif
 
 namespace ostrel_test {
@@ -32,6 +37,34 @@ inline FloatControl ReadFloatControl() {
 inline void WriteFloatControl(FloatControl value) { __asm__ volatile("msr fpcr, %0" : : "r"(value)); }
 constexpr int kRoundingShift = 22;
 constexpr FloatControl kFlushResults = FloatControl{1} << 24, kFlushInputs = kFlushResults;  // FZ: both at once
+#else
+constexpr int kRoundingShift = 0;
+constexpr FloatControl kFlushResults = 0, kFlushInputs = 0;  // no flush modes to set
+#if defined(__wasm__)
+constexpr int kStandardRoundings[] = {FE_TONEAREST};
+#else
+// In MXCSR's order: nearest, down, up, toward zero.
+constexpr int kStandardRoundings[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+#endif
+inline FloatControl ReadFloatControl() {
+  const int mode = std::fegetround();
+  for (unsigned k = 0; k < sizeof kStandardRoundings / sizeof kStandardRoundings[0]; ++k) {
+    if (kStandardRoundings[k] == mode) return k;
+  }
+  return 0;
+}
+inline void WriteFloatControl(FloatControl value) {
+  if ((value & 3) < sizeof kStandardRoundings / sizeof kStandardRoundings[0])
+    std::fesetround(kStandardRoundings[value & 3]);
+}
+#endif
+
+/// How many rounding modes a test can set: the first kRoundingModes values
+/// of the rounding field (nearest, down, up, toward zero).
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr unsigned kRoundingModes = 4;
+#else
+constexpr unsigned kRoundingModes = sizeof kStandardRoundings / sizeof kStandardRoundings[0];
 #endif
 
 /// The rounding field and the flush bits: what a kernel must leave as it
@@ -47,6 +80,7 @@ inline FloatControl WithControl(FloatControl base, unsigned mode, FloatControl f
 /// Every distinct flush setting: none, results, inputs, both (x86); none,
 /// both (AArch64).
 inline std::vector<FloatControl> FlushSettings() {
+  if (kFlushResults == 0) return {0};
   if (kFlushResults == kFlushInputs) return {0, kFlushResults};
   return {0, kFlushResults, kFlushInputs, kFlushResults | kFlushInputs};
 }

@@ -1,6 +1,6 @@
 // Binary128 functions and errors in ulps against a binary128 value, for the
-// trigonometry suites: libquadmath's functions on x86-64, libm's long double
-// ones where long double is binary128 (AArch64 Linux).
+// trigonometry suites: libquadmath's functions where Quad is __float128
+// (x86-64, POWER), libm's long double ones where long double is binary128.
 #pragma once
 
 #include <algorithm>
@@ -10,13 +10,13 @@
 
 #include "reference/Quad.h"
 
-#if defined(__x86_64__)
+#if defined(OSTREL_TEST_QUAD_IS_FLOAT128)
 #include <quadmath.h>
 #endif
 
 namespace ostrel_test {
 
-#if defined(__x86_64__)
+#if defined(OSTREL_TEST_QUAD_IS_FLOAT128)
 inline Quad QuadSin(Quad x) { return sinq(x); }
 inline Quad QuadCos(Quad x) { return cosq(x); }
 inline Quad QuadAsin(Quad x) { return asinq(x); }

@@ -10,137 +10,137 @@
 namespace QTR {
 
 template <>
-const float vTConstants<float>::kEpsilon;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kEpsilon;
 template <>
-const float vTConstants<float>::kZeroTolerance;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kZeroTolerance;
 template <>
-const float vTConstants<float>::kMin;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kMin;
 template <>
-const float vTConstants<float>::kMax;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kMax;
 template <>
-const float vTConstants<float>::kExp;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kExp;
 template <>
-const float vTConstants<float>::kLog2Exp;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kLog2Exp;
 template <>
-const float vTConstants<float>::kLog10Exp;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kLog10Exp;
 template <>
-const float vTConstants<float>::kLn2;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kLn2;
 template <>
-const float vTConstants<float>::kLn10;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kLn10;
 template <>
-const float vTConstants<float>::kSqrt2;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kSqrt2;
 template <>
-const float vTConstants<float>::kInvSqrt2;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kInvSqrt2;
 template <>
-const float vTConstants<float>::kPI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kPI;
 template <>
-const float vTConstants<float>::k2PI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::k2PI;
 template <>
-const float vTConstants<float>::k2OnPI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::k2OnPI;
 template <>
-const float vTConstants<float>::kPIOn2;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kPIOn2;
 template <>
-const float vTConstants<float>::kInvPI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kInvPI;
 template <>
-const float vTConstants<float>::kInv2PI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kInv2PI;
 template <>
-const float vTConstants<float>::k4PI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::k4PI;
 template <>
-const float vTConstants<float>::kPIOn4;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kPIOn4;
 template <>
-const float vTConstants<float>::k2OnSqrtPI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::k2OnSqrtPI;
 template <>
-const float vTConstants<float>::k4PIOn3;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::k4PIOn3;
 template <>
-const float vTConstants<float>::kPIOn180;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kPIOn180;
 template <>
-const float vTConstants<float>::k180OnPI;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::k180OnPI;
 template <>
-const float vTConstants<float>::kDeg2Rad;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kDeg2Rad;
 template <>
-const float vTConstants<float>::kRad2Deg;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kRad2Deg;
 template <>
-const float vTConstants<float>::kDegToRad;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kDegToRad;
 template <>
-const float vTConstants<float>::kRadToDeg;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kRadToDeg;
 template <>
-const float vTConstants<float>::kAngleToFullFrameFocalLength;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kAngleToFullFrameFocalLength;
 template <>
-const float vTConstants<float>::kLog2;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kLog2;
 template <>
-const float vTConstants<float>::kInvLog2;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kInvLog2;
 template <>
-const float vTConstants<float>::kSqrt3;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kSqrt3;
 template <>
-const float vTConstants<float>::kSqrt3On2;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kSqrt3On2;
 template <>
-const float vTConstants<float>::kInvSqrt3;
+OSTREL_MATH_MEMBER_API const float vTConstants<float>::kInvSqrt3;
 template <>
-const double vTConstants<double>::kEpsilon;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kEpsilon;
 template <>
-const double vTConstants<double>::kZeroTolerance;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kZeroTolerance;
 template <>
-const double vTConstants<double>::kMin;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kMin;
 template <>
-const double vTConstants<double>::kMax;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kMax;
 template <>
-const double vTConstants<double>::kExp;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kExp;
 template <>
-const double vTConstants<double>::kLog2Exp;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kLog2Exp;
 template <>
-const double vTConstants<double>::kLog10Exp;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kLog10Exp;
 template <>
-const double vTConstants<double>::kLn2;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kLn2;
 template <>
-const double vTConstants<double>::kLn10;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kLn10;
 template <>
-const double vTConstants<double>::kSqrt2;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kSqrt2;
 template <>
-const double vTConstants<double>::kInvSqrt2;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kInvSqrt2;
 template <>
-const double vTConstants<double>::kPI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kPI;
 template <>
-const double vTConstants<double>::k2PI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::k2PI;
 template <>
-const double vTConstants<double>::k2OnPI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::k2OnPI;
 template <>
-const double vTConstants<double>::kPIOn2;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kPIOn2;
 template <>
-const double vTConstants<double>::kInvPI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kInvPI;
 template <>
-const double vTConstants<double>::kInv2PI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kInv2PI;
 template <>
-const double vTConstants<double>::k4PI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::k4PI;
 template <>
-const double vTConstants<double>::kPIOn4;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kPIOn4;
 template <>
-const double vTConstants<double>::k2OnSqrtPI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::k2OnSqrtPI;
 template <>
-const double vTConstants<double>::k4PIOn3;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::k4PIOn3;
 template <>
-const double vTConstants<double>::kPIOn180;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kPIOn180;
 template <>
-const double vTConstants<double>::k180OnPI;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::k180OnPI;
 template <>
-const double vTConstants<double>::kDeg2Rad;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kDeg2Rad;
 template <>
-const double vTConstants<double>::kRad2Deg;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kRad2Deg;
 template <>
-const double vTConstants<double>::kDegToRad;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kDegToRad;
 template <>
-const double vTConstants<double>::kRadToDeg;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kRadToDeg;
 template <>
-const double vTConstants<double>::kAngleToFullFrameFocalLength;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kAngleToFullFrameFocalLength;
 template <>
-const double vTConstants<double>::kLog2;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kLog2;
 template <>
-const double vTConstants<double>::kInvLog2;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kInvLog2;
 template <>
-const double vTConstants<double>::kSqrt3;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kSqrt3;
 template <>
-const double vTConstants<double>::kSqrt3On2;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kSqrt3On2;
 template <>
-const double vTConstants<double>::kInvSqrt3;
+OSTREL_MATH_MEMBER_API const double vTConstants<double>::kInvSqrt3;
 
 }  // namespace QTR
 /// \endcond

@@ -14,35 +14,35 @@ namespace QTR {
 // kIdentity: the unaligned types only (the aligned types declare it with an
 // incomplete type, see detail::IdentityTypeOf).
 template <>
-const vMatrix44f vMatrix44f::kIdentity;
+OSTREL_MATH_MEMBER_API const vMatrix44f vMatrix44f::kIdentity;
 template <>
-const vMatrix44d vMatrix44d::kIdentity;
+OSTREL_MATH_MEMBER_API const vMatrix44d vMatrix44d::kIdentity;
 
 // MultiplyAB: all four types.
 template <>
-vMatrix44f::MultiplyFunction vMatrix44f::MultiplyAB;
+OSTREL_MATH_MEMBER_API vMatrix44f::MultiplyFunction vMatrix44f::MultiplyAB;
 template <>
-vMatrix44fA::MultiplyFunction vMatrix44fA::MultiplyAB;
+OSTREL_MATH_MEMBER_API vMatrix44fA::MultiplyFunction vMatrix44fA::MultiplyAB;
 template <>
-vMatrix44d::MultiplyFunction vMatrix44d::MultiplyAB;
+OSTREL_MATH_MEMBER_API vMatrix44d::MultiplyFunction vMatrix44d::MultiplyAB;
 template <>
-vMatrix44dA::MultiplyFunction vMatrix44dA::MultiplyAB;
+OSTREL_MATH_MEMBER_API vMatrix44dA::MultiplyFunction vMatrix44dA::MultiplyAB;
 
 // _ComputeInverseTransposeTransform: all four types.
 template <>
-vMatrix44f::InverseTransposeFunction vMatrix44f::_ComputeInverseTransposeTransform;
+OSTREL_MATH_MEMBER_API vMatrix44f::InverseTransposeFunction vMatrix44f::_ComputeInverseTransposeTransform;
 template <>
-vMatrix44fA::InverseTransposeFunction vMatrix44fA::_ComputeInverseTransposeTransform;
+OSTREL_MATH_MEMBER_API vMatrix44fA::InverseTransposeFunction vMatrix44fA::_ComputeInverseTransposeTransform;
 template <>
-vMatrix44d::InverseTransposeFunction vMatrix44d::_ComputeInverseTransposeTransform;
+OSTREL_MATH_MEMBER_API vMatrix44d::InverseTransposeFunction vMatrix44d::_ComputeInverseTransposeTransform;
 template <>
-vMatrix44dA::InverseTransposeFunction vMatrix44dA::_ComputeInverseTransposeTransform;
+OSTREL_MATH_MEMBER_API vMatrix44dA::InverseTransposeFunction vMatrix44dA::_ComputeInverseTransposeTransform;
 
 // _MultiplyABAVX: the double types; deleted for float.
 template <>
-void vMatrix44d::_MultiplyABAVX(const vMatrix44d& A, const vMatrix44d& B, vMatrix44d& out);
+OSTREL_MATH_MEMBER_API void vMatrix44d::_MultiplyABAVX(const vMatrix44d& A, const vMatrix44d& B, vMatrix44d& out);
 template <>
-void vMatrix44dA::_MultiplyABAVX(const vMatrix44dA& A, const vMatrix44dA& B, vMatrix44dA& out);
+OSTREL_MATH_MEMBER_API void vMatrix44dA::_MultiplyABAVX(const vMatrix44dA& A, const vMatrix44dA& B, vMatrix44dA& out);
 template <>
 void vMatrix44f::_MultiplyABAVX(const vMatrix44f& A, const vMatrix44f& B, vMatrix44f& out) = delete;
 template <>
@@ -50,9 +50,10 @@ void vMatrix44fA::_MultiplyABAVX(const vMatrix44fA& A, const vMatrix44fA& B, vMa
 
 // _MultiplyABAVXEntry: the double types; deleted for float.
 template <>
-void vMatrix44d::_MultiplyABAVXEntry(vMatrix44d& out, const vMatrix44d& A, const vMatrix44d& B);
+OSTREL_MATH_MEMBER_API void vMatrix44d::_MultiplyABAVXEntry(vMatrix44d& out, const vMatrix44d& A, const vMatrix44d& B);
 template <>
-void vMatrix44dA::_MultiplyABAVXEntry(vMatrix44dA& out, const vMatrix44dA& A, const vMatrix44dA& B);
+OSTREL_MATH_MEMBER_API void vMatrix44dA::_MultiplyABAVXEntry(vMatrix44dA& out, const vMatrix44dA& A,
+                                                             const vMatrix44dA& B);
 template <>
 void vMatrix44f::_MultiplyABAVXEntry(vMatrix44f& out, const vMatrix44f& A, const vMatrix44f& B) = delete;
 template <>
@@ -60,9 +61,9 @@ void vMatrix44fA::_MultiplyABAVXEntry(vMatrix44fA& out, const vMatrix44fA& A, co
 
 // _ComputeInverseTransposeTransformAVX: the double types; deleted for float.
 template <>
-void vMatrix44d::_ComputeInverseTransposeTransformAVX(vMatrix44d& out, const vMatrix44d& M);
+OSTREL_MATH_MEMBER_API void vMatrix44d::_ComputeInverseTransposeTransformAVX(vMatrix44d& out, const vMatrix44d& M);
 template <>
-void vMatrix44dA::_ComputeInverseTransposeTransformAVX(vMatrix44dA& out, const vMatrix44dA& M);
+OSTREL_MATH_MEMBER_API void vMatrix44dA::_ComputeInverseTransposeTransformAVX(vMatrix44dA& out, const vMatrix44dA& M);
 template <>
 void vMatrix44f::_ComputeInverseTransposeTransformAVX(vMatrix44f& out, const vMatrix44f& M) = delete;
 template <>
@@ -70,19 +71,19 @@ void vMatrix44fA::_ComputeInverseTransposeTransformAVX(vMatrix44fA& out, const v
 
 // _ComputeNormalMatrix: all four types.
 template <>
-vMatrix44f::NormalMatrixFunction vMatrix44f::_ComputeNormalMatrix;
+OSTREL_MATH_MEMBER_API vMatrix44f::NormalMatrixFunction vMatrix44f::_ComputeNormalMatrix;
 template <>
-vMatrix44fA::NormalMatrixFunction vMatrix44fA::_ComputeNormalMatrix;
+OSTREL_MATH_MEMBER_API vMatrix44fA::NormalMatrixFunction vMatrix44fA::_ComputeNormalMatrix;
 template <>
-vMatrix44d::NormalMatrixFunction vMatrix44d::_ComputeNormalMatrix;
+OSTREL_MATH_MEMBER_API vMatrix44d::NormalMatrixFunction vMatrix44d::_ComputeNormalMatrix;
 template <>
-vMatrix44dA::NormalMatrixFunction vMatrix44dA::_ComputeNormalMatrix;
+OSTREL_MATH_MEMBER_API vMatrix44dA::NormalMatrixFunction vMatrix44dA::_ComputeNormalMatrix;
 
 // _ComputeNormalMatrixAVX: the double types; deleted for float.
 template <>
-bool vMatrix44d::_ComputeNormalMatrixAVX(vMatrix44d& out, const vMatrix44d& M);
+OSTREL_MATH_MEMBER_API bool vMatrix44d::_ComputeNormalMatrixAVX(vMatrix44d& out, const vMatrix44d& M);
 template <>
-bool vMatrix44dA::_ComputeNormalMatrixAVX(vMatrix44dA& out, const vMatrix44dA& M);
+OSTREL_MATH_MEMBER_API bool vMatrix44dA::_ComputeNormalMatrixAVX(vMatrix44dA& out, const vMatrix44dA& M);
 template <>
 bool vMatrix44f::_ComputeNormalMatrixAVX(vMatrix44f& out, const vMatrix44f& M) = delete;
 template <>
@@ -90,39 +91,47 @@ bool vMatrix44fA::_ComputeNormalMatrixAVX(vMatrix44fA& out, const vMatrix44fA& M
 
 // _MultiplyArray: all four types.
 template <>
-vMatrix44f::MultiplyArrayFunction vMatrix44f::_MultiplyArray;
+OSTREL_MATH_MEMBER_API vMatrix44f::MultiplyArrayFunction vMatrix44f::_MultiplyArray;
 template <>
-vMatrix44fA::MultiplyArrayFunction vMatrix44fA::_MultiplyArray;
+OSTREL_MATH_MEMBER_API vMatrix44fA::MultiplyArrayFunction vMatrix44fA::_MultiplyArray;
 template <>
-vMatrix44d::MultiplyArrayFunction vMatrix44d::_MultiplyArray;
+OSTREL_MATH_MEMBER_API vMatrix44d::MultiplyArrayFunction vMatrix44d::_MultiplyArray;
 template <>
-vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray;
+OSTREL_MATH_MEMBER_API vMatrix44dA::MultiplyArrayFunction vMatrix44dA::_MultiplyArray;
 
 // _MultiplyArrayAVX: all four types (float: two columns per vector), each
 // defined once in the AVX kernels.
 template <>
-void vMatrix44f::_MultiplyArrayAVX(vMatrix44f* out, const vMatrix44f* A, const vMatrix44f* B, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44f::_MultiplyArrayAVX(vMatrix44f* out, const vMatrix44f* A, const vMatrix44f* B,
+                                                          std::size_t n);
 template <>
-void vMatrix44fA::_MultiplyArrayAVX(vMatrix44fA* out, const vMatrix44fA* A, const vMatrix44fA* B, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44fA::_MultiplyArrayAVX(vMatrix44fA* out, const vMatrix44fA* A, const vMatrix44fA* B,
+                                                           std::size_t n);
 template <>
-void vMatrix44d::_MultiplyArrayAVX(vMatrix44d* out, const vMatrix44d* A, const vMatrix44d* B, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44d::_MultiplyArrayAVX(vMatrix44d* out, const vMatrix44d* A, const vMatrix44d* B,
+                                                          std::size_t n);
 template <>
-void vMatrix44dA::_MultiplyArrayAVX(vMatrix44dA* out, const vMatrix44dA* A, const vMatrix44dA* B, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44dA::_MultiplyArrayAVX(vMatrix44dA* out, const vMatrix44dA* A, const vMatrix44dA* B,
+                                                           std::size_t n);
 
 // _TransformPoints and its kernels: the float types only; the kernels are
 // deleted for double (TransformPoints of double is a plain loop).
 template <>
-vMatrix44f::TransformPointsFunction vMatrix44f::_TransformPoints;
+OSTREL_MATH_MEMBER_API vMatrix44f::TransformPointsFunction vMatrix44f::_TransformPoints;
 template <>
-vMatrix44fA::TransformPointsFunction vMatrix44fA::_TransformPoints;
+OSTREL_MATH_MEMBER_API vMatrix44fA::TransformPointsFunction vMatrix44fA::_TransformPoints;
 template <>
-void vMatrix44f::_TransformPointsDefault(const vMatrix44f& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44f::_TransformPointsDefault(const vMatrix44f& M, const vPoint3f* in, vPoint3f* out,
+                                                                std::size_t n);
 template <>
-void vMatrix44fA::_TransformPointsDefault(const vMatrix44fA& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44fA::_TransformPointsDefault(const vMatrix44fA& M, const vPoint3f* in,
+                                                                 vPoint3f* out, std::size_t n);
 template <>
-void vMatrix44f::_TransformPointsAVX(const vMatrix44f& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44f::_TransformPointsAVX(const vMatrix44f& M, const vPoint3f* in, vPoint3f* out,
+                                                            std::size_t n);
 template <>
-void vMatrix44fA::_TransformPointsAVX(const vMatrix44fA& M, const vPoint3f* in, vPoint3f* out, std::size_t n);
+OSTREL_MATH_MEMBER_API void vMatrix44fA::_TransformPointsAVX(const vMatrix44fA& M, const vPoint3f* in, vPoint3f* out,
+                                                             std::size_t n);
 template <>
 void vMatrix44d::_TransformPointsDefault(const vMatrix44d& M, const vPoint3d* in, vPoint3d* out,
                                          std::size_t n) = delete;
@@ -136,53 +145,61 @@ void vMatrix44dA::_TransformPointsAVX(const vMatrix44dA& M, const vPoint3d* in, 
 
 // _ComputeNormalMatrices: all four types.
 template <>
-vMatrix44f::NormalMatricesFunction vMatrix44f::_ComputeNormalMatrices;
+OSTREL_MATH_MEMBER_API vMatrix44f::NormalMatricesFunction vMatrix44f::_ComputeNormalMatrices;
 template <>
-vMatrix44fA::NormalMatricesFunction vMatrix44fA::_ComputeNormalMatrices;
+OSTREL_MATH_MEMBER_API vMatrix44fA::NormalMatricesFunction vMatrix44fA::_ComputeNormalMatrices;
 template <>
-vMatrix44d::NormalMatricesFunction vMatrix44d::_ComputeNormalMatrices;
+OSTREL_MATH_MEMBER_API vMatrix44d::NormalMatricesFunction vMatrix44d::_ComputeNormalMatrices;
 template <>
-vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices;
+OSTREL_MATH_MEMBER_API vMatrix44dA::NormalMatricesFunction vMatrix44dA::_ComputeNormalMatrices;
 
 // _ComputeNormalMatricesAVX: all four types.
 template <>
-void vMatrix44f::_ComputeNormalMatricesAVX(vMatrix44f* out, const vMatrix44f* M, std::size_t n, bool* invertible);
+OSTREL_MATH_MEMBER_API void vMatrix44f::_ComputeNormalMatricesAVX(vMatrix44f* out, const vMatrix44f* M, std::size_t n,
+                                                                  bool* invertible);
 template <>
-void vMatrix44fA::_ComputeNormalMatricesAVX(vMatrix44fA* out, const vMatrix44fA* M, std::size_t n, bool* invertible);
+OSTREL_MATH_MEMBER_API void vMatrix44fA::_ComputeNormalMatricesAVX(vMatrix44fA* out, const vMatrix44fA* M,
+                                                                   std::size_t n, bool* invertible);
 template <>
-void vMatrix44d::_ComputeNormalMatricesAVX(vMatrix44d* out, const vMatrix44d* M, std::size_t n, bool* invertible);
+OSTREL_MATH_MEMBER_API void vMatrix44d::_ComputeNormalMatricesAVX(vMatrix44d* out, const vMatrix44d* M, std::size_t n,
+                                                                  bool* invertible);
 template <>
-void vMatrix44dA::_ComputeNormalMatricesAVX(vMatrix44dA* out, const vMatrix44dA* M, std::size_t n, bool* invertible);
+OSTREL_MATH_MEMBER_API void vMatrix44dA::_ComputeNormalMatricesAVX(vMatrix44dA* out, const vMatrix44dA* M,
+                                                                   std::size_t n, bool* invertible);
 
 // _UpdateHierarchy: all four types.
 template <>
-vMatrix44f::HierarchyFunction vMatrix44f::_UpdateHierarchy;
+OSTREL_MATH_MEMBER_API vMatrix44f::HierarchyFunction vMatrix44f::_UpdateHierarchy;
 template <>
-vMatrix44fA::HierarchyFunction vMatrix44fA::_UpdateHierarchy;
+OSTREL_MATH_MEMBER_API vMatrix44fA::HierarchyFunction vMatrix44fA::_UpdateHierarchy;
 template <>
-vMatrix44d::HierarchyFunction vMatrix44d::_UpdateHierarchy;
+OSTREL_MATH_MEMBER_API vMatrix44d::HierarchyFunction vMatrix44d::_UpdateHierarchy;
 template <>
-vMatrix44dA::HierarchyFunction vMatrix44dA::_UpdateHierarchy;
+OSTREL_MATH_MEMBER_API vMatrix44dA::HierarchyFunction vMatrix44dA::_UpdateHierarchy;
 
 // _UpdateHierarchyAVX: all four types, each defined once in the AVX unit.
 template <>
-bool vMatrix44f::_UpdateHierarchyAVX(vMatrix44f* world, const vMatrix44f* local, const std::int32_t* parent,
-                                     std::size_t n, const vMatrix44f& rootWorld);
+OSTREL_MATH_MEMBER_API bool vMatrix44f::_UpdateHierarchyAVX(vMatrix44f* world, const vMatrix44f* local,
+                                                            const std::int32_t* parent, std::size_t n,
+                                                            const vMatrix44f& rootWorld);
 template <>
-bool vMatrix44fA::_UpdateHierarchyAVX(vMatrix44fA* world, const vMatrix44fA* local, const std::int32_t* parent,
-                                      std::size_t n, const vMatrix44fA& rootWorld);
+OSTREL_MATH_MEMBER_API bool vMatrix44fA::_UpdateHierarchyAVX(vMatrix44fA* world, const vMatrix44fA* local,
+                                                             const std::int32_t* parent, std::size_t n,
+                                                             const vMatrix44fA& rootWorld);
 template <>
-bool vMatrix44d::_UpdateHierarchyAVX(vMatrix44d* world, const vMatrix44d* local, const std::int32_t* parent,
-                                     std::size_t n, const vMatrix44d& rootWorld);
+OSTREL_MATH_MEMBER_API bool vMatrix44d::_UpdateHierarchyAVX(vMatrix44d* world, const vMatrix44d* local,
+                                                            const std::int32_t* parent, std::size_t n,
+                                                            const vMatrix44d& rootWorld);
 template <>
-bool vMatrix44dA::_UpdateHierarchyAVX(vMatrix44dA* world, const vMatrix44dA* local, const std::int32_t* parent,
-                                      std::size_t n, const vMatrix44dA& rootWorld);
+OSTREL_MATH_MEMBER_API bool vMatrix44dA::_UpdateHierarchyAVX(vMatrix44dA* world, const vMatrix44dA* local,
+                                                             const std::int32_t* parent, std::size_t n,
+                                                             const vMatrix44dA& rootWorld);
 
 // EnableAVXImplementation: the double types; deleted for float.
 template <>
-void vMatrix44d::EnableAVXImplementation();
+OSTREL_MATH_MEMBER_API void vMatrix44d::EnableAVXImplementation();
 template <>
-void vMatrix44dA::EnableAVXImplementation();
+OSTREL_MATH_MEMBER_API void vMatrix44dA::EnableAVXImplementation();
 template <>
 void vMatrix44f::EnableAVXImplementation() = delete;
 template <>

@@ -3,9 +3,12 @@
 /// framework.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "OstrelKernel/Export.h"
+#include "OstrelKernel/Memory.h"
 #include "OstrelKernel/Result.h"
 
 namespace QTR {
@@ -42,6 +45,27 @@ class OSTREL_KERNEL_API vModule {
   };
 
   virtual ~vModule();
+
+  /// Modules live on the kernel library's heap (OstrelKernel/Memory.h), so
+  /// that whoever deletes one gives its block back where it came from, and
+  /// the kernel's test seam can make the allocation fail.
+  ///
+  /// A block for a new module; throws std::bad_alloc when memory runs out.
+  static void* operator new(std::size_t size) {
+    void* block = AllocateMemory(size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+  }
+  /// A block for a new module, or null when memory runs out.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateMemory(size); }
+  /// Gives a deleted module's block back to the kernel library's heap.
+  static void operator delete(void* block) noexcept { ReleaseMemory(block); }
+  /// Gives the block back when the constructor of a nothrow new threw.
+  static void operator delete(void* block, const std::nothrow_t&) noexcept { ReleaseMemory(block); }
+  /// Placement new, as for any other type: constructs in `where`.
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  /// Placement delete: nothing to give back.
+  static void operator delete(void*, void*) noexcept {}
 
  protected:
   vModule();

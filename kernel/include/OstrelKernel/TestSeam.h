@@ -2,6 +2,7 @@
 // framework reports. Production hosts never call it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "OstrelKernel/Export.h"
@@ -13,6 +14,9 @@ namespace KernelTestSeam {
 /// From now on GetCPUInfos reports `firstByte` as the first byte of the
 /// record instead of what the processor has.
 OSTREL_KERNEL_API void ForceCpuFeatures(std::uint8_t firstByte);
+/// The same, with `extendedFeatures` as the record's uExtendedFeatures (the
+/// one-byte form reports 0 there).
+OSTREL_KERNEL_API void ForceCpuFeatures(std::uint8_t firstByte, std::uint8_t extendedFeatures);
 /// GetCPUInfos asks the processor again.
 OSTREL_KERNEL_API void ClearForcedCpuFeatures();
 
@@ -24,6 +28,17 @@ OSTREL_KERNEL_API void ForceCleanResult(vResult result);
 /// The three operations report their own results again; the CPU override
 /// stays as it is.
 OSTREL_KERNEL_API void ClearForcedResults();
+
+/// The next `count` calls of AllocateMemory (Memory.h) fail, in any thread;
+/// the allocations of every module and of the objects they hand out go
+/// through it, inside the DLLs too.
+OSTREL_KERNEL_API void FailNextAllocations(std::size_t count);
+/// AllocateMemory succeeds again.
+OSTREL_KERNEL_API void StopFailingAllocations();
+/// Calls of AllocateMemory that succeeded, and calls of ReleaseMemory with a
+/// block, since the process started.
+OSTREL_KERNEL_API std::size_t SuccessfulAllocations();
+OSTREL_KERNEL_API std::size_t Releases();
 
 /// How many times the base's _Initialize, _Terminate and _OnClean have run
 /// since the process started.

@@ -1,15 +1,14 @@
 // AVX product and inverse transpose of the two double matrix types, a unit in
 // avx/: the units there are the only code of the library built with -mavx.
 // Intrinsics, the kernel definitions and bodies of internal linkage, always
-// inlined (AlwaysInline.h; the product is ProductBodies256.h, which the
-// array kernels share): no standard-library call, no inline or template
+// inlined (AlwaysInline.h; the product is ProductBodies.h's at four doubles,
+// which the array kernels share): no standard-library call, no inline or template
 // function with external linkage that another unit could also emit (the
 // linker might keep this copy), no global data, no dynamic initialiser.
-#include <immintrin.h>
-
 #include "OstrelMath/Matrix44.h"
 #include "kernels/AlwaysInline.h"
-#include "kernels/avx/ProductBodies256.h"
+#include "kernels/ProductBodies.h"
+#include "kernels/lanes/Lanes.h"  // first: it includes the intrinsics
 
 namespace QTR {
 namespace {
@@ -65,13 +64,13 @@ OSTREL_ALWAYS_INLINE void StoreInverseTranspose(double* out, const InverseTransp
 
 template <>
 void vTMatrix44<double, false>::_MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out) {
-  product256::Product(out.m, A.m, B.m);
+  product::Product(lanes::DoubleLanes<4>(), out.m, A.m, B.m);
 }
 
 // The same code for the aligned type, with the same aliasing.
 template <>
 void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44& A, const vTMatrix44& B, vTMatrix44& out) {
-  product256::Product(out.m, A.m, B.m);
+  product::Product(lanes::DoubleLanes<4>(), out.m, A.m, B.m);
 }
 
 // The entries that the table binds: the pointer's order (out, A, B), with the
@@ -80,11 +79,11 @@ void vTMatrix44<double, true>::_MultiplyABAVX(const vTMatrix44& A, const vTMatri
 // through a pointer bound after AVX was found.
 template <>
 void vTMatrix44<double, false>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
-  product256::Product(out.m, A.m, B.m);
+  product::Product(lanes::DoubleLanes<4>(), out.m, A.m, B.m);
 }
 template <>
 void vTMatrix44<double, true>::_MultiplyABAVXEntry(vTMatrix44& out, const vTMatrix44& A, const vTMatrix44& B) {
-  product256::Product(out.m, A.m, B.m);
+  product::Product(lanes::DoubleLanes<4>(), out.m, A.m, B.m);
 }
 
 // Four column stores, the bottom row in their lane 3. The same code for
