@@ -427,6 +427,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const char* set = vStreamedActivation::KernelSetName();
+  benchmark::AddCustomContext("ostrel_kernel_set", set ? set : "mixed");
   benchmark::AddCustomContext("viewer_ostrel_animate", gOurs->Animate(kTime) ? "SlerpArray" : "Slerp per node");
   benchmark::AddCustomContext("viewer_ostrel_spheres",
                               gOurs->Spheres() ? "ComputeEnclosingSpheres" : "ComputeEnclosingSphere per box");

@@ -27,8 +27,9 @@ def main(argv):
         stage, _, side = b.get("run_name", b["name"]).split("/")
         median.setdefault(stage, {})[side] = b[field]
     context = run["context"]
-    for key in ("ostrel_processor", "ostrel_compiler", "ostrel_build_type"):
-        print(f"{key}: {context.get(key, '?')}")
+    for key in ("ostrel_processor", "ostrel_compiler", "ostrel_build_type", "ostrel_kernel_set", "viewer_ostrel_animate",
+                "viewer_ostrel_spheres"):
+          print(f"{key}: {context.get(key, '?')}")
     for key in sorted(k for k in context if k.startswith("viewer_agreement_")):
         print(f"{key}: {context[key]}")
     print(f"\n| stage | ours | glm | glm -march=native | ours / glm | ours / native | ours / better |")
