@@ -29,7 +29,7 @@ def main(argv):
     context = run["context"]
     for key in ("ostrel_processor", "ostrel_compiler", "ostrel_build_type", "ostrel_kernel_set", "viewer_ostrel_animate",
                 "viewer_ostrel_spheres"):
-          print(f"{key}: {context.get(key, '?')}")
+        print(f"{key}: {context.get(key, '?')}")
     for key in sorted(k for k in context if k.startswith("viewer_agreement_")):
         print(f"{key}: {context[key]}")
     print(f"\n| stage | ours | glm | glm -march=native | ours / glm | ours / native | ours / better |")
