@@ -64,6 +64,11 @@
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyDA, vMatrix44dA, _UpdateHierarchy, UpdateHierarchy) \
   CLASS(X, EACH, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, ComputeEyeRelativeArray) \
+  CLASS(X, EACH, composeTRSF, vRotationKernels, _ComposeTRS, ComposeTRS) \
+  CLASS(X, EACH, composeTRSFA, vRotationKernels, _ComposeTRSAligned, ComposeTRS) \
+  CLASS(X, EACH, quaternionProducts, vRotationKernels, _MultiplyArray, MultiplyQuaternions) \
+  CLASS(X, EACH, rotateVectors, vRotationKernels, _RotateVectors, RotateVectors) \
+  CLASS(X, EACH, rotatePoints, vRotationKernels, _RotatePoints, RotatePoints) \
   CLASS(X, EACH, closestBox, vRayKernels, _ClosestBox, ClosestBox) \
   CLASS(X, EACH, intersectBoxes, vRayKernels, _IntersectBoxes, IntersectBoxes) \
   CLASS(X, EACH, closestTriangle, vRayKernels, _ClosestTriangle, ClosestTriangle)
