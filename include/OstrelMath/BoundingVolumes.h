@@ -215,6 +215,15 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// eight-point constructor does. n = 0 gives the default box; an axis on
   /// which every coordinate is NaN gets NaN as centre and half extent.
   static vBoxVolume FromPoints(const vTPoint3<float>* points, std::size_t n);
+  /// The box of M * points[i] (the affine part of M; its bottom row is
+  /// ignored), one pass: each coordinate computed in double and rounded
+  /// outward (down for the minimum, up for the maximum), then FromMinMax, so
+  /// every transformed point is inside by exact arithmetic. A NaN coordinate
+  /// gives a NaN centre and half extent on its axis (never culled), unlike
+  /// FromPoints above. n = 0 gives the default box. Writes out last, so
+  /// points may not alias it but M may.
+  static void FromPoints(vBoxVolume& out, const vTMatrix44<float, false>& M, const vTPoint3<float>* points,
+                         std::size_t n);
   /// The smallest sphere about the centre that holds the whole box: the
   /// radius is the distance from the centre to the farther of the exact
   /// box's corners (the half diagonal sqrt(hx^2 + hy^2 + hz^2)) and the

@@ -34,6 +34,8 @@
 
 namespace QTR {
 
+struct vOrientedBox;
+
 /// Where a volume lies against a frustum. The values are those the batch
 /// calls write, one byte per volume.
 enum EContainment {
@@ -163,6 +165,13 @@ class OSTREL_MATH_API vFrustum {
   EContainment Classify(const vBoxVolume& box) const;
   /// Where `sphere` lies (see the margin above).
   EContainment Classify(const vTSphere<float>& sphere) const;
+  /// Where an oriented box (Culling.h) lies: per plane (n, d), in double,
+  /// s = n . c + d and e = sum of h_i |n . axis_i|; eOutside when s + e < -t
+  /// for some plane, eInside when s - e > t for all, eIntersecting otherwise
+  /// (NaN included), with t = kCullingMargin * (|n||c| + |d| + |n|_1 (|h|_1))
+  /// + 2^-100. A box with a point inside is never eOutside, one with a point
+  /// outside never eInside (fuzzed against exact arithmetic).
+  EContainment Classify(const vOrientedBox& box) const;
 
   /// out[i] = Classify(boxes[i]) for i < n, one byte each. Any n (0 does
   /// nothing), any alignment. out must not overlap the boxes (asserted in
