@@ -218,9 +218,10 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// The box of M * points[i] (the affine part of M; its bottom row is
   /// ignored), one pass: each coordinate computed in double and rounded
   /// outward (down for the minimum, up for the maximum), then FromMinMax, so
-  /// every transformed point is inside by exact arithmetic. A NaN coordinate
-  /// gives a NaN centre and half extent on its axis (never culled), unlike
-  /// FromPoints above. n = 0 gives the default box. Writes out last, so
+  /// every transformed point is inside by exact arithmetic. A NaN transformed
+  /// coordinate gives a NaN centre and half extent on its axis (never
+  /// culled), unlike FromPoints above; a NaN point coordinate makes all three
+  /// NaN, since 0 * NaN is NaN. n = 0 gives the default box. Writes out last, so
   /// points may not alias it but M may.
   static void FromPoints(vBoxVolume& out, const vTMatrix44<float, false>& M, const vTPoint3<float>* points,
                          std::size_t n);
