@@ -22,9 +22,12 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {"ScreenBox", CheckScreenBox, 4000},         {"ScreenSphere", CheckScreenSphere, 4000},
-    {"Cones", CheckCones, 400},                  {"OrientedClassify", CheckOrientedClassify, 4000},
-    {"OrientedRay", CheckOrientedRay, 4000},     {"Overlaps", CheckOverlaps, 4000},
+    {"ScreenBox", CheckScreenBox, 4000},
+    {"ScreenSphere", CheckScreenSphere, 4000},
+    {"Cones", CheckCones, 400},
+    {"OrientedClassify", CheckOrientedClassify, 4000},
+    {"OrientedRay", CheckOrientedRay, 4000},
+    {"Overlaps", CheckOverlaps, 4000},
     {"Enclosing", CheckEnclosing, 400},
 };
 

@@ -56,7 +56,8 @@ TEST(CullingRefusals, NaNIsNeverCulledAndNeverContained) {
   float t;
   EXPECT_FALSE(Intersect(vRayf{vPoint3f(0, 0, 0), vVector3f(kNaN, 0, 1)}, nanBoxes[1], 0, kInf, t));
 
-  EXPECT_TRUE(std::isnan(Merge(vTSphere<float>(vPoint3f(0, 0, 0), kNaN), vTSphere<float>(vPoint3f(0, 0, 0), 1)).radius));
+  EXPECT_TRUE(
+      std::isnan(Merge(vTSphere<float>(vPoint3f(0, 0, 0), kNaN), vTSphere<float>(vPoint3f(0, 0, 0), 1)).radius));
   const vBoxVolume merged = Merge(vBoxVolume(vPoint3f(0, kNaN, 0), vPoint3f(1, 1, 1)), vBoxVolume());
   EXPECT_TRUE(std::isnan(merged.center.y) && std::isnan(merged.dimensions.y) && merged.dimensions.x >= 1.0f);
 
@@ -82,7 +83,8 @@ TEST(CullingScreenBounds, VolumesReachingTheEyeGiveTheWholeViewport) {
   EXPECT_EQ(rect.x0, 0.0f);
   EXPECT_EQ(rect.x1, 1920.0f);
   // The batch form flags them.
-  const vBoxVolume boxes[] = {vBoxVolume(vPoint3f(0, 0, 10), vPoint3f(1, 1, 1)), vBoxVolume(vPoint3f(0, 0, 0), vPoint3f(1, 1, 1))};
+  const vBoxVolume boxes[] = {vBoxVolume(vPoint3f(0, 0, 10), vPoint3f(1, 1, 1)),
+                              vBoxVolume(vPoint3f(0, 0, 0), vPoint3f(1, 1, 1))};
   vScreenBounds rects[2];
   std::uint8_t reaches[2];
   ProjectBounds(boxes, 2, vp, kViewport, eZeroToOne, rects, reaches);
@@ -111,8 +113,7 @@ TEST(CullingScreenBounds, ScreenDiameterNeverBelowSampledChords) {
                             s.center.z + s.radius * p[2] / l, 1};
         const vMatrix44f vp = Camera(projection, kView);
         long double clip[4];
-        for (unsigned r = 0; r < 4; ++r)
-          clip[r] = vp(r, 0) * q[0] + vp(r, 1) * q[1] + vp(r, 2) * q[2] + vp(r, 3);
+        for (unsigned r = 0; r < 4; ++r) clip[r] = vp(r, 0) * q[0] + vp(r, 1) * q[1] + vp(r, 2) * q[2] + vp(r, 3);
         pixels.emplace_back((clip[0] / clip[3] + 1) * 960, (1 - clip[1] / clip[3]) * 540);
       }
       long double widest = 0;
@@ -163,7 +164,8 @@ TEST(CullingCorners, FiniteAndInfiniteFarPlanes) {
       EXPECT_NEAR(corners[i].x, ((i & 1) ? 1 : -1) * z * tanHalf * 2.0f, 1e-3f * z);
       EXPECT_NEAR(corners[i].y, ((i & 2) ? 1 : -1) * z * tanHalf, 1e-3f * z);
     }
-    ASSERT_TRUE(FrustumCorners(Camera(vMatrix44f::PerspectiveInfinite(1.0f, 2.0f, 1.0f, range), kView), range, corners));
+    ASSERT_TRUE(
+        FrustumCorners(Camera(vMatrix44f::PerspectiveInfinite(1.0f, 2.0f, 1.0f, range), kView), range, corners));
     for (int i = 4; i < 8; ++i) {
       EXPECT_EQ(corners[i].x, (i & 1) ? kInf : -kInf);
       EXPECT_EQ(corners[i].y, (i & 2) ? kInf : -kInf);
@@ -247,7 +249,8 @@ double MinimalRadius(const std::vector<vPoint3f>& points) {
         const long double aa = a[0] * a[0] + a[1] * a[1] + a[2] * a[2], bb = b[0] * b[0] + b[1] * b[1] + b[2] * b[2];
         const long double m[3] = {aa * b[0] - bb * a[0], aa * b[1] - bb * a[1], aa * b[2] - bb * a[2]};
         const long double x[3] = {m[1] * w[2] - m[2] * w[1], m[2] * w[0] - m[0] * w[2], m[0] * w[1] - m[1] * w[0]};
-        const long double cc[3] = {points[i].x + x[0] / (2 * w2), points[i].y + x[1] / (2 * w2), points[i].z + x[2] / (2 * w2)};
+        const long double cc[3] = {points[i].x + x[0] / (2 * w2), points[i].y + x[1] / (2 * w2),
+                                   points[i].z + x[2] / (2 * w2)};
         consider(cc);
       }
     }
@@ -263,7 +266,8 @@ double MinimalRadius(const std::vector<vPoint3f>& points) {
             rhs[s] = 0.5L * (r[s][0] * r[s][0] + r[s][1] * r[s][1] + r[s][2] * r[s][2]);
           }
           auto det = [](long double m[3][3]) {
-            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
           };
           const long double d = det(r);

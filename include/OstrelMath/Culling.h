@@ -128,9 +128,9 @@ OSTREL_MATH_API float ScreenDiameter(const vTSphere<float>& sphere, const vMatri
 /// plane. So from an eye e with (apex - e) . axis >= cutoff * |apex - e|
 /// every triangle faces away.
 struct vNormalCone {
-  vPoint3f apex;    ///< Behind every triangle's plane.
-  vVector3f axis;   ///< Unit length (within 2^-23).
-  float cutoff;     ///< The sine of the cone's half angle, rounded up.
+  vPoint3f apex;   ///< Behind every triangle's plane.
+  vVector3f axis;  ///< Unit length (within 2^-23).
+  float cutoff;    ///< The sine of the cone's half angle, rounded up.
 };
 static_assert(sizeof(vNormalCone) == 7 * sizeof(float), "seven floats");
 

@@ -68,7 +68,8 @@ bool FrustumCorners(const vMatrix44f& viewProjection, EDepthRange range, vPoint3
     const Homogeneous f = Through(inverse, x, y, farZ);
     const double size = std::max({std::fabs(f.x), std::fabs(f.y), std::fabs(f.z)});
     if (std::fabs(f.w) > 0x1p-40 * size && f.w * n.w > 0.0) {
-      result[i + 4] = vPoint3f(static_cast<float>(f.x / f.w), static_cast<float>(f.y / f.w), static_cast<float>(f.z / f.w));
+      result[i + 4] =
+          vPoint3f(static_cast<float>(f.x / f.w), static_cast<float>(f.y / f.w), static_cast<float>(f.z / f.w));
       continue;
     }
     // At infinity: the limit along the corner's ray, found from a point
@@ -108,8 +109,8 @@ void CascadeSplits(float zNear, float zFar, std::size_t count, float lambda, flo
 
 bool CascadeBounds(const vMatrix44f& view, float fovY, float aspect, const float* splits, std::size_t count,
                    const vMatrix44f& lightView, vBoxVolume* lightSpaceBoxes) {
-  if (!FiniteMatrix(view) || !FiniteMatrix(lightView) || !(fovY > 0.0f && fovY < 3.14159265f) ||
-      !(aspect > 0.0f) || !Finite(aspect))
+  if (!FiniteMatrix(view) || !FiniteMatrix(lightView) || !(fovY > 0.0f && fovY < 3.14159265f) || !(aspect > 0.0f) ||
+      !Finite(aspect))
     return false;
   for (std::size_t i = 0; i <= count; ++i)
     if (!(splits[i] > 0.0f) || !Finite(splits[i]) || (i > 0 && !(splits[i] > splits[i - 1]))) return false;
@@ -134,9 +135,9 @@ bool CascadeBounds(const vMatrix44f& view, float fovY, float aspect, const float
       const double p[3] = {x, y, -z};
       for (unsigned r = 0; r < 3; ++r) {
         const double v = ((toLight(r, 0) * p[0] + toLight(r, 1) * p[1]) + toLight(r, 2) * p[2]) + toLight(r, 3);
-        const double size = ((std::fabs(toLight(r, 0) * p[0]) + std::fabs(toLight(r, 1) * p[1])) +
-                             std::fabs(toLight(r, 2) * p[2])) +
-                            std::fabs(toLight(r, 3));
+        const double size =
+            ((std::fabs(toLight(r, 0) * p[0]) + std::fabs(toLight(r, 1) * p[1])) + std::fabs(toLight(r, 2) * p[2])) +
+            std::fabs(toLight(r, 3));
         lo[r] = std::min(lo[r], v - kMargin * size);
         hi[r] = std::max(hi[r], v + kMargin * size);
       }

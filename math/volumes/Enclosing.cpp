@@ -180,7 +180,8 @@ vBoxVolume Merge(const vBoxVolume& a, const vBoxVolume& b) {
   bool nan[3];
   for (unsigned k = 0; k < 3; ++k) {
     const double ca = a.center[k], cb = b.center[k];
-    const double ha = std::fabs(static_cast<double>(a.dimensions[k])), hb = std::fabs(static_cast<double>(b.dimensions[k]));
+    const double ha = std::fabs(static_cast<double>(a.dimensions[k])),
+                 hb = std::fabs(static_cast<double>(b.dimensions[k]));
     nan[k] = NaN(a.center[k]) || NaN(b.center[k]) || NaN(a.dimensions[k]) || NaN(b.dimensions[k]);
     lo[k] = Down(std::min(ca - ha, cb - hb));
     hi[k] = Up(std::max(ca + ha, cb + hb));

@@ -104,8 +104,7 @@ bool FromTriangles(vNormalCone& out, const vPoint3f* vertices, const std::uint32
     if (!Finite3(apex)) return false;
     bool behind = true;
     for (std::size_t t = 0; t < triangles && behind; ++t) {
-      const vPoint3f* v[3] = {&vertices[indices[3 * t]], &vertices[indices[3 * t + 1]],
-                              &vertices[indices[3 * t + 2]]};
+      const vPoint3f* v[3] = {&vertices[indices[3 * t]], &vertices[indices[3 * t + 1]], &vertices[indices[3 * t + 2]]};
       const Triangle tri = Make(*v[0], *v[1], *v[2]);
       for (const vPoint3f* p : v) {
         double d[3];

@@ -202,8 +202,8 @@ EContainment vFrustum::Classify(const vOrientedBox& box) const {
     const double n[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
     const double d = plane.d;
     const double s = Dot(n, c) + d;
-    const double e = (h[0] * std::fabs(Dot(n, axes[0])) + h[1] * std::fabs(Dot(n, axes[1]))) +
-                     h[2] * std::fabs(Dot(n, axes[2]));
+    const double e =
+        (h[0] * std::fabs(Dot(n, axes[0])) + h[1] * std::fabs(Dot(n, axes[1]))) + h[2] * std::fabs(Dot(n, axes[2]));
     const double scale = (AbsDot(n, c) + std::fabs(d)) + ((std::fabs(n[0]) + std::fabs(n[1])) + std::fabs(n[2])) * hSum;
     const double t = kMargin * scale + kTiny;
     if (s + e < -t) return eOutside;
@@ -251,9 +251,11 @@ bool Overlaps(const vOrientedBox& a, const vOrientedBox& b) {
   double A[3][3], B[3][3];
   AxesOf(a.rotation, A);
   AxesOf(b.rotation, B);
-  const double ha[3] = {std::fabs(static_cast<double>(a.halfExtents.x)), std::fabs(static_cast<double>(a.halfExtents.y)),
+  const double ha[3] = {std::fabs(static_cast<double>(a.halfExtents.x)),
+                        std::fabs(static_cast<double>(a.halfExtents.y)),
                         std::fabs(static_cast<double>(a.halfExtents.z))};
-  const double hb[3] = {std::fabs(static_cast<double>(b.halfExtents.x)), std::fabs(static_cast<double>(b.halfExtents.y)),
+  const double hb[3] = {std::fabs(static_cast<double>(b.halfExtents.x)),
+                        std::fabs(static_cast<double>(b.halfExtents.y)),
                         std::fabs(static_cast<double>(b.halfExtents.z))};
   const double T[3] = {static_cast<double>(b.center.x) - a.center.x, static_cast<double>(b.center.y) - a.center.y,
                        static_cast<double>(b.center.z) - a.center.z};

@@ -14,8 +14,8 @@ using namespace culling;
 
 namespace {
 
-constexpr double kError = 0x1p-50;    // bound of a short double sum's error, relative to its magnitudes
-constexpr double kEyeGap = 0x1p-24;   // w closer to 0 than this (relative) counts as reaching the eye plane
+constexpr double kError = 0x1p-50;   // bound of a short double sum's error, relative to its magnitudes
+constexpr double kEyeGap = 0x1p-24;  // w closer to 0 than this (relative) counts as reaching the eye plane
 
 struct Rows {
   double m[4][4];  // m[r][c] = M(r, c)
@@ -93,15 +93,17 @@ void Quotient(double x, double ex, double w, double ew, double& lo, double& hi) 
   lo = down - std::fabs(down) * 0x1p-51;
 }
 
-bool FiniteViewport(const vViewport& vp) { return Finite(vp.x) && Finite(vp.y) && Finite(vp.width) && Finite(vp.height); }
+bool FiniteViewport(const vViewport& vp) {
+  return Finite(vp.x) && Finite(vp.y) && Finite(vp.width) && Finite(vp.height);
+}
 
 }  // namespace
 
 bool ProjectBounds(const vBoxVolume& box, const vMatrix44f& viewProjection, const vViewport& viewport,
                    EDepthRange range, vScreenBounds& out) {
   const Rows rows = RowsOf(viewProjection);
-  const bool finite = Finite3(box.center) && Finite3(box.dimensions) && FiniteMatrix(viewProjection) &&
-                      FiniteViewport(viewport);
+  const bool finite =
+      Finite3(box.center) && Finite3(box.dimensions) && FiniteMatrix(viewProjection) && FiniteViewport(viewport);
   DeviceBox device;
   for (int k = 0; k < 3; ++k) {
     device.lo[k] = kInfinity;
@@ -178,8 +180,8 @@ bool ProjectBounds(const vTSphere<float>& sphere, const vMatrix44f& viewProjecti
   return true;
 }
 
-void ProjectBounds(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
-                   const vViewport& viewport, EDepthRange range, vScreenBounds* out, std::uint8_t* reachesEye) {
+void ProjectBounds(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection, const vViewport& viewport,
+                   EDepthRange range, vScreenBounds* out, std::uint8_t* reachesEye) {
   for (std::size_t i = 0; i < n; ++i) {
     const bool front = ProjectBounds(boxes[i], viewProjection, viewport, range, out[i]);
     if (reachesEye) reachesEye[i] = front ? 0 : 1;
@@ -202,8 +204,8 @@ float ScreenDiameter(const vTSphere<float>& sphere, const vMatrix44f& projection
       !FiniteViewport(viewport))
     return kInfinityFloat;
   const vMatrix44f& P = projection;
-  const bool perspective = P(3, 0) == 0.0f && P(3, 1) == 0.0f && P(3, 3) == 0.0f && P(3, 2) < 0.0f &&
-                           P(0, 1) == 0.0f && P(0, 3) == 0.0f && P(1, 0) == 0.0f && P(1, 3) == 0.0f;
+  const bool perspective = P(3, 0) == 0.0f && P(3, 1) == 0.0f && P(3, 3) == 0.0f && P(3, 2) < 0.0f && P(0, 1) == 0.0f &&
+                           P(0, 3) == 0.0f && P(1, 0) == 0.0f && P(1, 3) == 0.0f;
   const bool orthographic = P(3, 0) == 0.0f && P(3, 1) == 0.0f && P(3, 2) == 0.0f && P(3, 3) > 0.0f &&
                             P(0, 1) == 0.0f && P(0, 2) == 0.0f && P(1, 0) == 0.0f && P(1, 2) == 0.0f;
   if (perspective || orthographic) {

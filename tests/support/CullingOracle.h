@@ -97,8 +97,8 @@ inline vMatrix44f Camera(Generator& g, EDepthRange range) {
     projection(1, 1) = s * g.Uniform(0.5f, 2.0f);
     projection(2, 2) = -0.01f;
   } else if (g.Coin(3)) {
-    projection = vMatrix44f::PerspectiveInfinite(g.Uniform(0.2f, 2.5f), g.Uniform(0.5f, 2.5f), g.Uniform(0.01f, 2.0f),
-                                                 range);
+    projection =
+        vMatrix44f::PerspectiveInfinite(g.Uniform(0.2f, 2.5f), g.Uniform(0.5f, 2.5f), g.Uniform(0.01f, 2.0f), range);
   } else {
     projection = vMatrix44f::Perspective(g.Uniform(0.2f, 2.5f), g.Uniform(0.5f, 2.5f), g.Uniform(0.01f, 2.0f),
                                          g.Uniform(50.0f, 1000.0f), range);
@@ -136,8 +136,8 @@ inline const char* PointInside(const Exact clip[4], const vViewport& vp, EDepthR
   const Exact nearDistance = range == eMinusOneToOne ? Z + W : (range == eZeroToOne ? Z : W - Z);
   if (nearDistance.Sign() >= 0) {
     const Exact depth(out.depth);
-    const bool fine = range == eMinusOneToOne ? two * W * depth <= Z + W
-                                              : (range == eZeroToOne ? W * depth <= Z : W * depth >= Z);
+    const bool fine =
+        range == eMinusOneToOne ? two * W * depth <= Z + W : (range == eZeroToOne ? W * depth <= Z : W * depth >= Z);
     if (!fine) return "a point in front of the near plane nearer than the depth";
   }
   return nullptr;
@@ -147,7 +147,8 @@ inline const char* CheckScreenBox(Generator& g, Tally& tally) {
   const EDepthRange range = Range(g);
   const vMatrix44f M = Camera(g, range);
   const vViewport vp = Viewport(g);
-  vBoxVolume box(g.Point(), vPoint3f(std::fabs(g.Grid(g.Coin(4) ? 8 : 14)), std::fabs(g.Grid(14)), std::fabs(g.Grid(14))));
+  vBoxVolume box(g.Point(),
+                 vPoint3f(std::fabs(g.Grid(g.Coin(4) ? 8 : 14)), std::fabs(g.Grid(14)), std::fabs(g.Grid(14))));
   if (g.Coin(3)) box.dimensions = vPoint3f(-box.dimensions.x, box.dimensions.y, -box.dimensions.z);
   vScreenBounds out;
   const bool front = ProjectBounds(box, M, vp, range, out);
@@ -221,7 +222,8 @@ inline const char* CheckScreenSphere(Generator& g, Tally& tally) {
   const Exact R(std::fabs(sphere.radius)), two(2.0), one(1.0);
   // In front of the eye plane: v > 0 and v^2 > R^2 |b|^2.
   const Exact v = ExactDot(row[3], c) + row0[3];
-  if (v.Sign() <= 0 || v * v <= R * R * ExactDot(row[3], row[3])) return "a ball reaching the eye plane, reported in front";
+  if (v.Sign() <= 0 || v * v <= R * R * ExactDot(row[3], row[3]))
+    return "a ball reaching the eye plane, reported in front";
   const Exact width(vp.width), height(vp.height), vx(vp.x), vy(vp.y);
   // x = vx + (t + 1) / 2 * width: t = (2 (x - vx) - width) / width.
   if (!BallBound(row[0], row0[0], row[3], row0[3], c, R, two * (Exact(out.x1) - vx) - width, width, true) ||
@@ -234,9 +236,9 @@ inline const char* CheckScreenSphere(Generator& g, Tally& tally) {
   const float nearDepth = range == eOneToZero ? 1.0f : 0.0f;
   if (out.depth != nearDepth) {
     const Exact d(out.depth);
-    const bool fine =
-        range == eMinusOneToOne ? BallBound(row[2], row0[2], row[3], row0[3], c, R, two * d - one, one, false)
-                                : BallBound(row[2], row0[2], row[3], row0[3], c, R, d, one, range == eOneToZero);
+    const bool fine = range == eMinusOneToOne
+                          ? BallBound(row[2], row0[2], row[3], row0[3], c, R, two * d - one, one, false)
+                          : BallBound(row[2], row0[2], row[3], row0[3], c, R, d, one, range == eOneToZero);
     if (!fine) return "a ball point nearer than the depth";
   }
   if (tally.sphereAreaRatios && range != eOneToZero) {
@@ -300,7 +302,8 @@ inline const char* CheckCones(Generator& g, Tally& tally) {
       const vPoint3f& a = vertices[indices[3 * t]];
       const vPoint3f& b = vertices[indices[3 * t + 1]];
       const vPoint3f& c = vertices[indices[3 * t + 2]];
-      const float s = static_cast<float>(static_cast<int>(g.engine() % 64) - 32), u = static_cast<float>(static_cast<int>(g.engine() % 64) - 32);
+      const float s = static_cast<float>(static_cast<int>(g.engine() % 64) - 32),
+                  u = static_cast<float>(static_cast<int>(g.engine() % 64) - 32);
       eye = vPoint3f(a.x + s * (b.x - a.x) + u * (c.x - a.x), a.y + s * (b.y - a.y) + u * (c.y - a.y),
                      a.z + s * (b.z - a.z) + u * (c.z - a.z));
     }
@@ -334,7 +337,8 @@ inline const char* CheckOrientedClassify(Generator& g, Tally& tally) {
     const EDepthRange range = Range(g);
     frustum = vFrustum::FromViewProjection(Camera(g, range), range);
   } else {
-    for (vTPlane<float>& p : frustum.planes) p = vTPlane<float>(vVector3f(g.Grid(11), g.Grid(11), g.Grid(11)), g.Grid(14));
+    for (vTPlane<float>& p : frustum.planes)
+      p = vTPlane<float>(vVector3f(g.Grid(11), g.Grid(11), g.Grid(11)), g.Grid(14));
   }
   vOrientedBox box = RandomBox(g);
   box.center = vPoint3f(g.Uniform(-60, 60), g.Uniform(-60, 60), g.Uniform(-60, 60));
@@ -398,8 +402,9 @@ inline const char* CheckOrientedRay(Generator& g, Tally& tally) {
       const double s = static_cast<double>(static_cast<int>(g.engine() % 3) - 1);
       for (int k = 0; k < 3; ++k) target[k] += s * box.halfExtents[static_cast<unsigned>(i)] * axes[i][k];
     }
-    ray.direction = vVector3f(static_cast<float>(target[0] - ray.origin.x), static_cast<float>(target[1] - ray.origin.y),
-                              static_cast<float>(target[2] - ray.origin.z));
+    ray.direction =
+        vVector3f(static_cast<float>(target[0] - ray.origin.x), static_cast<float>(target[1] - ray.origin.y),
+                  static_cast<float>(target[2] - ray.origin.z));
   }
   if (g.Coin(5)) ray.direction[static_cast<unsigned>(g.engine() % 3)] = 0.0f;
   float t = -1.0f;
@@ -418,7 +423,8 @@ inline const char* CheckOrientedRay(Generator& g, Tally& tally) {
     o[i] = ExactDot(r.axis[i], d);
     v[i] = ExactDot(r.axis[i], dir);
   }
-  for (int i = 0; i < 3; ++i) H[i] = r.Q * (Exact(std::fabs(box.halfExtents[static_cast<unsigned>(i)])) + (hit ? margin : -margin));
+  for (int i = 0; i < 3; ++i)
+    H[i] = r.Q * (Exact(std::fabs(box.halfExtents[static_cast<unsigned>(i)])) + (hit ? margin : -margin));
   if (hit && !ExactSlabs(o, v, H)) return "a ray that misses the grown oriented box reported a hit";
   if (!hit && ExactSlabs(o, v, H)) return "a ray that meets the shrunk oriented box reported a miss";
   if (hit && !(t >= 0.0f)) return "a hit outside [tMin, tMax]";

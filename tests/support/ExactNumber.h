@@ -133,7 +133,8 @@ class BigInteger {
     if (n + 1 > kLimbs) Overflow();
     std::uint64_t carry = 0;
     for (int i = 0; i < n; ++i) {
-      const std::uint64_t t = static_cast<std::uint64_t>(i < a.size_ ? a.limb_[i] : 0) + (i < b.size_ ? b.limb_[i] : 0) + carry;
+      const std::uint64_t t =
+          static_cast<std::uint64_t>(i < a.size_ ? a.limb_[i] : 0) + (i < b.size_ ? b.limb_[i] : 0) + carry;
       r.limb_[i] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
