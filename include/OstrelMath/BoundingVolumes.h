@@ -217,8 +217,10 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   static vBoxVolume FromPoints(const vTPoint3<float>* points, std::size_t n);
   /// The box of M * points[i] (the affine part of M; its bottom row is
   /// ignored), one pass: each coordinate computed in double and rounded
-  /// outward (down for the minimum, up for the maximum), then FromMinMax, so
-  /// every transformed point is inside by exact arithmetic. A NaN transformed
+  /// outward (down for the minimum, up for the maximum), the centre their
+  /// midpoint rounded to nearest and each half extent the larger distance
+  /// to a corner rounded up, so every transformed point is inside by exact
+  /// arithmetic. A NaN transformed
   /// coordinate gives a NaN centre and half extent on its axis (never
   /// culled), unlike FromPoints above; a NaN point coordinate makes all three
   /// NaN, since 0 * NaN is NaN. n = 0 gives the default box. Writes out last, so

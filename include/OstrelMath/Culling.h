@@ -215,7 +215,9 @@ OSTREL_MATH_API bool EnclosingSphere(vTSphere<float>& out, const vPoint3f* point
 /// gives a NaN radius.
 OSTREL_MATH_API vTSphere<float> Merge(const vTSphere<float>& a, const vTSphere<float>& b);
 /// The box of both boxes: corners computed in double and rounded outward,
-/// then vBoxVolume::FromMinMax, so both are inside by exact arithmetic. A
+/// the centre their midpoint rounded to nearest and each half extent the
+/// larger distance to a corner rounded up, so both are inside by exact
+/// arithmetic. A
 /// NaN operand gives a NaN box on that axis.
 OSTREL_MATH_API vBoxVolume Merge(const vBoxVolume& a, const vBoxVolume& b);
 

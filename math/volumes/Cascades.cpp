@@ -6,6 +6,8 @@
 
 #include "OstrelMath/Culling.h"
 #include "OstrelMath/Trigonometry.h"
+#include "types/SinCosInternal.h"
+#include "types/TransformsInternal.h"
 #include "volumes/CullingSupport.h"
 
 namespace QTR {
@@ -55,7 +57,7 @@ Homogeneous Through(const vMatrix44d& M, double x, double y, double z) {
 bool FrustumCorners(const vMatrix44f& viewProjection, EDepthRange range, vPoint3f corners[8]) {
   if (!FiniteMatrix(viewProjection)) return false;
   vMatrix44d inverse;
-  if (!vMatrix44d::Inverse(inverse, vMatrix44d(viewProjection))) return false;
+  if (!detail::InverseOfDouble(inverse, vMatrix44d(viewProjection))) return false;
   const double nearZ = range == eMinusOneToOne ? -1.0 : (range == eOneToZero ? 1.0 : 0.0);
   const double farZ = range == eOneToZero ? 0.0 : 1.0;
   vPoint3f result[8];
@@ -115,7 +117,7 @@ bool CascadeBounds(const vMatrix44f& view, float fovY, float aspect, const float
   for (std::size_t i = 0; i <= count; ++i)
     if (!(splits[i] > 0.0f) || !Finite(splits[i]) || (i > 0 && !(splits[i] > splits[i - 1]))) return false;
   vMatrix44d inverseView, toLight;
-  if (!vMatrix44d::Inverse(inverseView, vMatrix44d(view))) return false;
+  if (!detail::InverseOfDouble(inverseView, vMatrix44d(view))) return false;
   const vMatrix44d light(lightView);
   for (unsigned r = 0; r < 4; ++r)
     for (unsigned c = 0; c < 4; ++c) {
@@ -124,7 +126,7 @@ bool CascadeBounds(const vMatrix44f& view, float fovY, float aspect, const float
       toLight(r, c) = s;
     }
   double sine, cosine;
-  SinCos(0.5 * static_cast<double>(fovY), sine, cosine);
+  detail::SinCosOf(0.5 * static_cast<double>(fovY), sine, cosine);
   const double slope = sine / cosine;
   for (std::size_t i = 0; i < count; ++i) {
     double lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
@@ -142,8 +144,7 @@ bool CascadeBounds(const vMatrix44f& view, float fovY, float aspect, const float
         hi[r] = std::max(hi[r], v + kMargin * size);
       }
     }
-    lightSpaceBoxes[i] = vBoxVolume::FromMinMax(vPoint3f(Down(lo[0]), Down(lo[1]), Down(lo[2])),
-                                                vPoint3f(Up(hi[0]), Up(hi[1]), Up(hi[2])));
+    BoxAround(lightSpaceBoxes[i], lo, hi);
   }
   return true;
 }

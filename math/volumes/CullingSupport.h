@@ -2,7 +2,10 @@
 // axes of a quaternion in double, and finiteness tests.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "OstrelMath/Culling.h"
@@ -14,17 +17,26 @@ constexpr double kMargin = kCullingMargin;
 constexpr double kTiny = 0x1p-100;  // absolute floor of every margin: underflow
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// The float next to f toward +infinity (up) or -infinity, by its bits:
+// no library call. NaN and the infinity in that direction stay.
+inline float Next(float f, bool up) {
+  if (f != f || f == (up ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity())) return f;
+  if (f == 0.0f) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  b = ((b >> 31) != 0) == up ? b - 1 : b + 1;  // toward zero when moving against the sign
+  std::memcpy(&f, &b, sizeof f);
+  return f;
+}
 // The least float >= v (NaN stays NaN), under any rounding mode.
 inline float Up(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-  return f;
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? Next(f, true) : f;
 }
 // The greatest float <= v.
 inline float Down(double v) {
-  float f = static_cast<float>(v);
-  if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-  return f;
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? Next(f, false) : f;
 }
 
 inline bool Finite(double a) { return std::isfinite(a); }
@@ -66,8 +78,22 @@ inline double AbsDot(const double* a, const double* b) {
 }
 
 // The quaternion (float) of an orthonormal, right-handed frame given by its
-// columns, through the double conversion of the library.
+// columns (frame[i] = axis i), from the largest of w, x, y, z (Shepperd).
 vQuatf QuaternionOfFrame(const double frame[3][3]);
+
+// Writes into out the box holding the float corners lo and hi (lo <= hi):
+// centre their midpoint rounded to nearest, half extents the larger
+// distance to either, rounded up. NaN corners give NaN. Written field by
+// field: the box's exported members would be called through the PLT.
+inline void BoxAround(vBoxVolume& out, const double lo[3], const double hi[3]) {
+  for (unsigned k = 0; k < 3; ++k) {
+    const double l = Down(lo[k]), h = Up(hi[k]);
+    const float c = static_cast<float>(0.5 * l + 0.5 * h);
+    out.center[k] = c;
+    out.dimensions[k] = Up(std::max(h - c, c - l) * (1.0 + 0x1p-52));
+    if (!(l <= h)) out.center[k] = out.dimensions[k] = std::numeric_limits<float>::quiet_NaN();
+  }
+}
 
 }  // namespace culling
 }  // namespace QTR

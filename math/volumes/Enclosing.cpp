@@ -175,27 +175,11 @@ vTSphere<float> Merge(const vTSphere<float>& a, const vTSphere<float>& b) {
   return vTSphere<float>(centre, Up(radius));
 }
 
-vBoxVolume Merge(const vBoxVolume& a, const vBoxVolume& b) {
-  vPoint3f lo, hi;
-  bool nan[3];
-  for (unsigned k = 0; k < 3; ++k) {
-    const double ca = a.center[k], cb = b.center[k];
-    const double ha = std::fabs(static_cast<double>(a.dimensions[k])),
-                 hb = std::fabs(static_cast<double>(b.dimensions[k]));
-    nan[k] = NaN(a.center[k]) || NaN(b.center[k]) || NaN(a.dimensions[k]) || NaN(b.dimensions[k]);
-    lo[k] = Down(std::min(ca - ha, cb - hb));
-    hi[k] = Up(std::max(ca + ha, cb + hb));
-  }
-  vBoxVolume out = vBoxVolume::FromMinMax(lo, hi);
-  for (unsigned k = 0; k < 3; ++k)
-    if (nan[k]) out.center[k] = out.dimensions[k] = std::numeric_limits<float>::quiet_NaN();
-  return out;
-}
-
 void vBoxVolume::FromPoints(vBoxVolume& out, const vTMatrix44<float, false>& M, const vTPoint3<float>* points,
                             std::size_t n) {
   if (n == 0) {
-    out = vBoxVolume();
+    out.center = vPoint3f(0.0f, 0.0f, 0.0f);
+    out.dimensions = vPoint3f(0.0f, 0.0f, 0.0f);
     return;
   }
   double rows[3][4];
@@ -215,11 +199,9 @@ void vBoxVolume::FromPoints(vBoxVolume& out, const vTMatrix44<float, false>& M, 
       hi[r] = std::max(hi[r], v + error);
     }
   }
-  const vPoint3f low(Down(lo[0]), Down(lo[1]), Down(lo[2])), high(Up(hi[0]), Up(hi[1]), Up(hi[2]));
-  vBoxVolume box = FromMinMax(low, high);
-  for (unsigned k = 0; k < 3; ++k)
-    if (nan[k]) box.center[k] = box.dimensions[k] = std::numeric_limits<float>::quiet_NaN();
-  out = box;
+  for (int k = 0; k < 3; ++k)
+    if (nan[k]) lo[k] = std::numeric_limits<double>::quiet_NaN();
+  BoxAround(out, lo, hi);
 }
 
 }  // namespace QTR

@@ -14,11 +14,28 @@ namespace QTR {
 using namespace culling;
 
 vQuatf culling::QuaternionOfFrame(const double frame[3][3]) {
-  vMatrix44d M = vMatrix44d::kIdentity;
-  for (unsigned column = 0; column < 3; ++column)
-    for (unsigned row = 0; row < 3; ++row) M(row, column) = frame[column][row];
-  const vQuatd q = vQuatd::FromRotationMatrix(M);
-  return vQuatf(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z), static_cast<float>(q.w));
+  // m(r, c) = frame[c][r].
+  const double m00 = frame[0][0], m11 = frame[1][1], m22 = frame[2][2];
+  const double trace = (m00 + m11) + m22;
+  double q[4];  // x, y, z, w
+  if (trace >= m00 && trace >= m11 && trace >= m22) {
+    const double w = 0.5 * std::sqrt(1.0 + trace), f = 0.25 / w;
+    q[0] = (frame[1][2] - frame[2][1]) * f, q[1] = (frame[2][0] - frame[0][2]) * f;
+    q[2] = (frame[0][1] - frame[1][0]) * f, q[3] = w;
+  } else if (m00 >= m11 && m00 >= m22) {
+    const double x = 0.5 * std::sqrt(1.0 + m00 - m11 - m22), f = 0.25 / x;
+    q[0] = x, q[1] = (frame[1][0] + frame[0][1]) * f, q[2] = (frame[2][0] + frame[0][2]) * f;
+    q[3] = (frame[1][2] - frame[2][1]) * f;
+  } else if (m11 >= m22) {
+    const double y = 0.5 * std::sqrt(1.0 - m00 + m11 - m22), f = 0.25 / y;
+    q[0] = (frame[1][0] + frame[0][1]) * f, q[1] = y, q[2] = (frame[2][1] + frame[1][2]) * f;
+    q[3] = (frame[2][0] - frame[0][2]) * f;
+  } else {
+    const double z = 0.5 * std::sqrt(1.0 - m00 - m11 + m22), f = 0.25 / z;
+    q[0] = (frame[2][0] + frame[0][2]) * f, q[1] = (frame[2][1] + frame[1][2]) * f, q[2] = z;
+    q[3] = (frame[0][1] - frame[1][0]) * f;
+  }
+  return vQuatf(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]), static_cast<float>(q[3]));
 }
 
 namespace {
