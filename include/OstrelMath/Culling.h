@@ -146,12 +146,31 @@ static_assert(sizeof(vNormalCone) == 7 * sizeof(float), "seven floats");
 OSTREL_MATH_API bool FromTriangles(vNormalCone& out, const vPoint3f* vertices, const std::uint32_t* indices,
                                    std::size_t triangles);
 /// backFacing[i] = 1 when every triangle of cones[i]'s cluster faces away
-/// from eye, 0 when one may face it: in float, w = apex - eye, 1 when
-/// ((w.x a.x + w.y a.y) + w.z a.z) - cutoff * sqrt((w.x^2 + w.y^2) + w.z^2)
-/// exceeds 2^-20 (|w.x| + |w.y| + |w.z|) + 2^-100. NaN gives 0. Any n, any
-/// alignment; backFacing must not overlap the cones.
+/// from eye, 0 when one may face it. In float, each step rounded on its
+/// own: w = apex - eye, along = (w.x a.x + w.y a.y) + w.z a.z,
+/// m = 2^-18 ((|w.x| + |w.y|) + |w.z|) + 2^-100, e = along - m; 1 when
+/// e > 0 and e * e > (cutoff * cutoff) * ((w.x w.x + w.y w.y) + w.z w.z)
+/// (the cone test without a square root). NaN gives 0, and so does an
+/// overflow of the squares. Any n, any alignment; backFacing must not
+/// overlap the cones. Through the kernel table: every set gives these bits.
 OSTREL_MATH_API void ClassifyCones(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
                                    std::uint8_t* backFacing);
+
+/// The kernel table's pointer of ClassifyCones and its kernels; callers use
+/// the function above. Switched with plain stores at start-up
+/// (vStreamedActivation); nobody may call through it meanwhile.
+struct OSTREL_MATH_API vCullingKernels {
+  /// Kernel signature of ClassifyCones.
+  using ClassifyConesFunction = void (*)(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
+                                         std::uint8_t* backFacing);
+  /// Default kernel (SSE2 on x86-64, NEON on AArch64): four cones per vector.
+  static void _ClassifyConesDefault(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
+                                    std::uint8_t* backFacing);
+  /// AVX kernel: eight cones per vector, the same bits. Runs only on a
+  /// processor with AVX.
+  static void _ClassifyConesAVX(const vPoint3f& eye, const vNormalCone* cones, std::size_t n, std::uint8_t* backFacing);
+  static ClassifyConesFunction _ClassifyCones;  ///< behind ClassifyCones
+};
 
 // ---- oriented boxes -----------------------------------------------------------------
 

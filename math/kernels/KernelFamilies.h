@@ -62,5 +62,6 @@
   CLASS(eyeRelativeArray,    vEyeRelativeKernels, _ComputeEyeRelativeArray,   _ComputeEyeRelativeArrayDefault,       _ComputeEyeRelativeArrayAVX) \
   CLASS(closestBox,          vRayKernels, _ClosestBox,                        _ClosestBoxDefault,                    _ClosestBoxAVX)                             \
   CLASS(intersectBoxes,      vRayKernels, _IntersectBoxes,                    _IntersectBoxesDefault,                _IntersectBoxesAVX)                         \
-  CLASS(closestTriangle,     vRayKernels, _ClosestTriangle,                   _ClosestTriangleDefault,               _ClosestTriangleAVX)
+  CLASS(closestTriangle,     vRayKernels, _ClosestTriangle,                   _ClosestTriangleDefault,               _ClosestTriangleAVX) \
+  CLASS(classifyCones,       vCullingKernels, _ClassifyCones,                 _ClassifyConesDefault,                 _ClassifyConesAVX)
 // clang-format on

@@ -126,15 +126,7 @@ bool FromTriangles(vNormalCone& out, const vPoint3f* vertices, const std::uint32
 }
 
 void ClassifyCones(const vPoint3f& eye, const vNormalCone* cones, std::size_t n, std::uint8_t* backFacing) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const vNormalCone& c = cones[i];
-    const float wx = c.apex.x - eye.x, wy = c.apex.y - eye.y, wz = c.apex.z - eye.z;
-    const float along = (wx * c.axis.x + wy * c.axis.y) + wz * c.axis.z;
-    const float length = std::sqrt((wx * wx + wy * wy) + wz * wz);
-    const float excess = along - c.cutoff * length;
-    const float margin = 0x1p-18f * ((std::fabs(wx) + std::fabs(wy)) + std::fabs(wz)) + 0x1p-100f;
-    backFacing[i] = excess > margin ? 1 : 0;
-  }
+  vCullingKernels::_ClassifyCones(eye, cones, n, backFacing);
 }
 
 }  // namespace QTR
