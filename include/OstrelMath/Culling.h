@@ -169,7 +169,18 @@ struct OSTREL_MATH_API vCullingKernels {
   /// AVX kernel: eight cones per vector, the same bits. Runs only on a
   /// processor with AVX.
   static void _ClassifyConesAVX(const vPoint3f& eye, const vNormalCone* cones, std::size_t n, std::uint8_t* backFacing);
-  static ClassifyConesFunction _ClassifyCones;  ///< behind ClassifyCones
+  /// Kernel signature of ClassifyOrientedBoxes.
+  using ClassifyOrientedBoxesFunction = void (*)(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
+                                                 std::uint8_t* out);
+  /// Default kernel of ClassifyOrientedBoxes: four boxes per vector.
+  static void _ClassifyOrientedBoxesDefault(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
+                                            std::uint8_t* out);
+  /// AVX kernel of ClassifyOrientedBoxes: eight boxes per vector, the same
+  /// bits. Runs only on a processor with AVX.
+  static void _ClassifyOrientedBoxesAVX(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
+                                        std::uint8_t* out);
+  static ClassifyConesFunction _ClassifyCones;                  ///< behind ClassifyCones
+  static ClassifyOrientedBoxesFunction _ClassifyOrientedBoxes;  ///< behind both oriented-box classifications
 };
 
 // ---- oriented boxes -----------------------------------------------------------------
@@ -215,8 +226,9 @@ OSTREL_MATH_API bool Intersect(const vRayf& ray, const vOrientedBox& b, float tM
 OSTREL_MATH_API bool Overlaps(const vOrientedBox& a, const vOrientedBox& b);
 /// The same against an axis-aligned box (its half extents read as |h|).
 OSTREL_MATH_API bool Overlaps(const vOrientedBox& a, const vBoxVolume& b);
-/// out[i] = frustum.Classify(boxes[i]) for i < n. Any n, any alignment; out
-/// must not overlap the boxes.
+/// out[i] = frustum.Classify(boxes[i]) for i < n (the steps are given
+/// there). Any n, any alignment; out must not overlap the boxes. Through the
+/// kernel table: every set gives these bits.
 OSTREL_MATH_API void ClassifyOrientedBoxes(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
                                            std::uint8_t* out);
 

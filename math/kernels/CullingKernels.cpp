@@ -1,15 +1,18 @@
 // Default kernel of the normal-cone test over the 128-bit lanes (SSE2 on
-// x86-64, NEON on AArch64): four cones per vector (ConeBody.h).
+// x86-64, NEON on AArch64): four cones (ConeBody.h) or four oriented boxes
+// (OrientedBoxBody.h) per vector.
 #include "OstrelMath/Culling.h"
 #include "kernels/ConeBody.h"
 #include "kernels/Lanes.h"
+#include "kernels/OrientedBoxBody.h"
 
 namespace QTR {
 namespace {
 
-struct Cone4Ops {
+struct Lane4Ops {
   typedef lanes::Float4 V;
   static OSTREL_ALWAYS_INLINE V Sub(V a, V b) { return lanes::Sub(a, b); }
+  static OSTREL_ALWAYS_INLINE V Div(V a, V b) { return lanes::Div(a, b); }
   static OSTREL_ALWAYS_INLINE V Abs(V a) { return lanes::And(a, lanes::AsFloats(lanes::SplatInt(0x7fffffff))); }
 };
 
@@ -17,7 +20,12 @@ struct Cone4Ops {
 
 void vCullingKernels::_ClassifyConesDefault(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
                                             std::uint8_t* backFacing) {
-  cones::ClassifyConesBody<frustum::Width4, Cone4Ops>(eye, cones, n, backFacing);
+  cones::ClassifyConesBody<frustum::Width4, Lane4Ops>(eye, cones, n, backFacing);
+}
+
+void vCullingKernels::_ClassifyOrientedBoxesDefault(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
+                                                    std::uint8_t* out) {
+  oriented::ClassifyOrientedBoxesBody<frustum::Width4, Lane4Ops>(frustum, boxes, n, out);
 }
 
 }  // namespace QTR

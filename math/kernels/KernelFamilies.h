@@ -63,5 +63,6 @@
   CLASS(closestBox,          vRayKernels, _ClosestBox,                        _ClosestBoxDefault,                    _ClosestBoxAVX)                             \
   CLASS(intersectBoxes,      vRayKernels, _IntersectBoxes,                    _IntersectBoxesDefault,                _IntersectBoxesAVX)                         \
   CLASS(closestTriangle,     vRayKernels, _ClosestTriangle,                   _ClosestTriangleDefault,               _ClosestTriangleAVX) \
-  CLASS(classifyCones,       vCullingKernels, _ClassifyCones,                 _ClassifyConesDefault,                 _ClassifyConesAVX)
+  CLASS(classifyCones,       vCullingKernels, _ClassifyCones,                 _ClassifyConesDefault,                 _ClassifyConesAVX) \
+  CLASS(classifyOrientedBoxes, vCullingKernels, _ClassifyOrientedBoxes,       _ClassifyOrientedBoxesDefault,         _ClassifyOrientedBoxesAVX)
 // clang-format on

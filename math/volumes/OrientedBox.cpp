@@ -207,30 +207,13 @@ vOrientedBox Transform(const vOrientedBox& b, const vMatrix44f& M) {
 }
 
 EContainment vFrustum::Classify(const vOrientedBox& box) const {
-  double axes[3][3];
-  AxesOf(box.rotation, axes);
-  const double c[3] = {box.center.x, box.center.y, box.center.z};
-  const double h[3] = {std::fabs(static_cast<double>(box.halfExtents.x)),
-                       std::fabs(static_cast<double>(box.halfExtents.y)),
-                       std::fabs(static_cast<double>(box.halfExtents.z))};
-  const double hSum = (h[0] + h[1]) + h[2];
-  bool inside = true;
-  for (const vTPlane<float>& plane : planes) {
-    const double n[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
-    const double d = plane.d;
-    const double s = Dot(n, c) + d;
-    const double e =
-        (h[0] * std::fabs(Dot(n, axes[0])) + h[1] * std::fabs(Dot(n, axes[1]))) + h[2] * std::fabs(Dot(n, axes[2]));
-    const double scale = (AbsDot(n, c) + std::fabs(d)) + ((std::fabs(n[0]) + std::fabs(n[1])) + std::fabs(n[2])) * hSum;
-    const double t = kMargin * scale + kTiny;
-    if (s + e < -t) return eOutside;
-    if (!(s - e > t)) inside = false;
-  }
-  return inside ? eInside : eIntersecting;
+  std::uint8_t out;
+  vCullingKernels::_ClassifyOrientedBoxes(*this, &box, 1, &out);
+  return static_cast<EContainment>(out);
 }
 
 void ClassifyOrientedBoxes(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n, std::uint8_t* out) {
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(frustum.Classify(boxes[i]));
+  vCullingKernels::_ClassifyOrientedBoxes(frustum, boxes, n, out);
 }
 
 bool Intersect(const vRayf& ray, const vOrientedBox& b, float tMin, float tMax, float& t) {

@@ -1,17 +1,19 @@
 // AVX kernel of the normal-cone test, built with -mavx under the rules of
-// the other AVX units: eight cones per vector, the default kernel's body
-// (ConeBody.h) on the frustum's eight-lane trait, so the bits are its bits.
+// the other AVX units: eight cones or oriented boxes per vector, the default kernels' bodies
+// (ConeBody.h, OrientedBoxBody.h) on the frustum's eight-lane trait, so the bits are its bits.
 #include <immintrin.h>
 
 #include "OstrelMath/Culling.h"
 #include "kernels/ConeBody.h"
+#include "kernels/OrientedBoxBody.h"
 
 namespace QTR {
 namespace {
 
-struct Cone8Ops {
+struct Lane8Ops {
   typedef __m256 V;
   static OSTREL_ALWAYS_INLINE V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+  static OSTREL_ALWAYS_INLINE V Div(V a, V b) { return _mm256_div_ps(a, b); }
   static OSTREL_ALWAYS_INLINE V Abs(V a) {
     return _mm256_and_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
   }
@@ -21,7 +23,12 @@ struct Cone8Ops {
 
 void vCullingKernels::_ClassifyConesAVX(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
                                         std::uint8_t* backFacing) {
-  cones::ClassifyConesBody<frustum::Width8, Cone8Ops>(eye, cones, n, backFacing);
+  cones::ClassifyConesBody<frustum::Width8, Lane8Ops>(eye, cones, n, backFacing);
+}
+
+void vCullingKernels::_ClassifyOrientedBoxesAVX(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
+                                                std::uint8_t* out) {
+  oriented::ClassifyOrientedBoxesBody<frustum::Width8, Lane8Ops>(frustum, boxes, n, out);
 }
 
 }  // namespace QTR
