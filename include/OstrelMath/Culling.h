@@ -90,15 +90,24 @@ static_assert(sizeof(vScreenBounds) == 5 * sizeof(float), "five floats");
 OSTREL_MATH_API bool ProjectBounds(const vTSphere<float>& sphere, const vMatrix44f& viewProjection,
                                    const vViewport& viewport, EDepthRange range, vScreenBounds& out);
 /// The same for a box (half extents read as |h|): the rectangle of its eight
-/// corners (a box that crosses the near plane but not the eye plane keeps
-/// its corners behind the near plane: larger, still holding every point).
-/// False, with the whole viewport, when a corner is within the margin of the
-/// eye plane or behind it.
+/// corners, in float with every step rounded on its own. Each clip
+/// coordinate of a corner, ((C +- E_0) +- E_1) +- E_2 with C the row applied
+/// to the centre and E_k = m_k |h_k|, carries the error bound
+/// e = 2^-19 S + 2^-100 (S the sum of the magnitudes of its terms); the
+/// quotients v * (1 / w) are widened by their propagated bound (from e and
+/// the least w) and then by 2^-20 of their magnitude plus one, and the
+/// window mapping by 2^-20 of its magnitudes. A box that crosses the near plane but not
+/// the eye plane keeps its corners behind the near plane: larger, still
+/// holding every point. False, with the whole viewport (grown by 2^-22 of
+/// its magnitudes) and the near plane's depth, when a corner's w is below
+/// nine times its error bound, or an operand is NaN or infinite. Runs the
+/// kernel table's ProjectBounds over boxes with one box.
 OSTREL_MATH_API bool ProjectBounds(const vBoxVolume& box, const vMatrix44f& viewProjection, const vViewport& viewport,
                                    EDepthRange range, vScreenBounds& out);
 /// out[i] = ProjectBounds(boxes[i], ...) and reachesEye[i] = 1 where it
 /// returned false, 0 where true (reachesEye may be null). Any n, any
-/// alignment; the outputs must not overlap the inputs.
+/// alignment; the outputs must not overlap the inputs. Through the kernel
+/// table: every set gives these bits.
 OSTREL_MATH_API void ProjectBounds(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
                                    const vViewport& viewport, EDepthRange range, vScreenBounds* out,
                                    std::uint8_t* reachesEye);
@@ -179,7 +188,21 @@ struct OSTREL_MATH_API vCullingKernels {
   /// bits. Runs only on a processor with AVX.
   static void _ClassifyOrientedBoxesAVX(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
                                         std::uint8_t* out);
+  /// Kernel signature of ProjectBounds over boxes.
+  using ProjectBoxesFunction = void (*)(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
+                                        const vViewport& viewport, EDepthRange range, vScreenBounds* out,
+                                        std::uint8_t* reachesEye);
+  /// Default kernel of ProjectBounds over boxes: four boxes per vector.
+  static void _ProjectBoxesDefault(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
+                                   const vViewport& viewport, EDepthRange range, vScreenBounds* out,
+                                   std::uint8_t* reachesEye);
+  /// AVX kernel of ProjectBounds over boxes: eight boxes per vector, the
+  /// same bits. Runs only on a processor with AVX.
+  static void _ProjectBoxesAVX(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
+                               const vViewport& viewport, EDepthRange range, vScreenBounds* out,
+                               std::uint8_t* reachesEye);
   static ClassifyConesFunction _ClassifyCones;                  ///< behind ClassifyCones
+  static ProjectBoxesFunction _ProjectBoxes;                    ///< behind both ProjectBounds of boxes
   static ClassifyOrientedBoxesFunction _ClassifyOrientedBoxes;  ///< behind both oriented-box classifications
 };
 

@@ -64,5 +64,6 @@
   CLASS(intersectBoxes,      vRayKernels, _IntersectBoxes,                    _IntersectBoxesDefault,                _IntersectBoxesAVX)                         \
   CLASS(closestTriangle,     vRayKernels, _ClosestTriangle,                   _ClosestTriangleDefault,               _ClosestTriangleAVX) \
   CLASS(classifyCones,       vCullingKernels, _ClassifyCones,                 _ClassifyConesDefault,                 _ClassifyConesAVX) \
-  CLASS(classifyOrientedBoxes, vCullingKernels, _ClassifyOrientedBoxes,       _ClassifyOrientedBoxesDefault,         _ClassifyOrientedBoxesAVX)
+  CLASS(classifyOrientedBoxes, vCullingKernels, _ClassifyOrientedBoxes,       _ClassifyOrientedBoxesDefault,         _ClassifyOrientedBoxesAVX) \
+  CLASS(projectBoxes,        vCullingKernels, _ProjectBoxes,                  _ProjectBoxesDefault,                  _ProjectBoxesAVX)
 // clang-format on

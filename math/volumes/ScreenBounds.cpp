@@ -1,7 +1,7 @@
-// Screen rectangles and LOD size of spheres and boxes. Everything is done in
-// double from the float operands, every bound carried with its rounding
-// error (2^-50 of the magnitudes it sums, far above the few double roundings
-// it covers), then widened by the culling margin and rounded outward.
+// Screen rectangles of spheres (boxes: kernels/ScreenBoundsBody.h, through
+// the kernel table) and LOD size. Everything here is done in double from the float operands, every bound carried with
+// its rounding error (2^-50 of the magnitudes it sums, far above the few double roundings it covers), then widened by
+// the culling margin and rounded outward.
 #include <algorithm>
 #include <cmath>
 
@@ -83,16 +83,6 @@ void ToWindow(const DeviceBox& box, const vViewport& vp, EDepthRange range, vScr
   }
 }
 
-// The bounds of x / w over x in [x - ex, x + ex], w in [w - ew, w + ew],
-// w - ew > 0, rounded outward.
-void Quotient(double x, double ex, double w, double ew, double& lo, double& hi) {
-  const double xHi = x + ex, xLo = x - ex, wLo = w - ew, wHi = w + ew;
-  const double up = xHi >= 0.0 ? xHi / wLo : xHi / wHi;
-  const double down = xLo >= 0.0 ? xLo / wHi : xLo / wLo;
-  hi = up + std::fabs(up) * 0x1p-51;
-  lo = down - std::fabs(down) * 0x1p-51;
-}
-
 bool FiniteViewport(const vViewport& vp) {
   return Finite(vp.x) && Finite(vp.y) && Finite(vp.width) && Finite(vp.height);
 }
@@ -101,40 +91,9 @@ bool FiniteViewport(const vViewport& vp) {
 
 bool ProjectBounds(const vBoxVolume& box, const vMatrix44f& viewProjection, const vViewport& viewport,
                    EDepthRange range, vScreenBounds& out) {
-  const Rows rows = RowsOf(viewProjection);
-  const bool finite =
-      Finite3(box.center) && Finite3(box.dimensions) && FiniteMatrix(viewProjection) && FiniteViewport(viewport);
-  DeviceBox device;
-  for (int k = 0; k < 3; ++k) {
-    device.lo[k] = kInfinity;
-    device.hi[k] = -kInfinity;
-  }
-  bool front = finite;
-  for (int corner = 0; corner < 8 && front; ++corner) {
-    double p[3];
-    for (unsigned k = 0; k < 3; ++k) {
-      const double c = box.center[k], h = std::fabs(static_cast<double>(box.dimensions[k]));
-      p[k] = (corner >> (2 - k)) & 1 ? c + h : c - h;
-    }
-    double sw;
-    const double w = Apply(rows.m[3], p, sw);
-    const double ew = kError * sw;
-    if (!(w - ew > kEyeGap * sw)) front = false;
-    for (int k = 0; k < 3 && front; ++k) {
-      double s;
-      const double v = Apply(rows.m[k], p, s);
-      double lo, hi;
-      Quotient(v, kError * s, w, ew, lo, hi);
-      device.lo[k] = std::min(device.lo[k], lo);
-      device.hi[k] = std::max(device.hi[k], hi);
-    }
-  }
-  if (!front) {
-    WholeViewport(viewport, range, out);
-    return false;
-  }
-  ToWindow(device, viewport, range, out);
-  return true;
+  std::uint8_t reaches;
+  vCullingKernels::_ProjectBoxes(&box, 1, viewProjection, viewport, range, &out, &reaches);
+  return reaches == 0;
 }
 
 bool ProjectBounds(const vTSphere<float>& sphere, const vMatrix44f& viewProjection, const vViewport& viewport,
@@ -182,10 +141,7 @@ bool ProjectBounds(const vTSphere<float>& sphere, const vMatrix44f& viewProjecti
 
 void ProjectBounds(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection, const vViewport& viewport,
                    EDepthRange range, vScreenBounds* out, std::uint8_t* reachesEye) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool front = ProjectBounds(boxes[i], viewProjection, viewport, range, out[i]);
-    if (reachesEye) reachesEye[i] = front ? 0 : 1;
-  }
+  vCullingKernels::_ProjectBoxes(boxes, n, viewProjection, viewport, range, out, reachesEye);
 }
 
 void ProjectBounds(const vTSphere<float>* spheres, std::size_t n, const vMatrix44f& viewProjection,

@@ -6,6 +6,7 @@
 #include "OstrelMath/Culling.h"
 #include "kernels/ConeBody.h"
 #include "kernels/OrientedBoxBody.h"
+#include "kernels/ScreenBoundsBody.h"
 
 namespace QTR {
 namespace {
@@ -14,6 +15,9 @@ struct Lane8Ops {
   typedef __m256 V;
   static OSTREL_ALWAYS_INLINE V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
   static OSTREL_ALWAYS_INLINE V Div(V a, V b) { return _mm256_div_ps(a, b); }
+  // minps's operand order: the second operand on NaN and on equal zeros.
+  static OSTREL_ALWAYS_INLINE V Min(V a, V b) { return _mm256_min_ps(a, b); }
+  static OSTREL_ALWAYS_INLINE void Store(float* p, V a) { _mm256_storeu_ps(p, a); }
   static OSTREL_ALWAYS_INLINE V Abs(V a) {
     return _mm256_and_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
   }
@@ -29,6 +33,12 @@ void vCullingKernels::_ClassifyConesAVX(const vPoint3f& eye, const vNormalCone* 
 void vCullingKernels::_ClassifyOrientedBoxesAVX(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
                                                 std::uint8_t* out) {
   oriented::ClassifyOrientedBoxesBody<frustum::Width8, Lane8Ops>(frustum, boxes, n, out);
+}
+
+void vCullingKernels::_ProjectBoxesAVX(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
+                                       const vViewport& viewport, EDepthRange range, vScreenBounds* out,
+                                       std::uint8_t* reachesEye) {
+  screen::ProjectBoxesBody<frustum::Width8, Lane8Ops>(boxes, n, viewProjection, viewport, range, out, reachesEye);
 }
 
 }  // namespace QTR
