@@ -387,9 +387,9 @@ vBoxVolume Merge(const vBoxVolume& a, const vBoxVolume& b) {
     lo[k] = nan ? std::numeric_limits<double>::quiet_NaN() : std::min(ca - ha, cb - hb);
     hi[k] = std::max(ca + ha, cb + hb);
   }
-  vBoxVolume out;
-  culling::BoxAround(out, lo, hi);
-  return out;
+  vPoint3f c, h;
+  culling::CentreAndExtents(lo, hi, c, h);
+  return vBoxVolume(c, h);
 }
 
 }  // namespace QTR

@@ -81,18 +81,24 @@ inline double AbsDot(const double* a, const double* b) {
 // columns (frame[i] = axis i), from the largest of w, x, y, z (Shepperd).
 vQuatf QuaternionOfFrame(const double frame[3][3]);
 
-// Writes into out the box holding the float corners lo and hi (lo <= hi):
-// centre their midpoint rounded to nearest, half extents the larger
-// distance to either, rounded up. NaN corners give NaN. Written field by
-// field: the box's exported members would be called through the PLT.
-inline void BoxAround(vBoxVolume& out, const double lo[3], const double hi[3]) {
+// The centre c and half extents h of the box holding the float corners
+// lo and hi (lo <= hi): c their midpoint rounded to nearest, h the larger
+// distance to either, rounded up. NaN corners give NaN.
+inline void CentreAndExtents(const double lo[3], const double hi[3], vPoint3f& c, vPoint3f& h) {
   for (unsigned k = 0; k < 3; ++k) {
-    const double l = Down(lo[k]), h = Up(hi[k]);
-    const float c = static_cast<float>(0.5 * l + 0.5 * h);
-    out.center[k] = c;
-    out.dimensions[k] = Up(std::max(h - c, c - l) * (1.0 + 0x1p-52));
-    if (!(l <= h)) out.center[k] = out.dimensions[k] = std::numeric_limits<float>::quiet_NaN();
+    const double l = Down(lo[k]), u = Up(hi[k]);
+    c[k] = static_cast<float>(0.5 * l + 0.5 * u);
+    h[k] = Up(std::max(u - c[k], c[k] - l) * (1.0 + 0x1p-52));
+    if (!(l <= u)) c[k] = h[k] = std::numeric_limits<float>::quiet_NaN();
   }
+}
+// The same into a box, field by field: the box's exported members would be
+// called through the PLT.
+inline void BoxAround(vBoxVolume& out, const double lo[3], const double hi[3]) {
+  vPoint3f c, h;
+  CentreAndExtents(lo, hi, c, h);
+  out.center = c;
+  out.dimensions = h;
 }
 
 }  // namespace culling
