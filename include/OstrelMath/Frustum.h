@@ -170,14 +170,15 @@ class OSTREL_MATH_API vFrustum {
   /// s = 2 / |q|^2, a_0 = (1 - (yy + zz), xy + wz, xz - wy), ... (each
   /// product such as xy = (x * y) * s); per plane (n, d),
   /// side = ((cx nx + cy ny) + cz nz) + d, reach = (h0 |n.a_0| + h1 |n.a_1|)
-  /// + h2 |n.a_2| (h read as |h|), t = 2^-18 (((|cx||nx| + |cy||ny|) +
-  /// |cz||nz|) + |d| + ((|nx| + |ny|) + |nz|) ((h0 + h1) + h2)) + 2^-100;
-  /// eOutside when side + reach < -t for some plane, eInside when t <
-  /// side - reach for all, eIntersecting otherwise, and always when |q|^2
-  /// is not in (2^-100, 2^127) or a value is NaN. The margin is four times
-  /// the rounding error: a box with a point inside is never eOutside, one
-  /// with a point outside never eInside (fuzzed against exact arithmetic).
-  /// Runs the kernel table's ClassifyOrientedBoxes with one box.
+  /// + h2 |n.a_2| (h read as |h|), t = 2^-16 (A P + |d|) + 2^-100 with
+  /// A = ((|cx| + |cy|) + |cz|) + ((h0 + h1) + h2) and P the largest of
+  /// |nx|, |ny|, |nz|. eOutside when side + reach < -t for some plane,
+  /// eInside when t < side - reach for all, eIntersecting otherwise, and
+  /// always when |q|^2 is not in (2^-100, 2^127) or a value is NaN. The
+  /// margin is over twice the rounding error under any rounding mode: a box
+  /// with a point inside is never eOutside, one with a point outside never
+  /// eInside (fuzzed against exact arithmetic). Runs the kernel table's
+  /// ClassifyOrientedBoxes with one box.
   EContainment Classify(const vOrientedBox& box) const;
 
   /// out[i] = Classify(boxes[i]) for i < n, one byte each. Any n (0 does

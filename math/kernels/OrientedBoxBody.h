@@ -26,7 +26,7 @@ namespace {
 // A plane's values, the same in every lane.
 template <class W>
 struct Plane {
-  typename W::V nx, ny, nz, d, ax, ay, az, ad, a1;  // a: absolute values; a1 = (|nx| + |ny|) + |nz|
+  typename W::V nx, ny, nz, d, largest, ad;  // largest of |nx|, |ny|, |nz|; ad = |d|
 };
 
 template <class W, class Ops>
@@ -52,8 +52,8 @@ OSTREL_ALWAYS_INLINE void Group(const float* const* group, const Plane<W>* plane
   const V a0x = Ops::Sub(one, W::Add(yy, zz)), a0y = W::Add(xy, wz), a0z = Ops::Sub(xz, wy);
   const V a1x = Ops::Sub(xy, wz), a1y = Ops::Sub(one, W::Add(xx, zz)), a1z = W::Add(yz, wx);
   const V a2x = W::Add(xz, wy), a2y = Ops::Sub(yz, wx), a2z = Ops::Sub(one, W::Add(xx, yy));
-  const V hSum = W::Add(W::Add(h0, h1), h2);
-  const V acx = Ops::Abs(cx), acy = Ops::Abs(cy), acz = Ops::Abs(cz);
+  // The box's magnitude, once for all planes.
+  const V A = W::Add(W::Add(W::Add(Ops::Abs(cx), Ops::Abs(cy)), Ops::Abs(cz)), W::Add(W::Add(h0, h1), h2));
   V outside = W::Zero(), inside = W::AllOnes();
   for (int p = 0; p < 6; ++p) {
     const Plane<W>& q = planes[p];
@@ -62,9 +62,7 @@ OSTREL_ALWAYS_INLINE void Group(const float* const* group, const Plane<W>* plane
     const V d1 = W::Add(W::Add(W::Mul(q.nx, a1x), W::Mul(q.ny, a1y)), W::Mul(q.nz, a1z));
     const V d2 = W::Add(W::Add(W::Mul(q.nx, a2x), W::Mul(q.ny, a2y)), W::Mul(q.nz, a2z));
     const V reach = W::Add(W::Add(W::Mul(h0, Ops::Abs(d0)), W::Mul(h1, Ops::Abs(d1))), W::Mul(h2, Ops::Abs(d2)));
-    const V scale = W::Add(W::Add(W::Add(W::Add(W::Mul(acx, q.ax), W::Mul(acy, q.ay)), W::Mul(acz, q.az)), q.ad),
-                           W::Mul(q.a1, hSum));
-    const V t = W::Add(W::Mul(W::Set1(0x1p-18f), scale), W::Set1(0x1p-100f));
+    const V t = W::Add(W::Mul(W::Set1(0x1p-16f), W::Add(W::Mul(A, q.largest), q.ad)), W::Set1(0x1p-100f));
     outside = W::Or(outside, W::Less(W::Add(side, reach), Ops::Sub(W::Zero(), t)));
     inside = W::And(inside, W::Less(t, Ops::Sub(side, reach)));
   }
@@ -82,11 +80,9 @@ OSTREL_ALWAYS_INLINE void Prepare(const vFrustum& frustum, Plane<W>* planes) {
     planes[p].ny = W::Set1(source.normal.y);
     planes[p].nz = W::Set1(source.normal.z);
     planes[p].d = W::Set1(source.d);
-    planes[p].ax = W::Set1(ax);
-    planes[p].ay = W::Set1(ay);
-    planes[p].az = W::Set1(az);
+    const float largest = ax > ay ? (ax > az ? ax : az) : (ay > az ? ay : az);
+    planes[p].largest = W::Set1(largest);
     planes[p].ad = W::Set1(__builtin_fabsf(source.d));
-    planes[p].a1 = W::Set1((ax + ay) + az);
   }
 }
 
