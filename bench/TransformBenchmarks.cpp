@@ -48,6 +48,24 @@ void OursTransformPoints(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Ours capped at AVX (EnableKernelSet), to compare the widths in one run;
+// skipped where the processor has no AVX.
+template <typename T>
+void OursTransformPointsAVX(benchmark::State& state) {
+  if (!QTR::vStreamedActivation::EnableKernelSet("AVX")) {
+    state.SkipWithError("no AVX");
+    return;
+  }
+  Scene<T> scene(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    QTR::TransformPoints(scene.matrix, scene.in.data(), scene.out.data(), scene.in.size());
+    benchmark::DoNotOptimize(scene.out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  QTR::vStreamedActivation::EnableStreamedVersion();
+}
+
 #if OSTREL_BENCH_HAVE_GLM
 // glm's loop, from one of its two builds (TransformPeers.cpp).
 template <typename T, bool Native>
@@ -70,14 +88,21 @@ void GlmTransformPoints(benchmark::State& state) {
 
 // Interleaved: ours and the peer for each size in turn.
 #if OSTREL_BENCH_HAVE_GLM
-#define OSTREL_TRANSFORM_PAIR(T)                                                                                      \
-  BENCHMARK_TEMPLATE(OursTransformPoints, T)->Arg(16)->Arg(256)->Arg(4096);                                           \
-  BENCHMARK_TEMPLATE(GlmTransformPoints, T, false)->Name("GlmTransformPoints<" #T ">")->Arg(16)->Arg(256)->Arg(4096); \
-  BENCHMARK_TEMPLATE(GlmTransformPoints, T, true)                                                                     \
-      ->Name("GlmTransformPoints<" #T ">+native")                                                                     \
-      ->Arg(16)                                                                                                       \
-      ->Arg(256)                                                                                                      \
-      ->Arg(4096);
+#define OSTREL_TRANSFORM_PAIR(T)                                                           \
+  BENCHMARK_TEMPLATE(OursTransformPoints, T)->Arg(16)->Arg(256)->Arg(4096)->Arg(65536);    \
+  BENCHMARK_TEMPLATE(OursTransformPointsAVX, T)->Arg(16)->Arg(256)->Arg(4096)->Arg(65536); \
+  BENCHMARK_TEMPLATE(GlmTransformPoints, T, false)                                         \
+      ->Name("GlmTransformPoints<" #T ">")                                                 \
+      ->Arg(16)                                                                            \
+      ->Arg(256)                                                                           \
+      ->Arg(4096)                                                                          \
+      ->Arg(65536);                                                                        \
+  BENCHMARK_TEMPLATE(GlmTransformPoints, T, true)                                          \
+      ->Name("GlmTransformPoints<" #T ">+native")                                          \
+      ->Arg(16)                                                                            \
+      ->Arg(256)                                                                           \
+      ->Arg(4096)                                                                          \
+      ->Arg(65536);
 #else
 #define OSTREL_TRANSFORM_PAIR(T) BENCHMARK_TEMPLATE(OursTransformPoints, T)->Arg(16)->Arg(256)->Arg(4096);
 #endif

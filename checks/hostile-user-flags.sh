@@ -51,8 +51,10 @@ status=0
 avx_objects=()
 [ ! -d "$work/build/CMakeFiles/OstrelMathAVX.dir" ] ||
   mapfile -t avx_objects < <(find "$work/build/CMakeFiles/OstrelMathAVX.dir" -name '*.o' | sort)
-"$source_dir/checks/audit-instructions.sh" --arch "$audit_arch" --kernel "$work/build/libOstrelKernel.so" "$work/build/libOstrelMath.so" \
-  "${avx_objects[@]}" || status=1
+set_units=()
+while read -r object; do set_units+=(--unit "$object"); done < <(find "$work/build/CMakeFiles" -path '*OstrelMathKernels_*.dir/*' -name '*.o' | sort)
+"$source_dir/checks/audit-instructions.sh" --arch "$audit_arch" --kernel "$work/build/libOstrelKernel.so" "${set_units[@]}" \
+  "$work/build/libOstrelMath.so" "${avx_objects[@]}" || status=1
 run_target "$float_environment" "$work/build/libOstrelMath.so" || status=1
 
 # The consumer, built plainly, against each build of the libraries.

@@ -153,6 +153,68 @@ TEST_F(KernelTable, EnableFollowsTheProcessor) {
   ExpectTableComputesAs(expected);
 }
 
+// The record says what the processor and its operating system run, as the
+// compiler's own detection does (which also asks XGETBV for the state).
+TEST(ProcessorRecord, AgreesWithTheCompilersDetection) {
+  ClearForcedCpuFeatures();
+  QTR::vCPUInfos infos;
+  QTR::GetCPUInfos(infos);
+#if defined(__x86_64__) && defined(__GNUC__)
+  EXPECT_EQ((infos.uFeatures & QTR::kCPUFeatureAVX) != 0, __builtin_cpu_supports("avx") != 0);
+  EXPECT_EQ((infos.uExtendedFeatures & QTR::kCPUFeatureAVX512) != 0,
+            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
+#else
+  EXPECT_EQ(infos.uFeatures, 0) << "no x86 feature outside x86-64";
+  EXPECT_EQ(infos.uExtendedFeatures, 0);
+#endif
+  EXPECT_EQ(infos.uReserved[0] | infos.uReserved[1], 0);
+}
+
+// Forced features pick the widest set they allow: AVX-512 (the extended
+// byte) only with AVX, and its kernels only in a set that needs both. Only
+// the pointers are looked at, so forcing is safe on any processor.
+TEST_F(KernelTable, EnableBindsTheWidestSetTheFeaturesAllow) {
+  struct Case {
+    std::uint8_t firstByte, extended;
+  };
+  for (const Case& c : {Case{0x20, 0x01}, Case{0x20, 0x00}, Case{0x00, 0x01}, Case{0xFF, 0xFF}}) {
+    vStreamedActivation::DisableStreamedVersion();
+    QTR::vCPUInfos infos{};
+    infos.uFeatures = c.firstByte;
+    infos.uExtendedFeatures = c.extended;
+    ForceCpuFeatures(c.firstByte, c.extended);
+    vStreamedActivation::EnableStreamedVersion();
+    const KernelSet& expected = QTR::kernels::PreferredSet(infos);
+    EXPECT_TRUE(SameBindings(CurrentBindings(), expected))
+        << "features " << std::to_string(c.firstByte) << ", " << std::to_string(c.extended);
+    EXPECT_STREQ(vStreamedActivation::KernelSetName(), expected.name);
+  }
+}
+
+// EnableKernelSet binds a set by name where the processor runs it, refuses
+// (and changes nothing) otherwise, and KernelSetName names what is bound.
+TEST_F(KernelTable, EnableKernelSetBindsANamedSetTheProcessorRuns) {
+  EXPECT_STREQ(vStreamedActivation::KernelSetName(), kDefaultSet.name) << "at load";
+  ForceCpuFeatures(0xFF, 0xFF);  // every set runs, as far as the table knows
+  for (const KernelSet* set : QTR::kernels::kKernelSets) {
+    EXPECT_TRUE(vStreamedActivation::EnableKernelSet(set->name)) << set->name;
+    EXPECT_TRUE(SameBindings(CurrentBindings(), *set));
+    EXPECT_STREQ(vStreamedActivation::KernelSetName(), set->name);
+  }
+  const KernelSet before = CurrentBindings();
+  for (const char* name : {"none", "", "avx", static_cast<const char*>(nullptr)})
+    EXPECT_FALSE(vStreamedActivation::EnableKernelSet(name)) << (name ? name : "null");
+  EXPECT_TRUE(SameBindings(CurrentBindings(), before)) << "a refused name changes nothing";
+  ForceCpuFeatures(0x00, 0x00);
+  for (const KernelSet* set : QTR::kernels::kKernelSets) {
+    if (set->requiredFeatures == 0) continue;
+    EXPECT_FALSE(vStreamedActivation::EnableKernelSet(set->name)) << set->name << " on a processor without it";
+  }
+  EXPECT_TRUE(SameBindings(CurrentBindings(), before)) << "a refused set changes nothing";
+  EXPECT_TRUE(vStreamedActivation::EnableKernelSet(kDefaultSet.name));
+  EXPECT_STREQ(vStreamedActivation::KernelSetName(), kDefaultSet.name);
+}
+
 // A switch stores exactly the pointers whose kernel differs between the
 // sets, and leaves the others alone: with every other pointer emptied first
 // (nothing calls through the table meanwhile), only the switched ones are

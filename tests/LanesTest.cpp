@@ -1,9 +1,12 @@
-// The lane layer the baseline kernels are written over (kernels/Lanes.h),
-// against plain scalar statements of its contract: on x86-64 that pins the
-// contract to what the SSE instructions do; on AArch64 it holds the NEON
-// versions to it where the two instruction sets differ (min/max on NaN and
-// +/-0, the sign mask, truncation of NaN and out-of-range values,
-// saturation, and the lane orders of the shuffles).
+// The lane vocabulary (kernels/lanes/Lanes.h) against plain scalar
+// statements of its contract. Every backend runs the same checks
+// (lanes/LaneChecks.h, compiled once per backend with its flags): sse2, avx
+// and avx512 where the processor has them, neon on AArch64, and the generic
+// backend everywhere. On x86-64 that pins the contract to what the SSE
+// instructions do; elsewhere it holds the other backends to it where the
+// instruction sets differ (min/max on NaN and +/-0, the sign mask,
+// truncation of NaN and out-of-range values, saturation, the lane orders of
+// the shuffles). Below them, the 128-bit steps by their 128-bit names.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +19,53 @@
 #include "kernels/Lanes.h"
 
 namespace ostrel_test {
+namespace lane_checks {
+using Report = void (*)(void* context, const char* check, int lanes, int lane, unsigned long long got,
+                        unsigned long long expected);
+int RunGenericChecks(Report report, void* context);
+#if defined(OSTREL_LANE_CHECKS_X86_64)
+int RunSse2Checks(Report report, void* context);
+int RunAvxChecks(Report report, void* context);
+int RunAvx512Checks(Report report, void* context);
+#else
+int RunNeonChecks(Report report, void* context);
+#endif
+}  // namespace lane_checks
+
 namespace {
+
+// The first few differing lanes of a backend, as test failures.
+void ReportLane(void* context, const char* check, int width, int lane, unsigned long long got,
+                unsigned long long expected) {
+  int& reported = *static_cast<int*>(context);
+  if (++reported > 20) return;
+  ADD_FAILURE() << check << " at " << width << " lanes, lane " << lane << ": got 0x" << std::hex << got
+                << ", the statement gives 0x" << expected;
+}
+
+int RunBackend(int (*run)(lane_checks::Report, void*)) {
+  int reported = 0;
+  return run(ReportLane, &reported);
+}
+
+TEST(LaneBackends, GenericHoldsToTheStatements) { EXPECT_EQ(RunBackend(lane_checks::RunGenericChecks), 0); }
+
+#if defined(OSTREL_LANE_CHECKS_X86_64)
+TEST(LaneBackends, Sse2HoldsToTheStatements) { EXPECT_EQ(RunBackend(lane_checks::RunSse2Checks), 0); }
+
+TEST(LaneBackends, AvxHoldsToTheStatements) {
+  if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "the processor (or its operating system) has no AVX";
+  EXPECT_EQ(RunBackend(lane_checks::RunAvxChecks), 0);
+}
+
+TEST(LaneBackends, Avx512HoldsToTheStatements) {
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512vl"))
+    GTEST_SKIP() << "the processor (or its operating system) has no AVX-512F and VL";
+  EXPECT_EQ(RunBackend(lane_checks::RunAvx512Checks), 0);
+}
+#else
+TEST(LaneBackends, NeonHoldsToTheStatements) { EXPECT_EQ(RunBackend(lane_checks::RunNeonChecks), 0); }
+#endif
 
 namespace lanes = QTR::lanes;
 using QTR::bits::Bits;

@@ -165,42 +165,21 @@ OSTREL_MATH_API bool FromTriangles(vNormalCone& out, const vPoint3f* vertices, c
 OSTREL_MATH_API void ClassifyCones(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
                                    std::uint8_t* backFacing);
 
-/// The kernel table's pointer of ClassifyCones and its kernels; callers use
-/// the function above. Switched with plain stores at start-up
+/// The kernel table's pointers of the culling batch calls (each set's
+/// kernels, compiled once per set, sit behind them); callers use the
+/// functions of this header. Switched with plain stores at start-up
 /// (vStreamedActivation); nobody may call through it meanwhile.
 struct OSTREL_MATH_API vCullingKernels {
   /// Kernel signature of ClassifyCones.
   using ClassifyConesFunction = void (*)(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
                                          std::uint8_t* backFacing);
-  /// Default kernel (SSE2 on x86-64, NEON on AArch64): four cones per vector.
-  static void _ClassifyConesDefault(const vPoint3f& eye, const vNormalCone* cones, std::size_t n,
-                                    std::uint8_t* backFacing);
-  /// AVX kernel: eight cones per vector, the same bits. Runs only on a
-  /// processor with AVX.
-  static void _ClassifyConesAVX(const vPoint3f& eye, const vNormalCone* cones, std::size_t n, std::uint8_t* backFacing);
   /// Kernel signature of ClassifyOrientedBoxes.
   using ClassifyOrientedBoxesFunction = void (*)(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
                                                  std::uint8_t* out);
-  /// Default kernel of ClassifyOrientedBoxes: four boxes per vector.
-  static void _ClassifyOrientedBoxesDefault(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
-                                            std::uint8_t* out);
-  /// AVX kernel of ClassifyOrientedBoxes: eight boxes per vector, the same
-  /// bits. Runs only on a processor with AVX.
-  static void _ClassifyOrientedBoxesAVX(const vFrustum& frustum, const vOrientedBox* boxes, std::size_t n,
-                                        std::uint8_t* out);
   /// Kernel signature of ProjectBounds over boxes.
   using ProjectBoxesFunction = void (*)(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
                                         const vViewport& viewport, EDepthRange range, vScreenBounds* out,
                                         std::uint8_t* reachesEye);
-  /// Default kernel of ProjectBounds over boxes: four boxes per vector.
-  static void _ProjectBoxesDefault(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
-                                   const vViewport& viewport, EDepthRange range, vScreenBounds* out,
-                                   std::uint8_t* reachesEye);
-  /// AVX kernel of ProjectBounds over boxes: eight boxes per vector, the
-  /// same bits. Runs only on a processor with AVX.
-  static void _ProjectBoxesAVX(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
-                               const vViewport& viewport, EDepthRange range, vScreenBounds* out,
-                               std::uint8_t* reachesEye);
   static ClassifyConesFunction _ClassifyCones;                  ///< behind ClassifyCones
   static ProjectBoxesFunction _ProjectBoxes;                    ///< behind both ProjectBounds of boxes
   static ClassifyOrientedBoxesFunction _ClassifyOrientedBoxes;  ///< behind both oriented-box classifications

@@ -55,10 +55,13 @@ namespace QTR {
 /// Switch while no other thread calls any of their operations.
 class OSTREL_MATH_API vStreamedActivation {
  public:
-  /// Asks the kernel library for the processor's features (GetCPUInfos) and,
-  /// when AVX is reported (kCPUFeatureAVX, bit 5 of the record's first byte),
-  /// binds the AVX kernel behind every pointer listed above. Without AVX it
-  /// changes nothing: a table switched to AVX before stays so.
+  /// Asks the kernel library for the processor's features (GetCPUInfos) and
+  /// binds, behind every pointer listed above, the kernels of the widest set
+  /// the processor runs: AVX512 with AVX-512F and VL (kCPUFeatureAVX512),
+  /// else AVX when AVX is reported (kCPUFeatureAVX, bit 5 of the record's
+  /// first byte). The double MultiplyAB, ComputeInverseTransposeTransform
+  /// and ComputeNormalMatrix get the AVX kernels their names fix in both.
+  /// Without AVX it changes nothing: a table switched before stays so.
   static void EnableStreamedVersion();
   /// Binds the default kernels behind every pointer listed above again (the
   /// bindings at load). Asks nothing of the processor.
@@ -67,6 +70,16 @@ class OSTREL_MATH_API vStreamedActivation {
   /// bits as the x86 default kernels): EnableStreamedVersion changes nothing
   /// and DisableStreamedVersion binds the NEON kernels again.
   static void DisableStreamedVersion();
+  /// Binds the kernel set called `name` ("default", "AVX", "AVX512" on
+  /// x86-64; "NEON" on AArch64) behind every pointer listed above, so that a
+  /// host can cap the width (EnableKernelSet("AVX") on a processor with
+  /// AVX-512). Returns false, and changes nothing, when no set has that name
+  /// (or name is null) or the processor (GetCPUInfos) cannot run the set.
+  /// Every set gives the same bits.
+  static bool EnableKernelSet(const char* name);
+  /// The name of the set whose kernels are bound behind the batch pointers
+  /// now ("default" from load), or null while they come from different sets.
+  static const char* KernelSetName();
 };
 
 }  // namespace QTR

@@ -24,6 +24,9 @@ void Force(kernel_state::ForcedResult& forced, vResult result) {
 }  // namespace
 
 void ForceCpuFeatures(std::uint8_t firstByte) { kernel_state::g_ForcedCpuFeatures.store(firstByte); }
+void ForceCpuFeatures(std::uint8_t firstByte, std::uint8_t extendedFeatures) {
+  kernel_state::g_ForcedCpuFeatures.store(firstByte | extendedFeatures << 8);
+}
 void ClearForcedCpuFeatures() { kernel_state::g_ForcedCpuFeatures.store(-1); }
 
 void ForceInitializeResult(vResult result) { Force(kernel_state::g_Initialize, result); }

@@ -1,8 +1,7 @@
-// The normal-cone test (ClassifyCones, Culling.h), written once over a lane
-// trait: the default kernels (Width4 of FrustumBody.h: SSE2 or NEON) and the
-// AVX kernels (Width8) compile this body, so their bits agree lane for lane.
-// Included by an AVX unit too: internal linkage and always inlined only; no
-// standard-library call.
+// The normal-cone test (ClassifyCones, Culling.h), written once over the lane
+// vocabulary (CullingLanes.h): the kernel unit of every set compiles this
+// body at the set's widest float lanes, so their bits agree lane for lane.
+// Internal linkage and always inlined only; no standard-library call.
 //
 // A cone is seven floats (apex, axis, cutoff). A group of cones is read as
 // two rows per cone, floats 0-3 and 3-6 (no read past the last cone), and
@@ -15,31 +14,21 @@
 
 #include "OstrelMath/Culling.h"
 #include "kernels/AlwaysInline.h"
-#include "kernels/FrustumBody.h"
+#include "kernels/CullingLanes.h"
 
 namespace QTR {
 namespace cones {
 namespace {
-
-// Columns a, b, c, d of four rows [a b c d] (in each 128-bit half).
-template <class W>
-OSTREL_ALWAYS_INLINE void Transpose(typename W::V r0, typename W::V r1, typename W::V r2, typename W::V r3,
-                                    typename W::V* columns) {
-  const typename W::V t0 = W::UnpackLo(r0, r1), t1 = W::UnpackLo(r2, r3);
-  const typename W::V t2 = W::UnpackHi(r0, r1), t3 = W::UnpackHi(r2, r3);
-  columns[0] = W::LowPairs(t0, t1);
-  columns[1] = W::HighPairs(t0, t1);
-  columns[2] = W::LowPairs(t2, t3);
-  columns[3] = W::HighPairs(t2, t3);
-}
 
 // The back-facing mask of one group: `group` points at kLanes cone pointers.
 template <class W, class Ops>
 OSTREL_ALWAYS_INLINE unsigned Group(const float* const* group, typename W::V ex, typename W::V ey, typename W::V ez) {
   typedef typename W::V V;
   V first[4], second[4];  // apex x, y, z, axis x / axis x, y, z, cutoff
-  Transpose<W>(W::Row(group, 0, 0), W::Row(group, 1, 0), W::Row(group, 2, 0), W::Row(group, 3, 0), first);
-  Transpose<W>(W::Row(group, 0, 3), W::Row(group, 1, 3), W::Row(group, 2, 3), W::Row(group, 3, 3), second);
+  culling_lanes::Transpose<W>(W::Row(group, 0, 0), W::Row(group, 1, 0), W::Row(group, 2, 0), W::Row(group, 3, 0),
+                              first);
+  culling_lanes::Transpose<W>(W::Row(group, 0, 3), W::Row(group, 1, 3), W::Row(group, 2, 3), W::Row(group, 3, 3),
+                              second);
   const V wx = Ops::Sub(first[0], ex), wy = Ops::Sub(first[1], ey), wz = Ops::Sub(first[2], ez);
   const V along = W::Add(W::Add(W::Mul(wx, second[0]), W::Mul(wy, second[1])), W::Mul(wz, second[2]));
   const V l1 = W::Add(W::Add(Ops::Abs(wx), Ops::Abs(wy)), Ops::Abs(wz));

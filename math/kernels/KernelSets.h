@@ -2,8 +2,9 @@
 // features it needs and the kernel it puts behind every pointer of the table;
 // ForEachBinding walks the pointers, so that installing a set, reading the
 // table, comparing two tables and reporting one are each written once. All of
-// it is generated from the one list in KernelFamilies.h: a new family is its
-// kernels, their public declarations and its line there. The switches, the
+// it is generated from the two lists: the families (KernelFamilies.h) and the
+// sets (KernelSetList.h). A new family is its body, its unit and its line
+// there; a new set its backend and its line. The switches, the
 // tests of the table, the fuzzers, the benchmarks and the demo's report then
 // take it up unchanged. The module's hook (MathModule.cpp) is the exception:
 // it stores two pointers it names itself.
@@ -14,87 +15,108 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Culling.h"
+#include "OstrelMath/Export.h"
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Ray.h"
 #include "kernels/KernelFamilies.h"
+#include "kernels/KernelSetList.h"
 
 namespace QTR {
 namespace kernels {
 
+/// A processor's features as one mask: vCPUInfos::uFeatures in the low byte,
+/// uExtendedFeatures in the high one.
+inline std::uint16_t Features(const vCPUInfos& infos) {
+  return static_cast<std::uint16_t>(infos.uFeatures | infos.uExtendedFeatures << 8);
+}
+/// What the sets of KernelSetList.h name as their required features.
+inline constexpr std::uint16_t kAVXFeatures = kCPUFeatureAVX;
+inline constexpr std::uint16_t kAVX512Features = kCPUFeatureAVX | kCPUFeatureAVX512 << 8;
+
 namespace detail {
 // One accessor per pointer: most pointers are protected, and a derived type
 // may name them. Function is the pointer's type, Live() the pointer itself.
-#define OSTREL_BINDING_ACCESS(field, Owner, pointer, ...) \
-  struct field##Binding : Owner {                         \
-    using Function = decltype(Owner::pointer);            \
-    static Function& Live() { return Owner::pointer; }    \
+#define OSTREL_BINDING_ACCESS(X, kind, field, Owner, pointer, ...) \
+  struct field##Binding : Owner {                                  \
+    using Function = decltype(Owner::pointer);                     \
+    static Function& Live() { return Owner::pointer; }             \
   };
-OSTREL_KERNEL_FAMILIES(OSTREL_BINDING_ACCESS, OSTREL_BINDING_ACCESS)
+OSTREL_KERNEL_FAMILIES(OSTREL_BINDING_ACCESS, OSTREL_BINDING_ACCESS, ~)
 #undef OSTREL_BINDING_ACCESS
 
 // What a KernelSet holds before its kernels.
 struct KernelSetIdentity {
   const char* name;
-  std::uint8_t requiredFeatures;
+  std::uint16_t requiredFeatures;
 };
 }  // namespace detail
 
 /// The kernel behind every pointer of the table, one field per line of
 /// KernelFamilies.h, in its order.
 struct KernelSet {
-  const char* name;               ///< "default", "AVX", ...
-  std::uint8_t requiredFeatures;  ///< bits of vCPUInfos::uFeatures the kernels execute
-#define OSTREL_KERNEL_FIELD(field, ...) detail::field##Binding::Function field;
-  OSTREL_KERNEL_FAMILIES(OSTREL_KERNEL_FIELD, OSTREL_KERNEL_FIELD)
+  const char* name;                ///< "default", "AVX", ...
+  std::uint16_t requiredFeatures;  ///< what the kernels execute, as Features() gives it
+#define OSTREL_KERNEL_FIELD(X, kind, field, ...) detail::field##Binding::Function field;
+  OSTREL_KERNEL_FAMILIES(OSTREL_KERNEL_FIELD, OSTREL_KERNEL_FIELD, ~)
 #undef OSTREL_KERNEL_FIELD
 };
 
 /// How many pointers the table has: the lines of KernelFamilies.h.
 #define OSTREL_COUNT_ONE(...) +1
-inline constexpr std::size_t kPointerCount = 0 OSTREL_KERNEL_FAMILIES(OSTREL_COUNT_ONE, OSTREL_COUNT_ONE);
+inline constexpr std::size_t kPointerCount = 0 OSTREL_KERNEL_FAMILIES(OSTREL_COUNT_ONE, OSTREL_COUNT_ONE, ~);
 #undef OSTREL_COUNT_ONE
 static_assert(sizeof(KernelSet) == sizeof(detail::KernelSetIdentity) + kPointerCount * sizeof(void (*)()),
               "KernelSet holds exactly one kernel per line of KernelFamilies.h");
 
-// The column readers: each set's kernel of a line.
-#define OSTREL_DEFAULT_COLUMN(field, Owner, pointer, defaultKernel, avxKernel) &Owner::defaultKernel,
-#define OSTREL_AVX_COLUMN(field, Owner, pointer, defaultKernel, avxKernel) &Owner::avxKernel,
+// Every set's kernels of the EACH lines, declared in the set's namespace
+// with the pointer's type (for a matrix pointer, one overload per matrix
+// type); the set's units define them (units/).
+#define OSTREL_DECLARE_KIND_EACH(field, kernel) std::remove_pointer_t<detail::field##Binding::Function> kernel;
+#define OSTREL_DECLARE_KIND_FIXED(field, ...)
+#define OSTREL_DECLARE_KERNEL(X, kind, field, Owner, pointer, ...) OSTREL_DECLARE_KIND_##kind(field, __VA_ARGS__)
+#define OSTREL_DECLARE_SET(name, ...)                                     \
+  namespace name {                                                        \
+  OSTREL_KERNEL_FAMILIES(OSTREL_DECLARE_KERNEL, OSTREL_DECLARE_KERNEL, ~) \
+  }
+OSTREL_KERNEL_SETS(OSTREL_DECLARE_SET)
+#undef OSTREL_DECLARE_SET
+#undef OSTREL_DECLARE_KERNEL
+#undef OSTREL_DECLARE_KIND_FIXED
+#undef OSTREL_DECLARE_KIND_EACH
 
-/// The bindings at load: SSE2 only on x86-64; on AArch64 the same bodies
-/// compiled for NEON (over kernels/Lanes.h).
-#if defined(__x86_64__)
-inline constexpr KernelSet kDefaultSet = {"default", 0,
-                                          OSTREL_KERNEL_FAMILIES(OSTREL_DEFAULT_COLUMN, OSTREL_DEFAULT_COLUMN)};
+/// Each set of KernelSetList.h, as kernels::<name>::kSet: objects of the
+/// library (KernelTable.cpp), never copies in a user's binary, whose kernel
+/// addresses would be import thunks across a Windows DLL boundary.
+#define OSTREL_DECLARE_SET_OBJECT(name, ...)   \
+  namespace name {                             \
+  OSTREL_MATH_API extern const KernelSet kSet; \
+  }
+OSTREL_KERNEL_SETS(OSTREL_DECLARE_SET_OBJECT)
+#undef OSTREL_DECLARE_SET_OBJECT
 
-/// What EnableStreamedVersion binds on a processor with AVX: the AVX column
-/// of KernelFamilies.h (the float product, inverse transpose and normal
-/// matrix stay default there).
-inline constexpr KernelSet kAVXSet = {"AVX", kCPUFeatureAVX,
-                                      OSTREL_KERNEL_FAMILIES(OSTREL_AVX_COLUMN, OSTREL_AVX_COLUMN)};
+/// How many sets the architecture has: the lines of KernelSetList.h.
+#define OSTREL_COUNT_SET(...) +1
+inline constexpr std::size_t kSetCount = 0 OSTREL_KERNEL_SETS(OSTREL_COUNT_SET);
+#undef OSTREL_COUNT_SET
 
 /// Every set, default first, then in the order of preference: the switch
 /// binds the last one the processor runs.
-inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet, &kAVXSet};
-#elif defined(__aarch64__)
-inline constexpr KernelSet kDefaultSet = {"NEON", 0,
-                                          OSTREL_KERNEL_FAMILIES(OSTREL_DEFAULT_COLUMN, OSTREL_DEFAULT_COLUMN)};
+OSTREL_MATH_API extern const KernelSet* const kKernelSets[kSetCount];
 
-/// The NEON set alone: there is no AVX column to read, and
-/// EnableStreamedVersion has nothing to bind.
-inline constexpr const KernelSet* kKernelSets[] = {&kDefaultSet};
+/// The bindings at load (the first set): SSE2 only on x86-64, NEON on
+/// AArch64.
+inline const KernelSet& kDefaultSet = *kKernelSets[0];
+#if defined(__x86_64__) || defined(_M_X64)
+/// What EnableStreamedVersion binds on a processor with AVX.
+inline const KernelSet& kAVXSet = avx::kSet;
 #endif
-
-#undef OSTREL_DEFAULT_COLUMN
-#undef OSTREL_AVX_COLUMN
-
-static_assert(kKernelSets[0] == &kDefaultSet && kDefaultSet.requiredFeatures == 0,
-              "the first set is the load-time one, which every processor runs");
 
 /// Calls visit(ownerType, pointerName, field, pointer) for every pointer of
 /// the table, in the order of KernelFamilies.h (the order the switches store
@@ -103,9 +125,9 @@ static_assert(kKernelSets[0] == &kDefaultSet && kDefaultSet.requiredFeatures == 
 /// its kernel, pointer the live pointer itself.
 template <typename Visitor>
 void ForEachBinding(Visitor&& visit) {
-#define OSTREL_VISIT_BINDING(field, Owner, pointer, ...) \
+#define OSTREL_VISIT_BINDING(X, kind, field, Owner, pointer, ...) \
   visit(#Owner, #pointer, &KernelSet::field, detail::field##Binding::Live());
-  OSTREL_KERNEL_FAMILIES(OSTREL_VISIT_BINDING, OSTREL_VISIT_BINDING)
+  OSTREL_KERNEL_FAMILIES(OSTREL_VISIT_BINDING, OSTREL_VISIT_BINDING, ~)
 #undef OSTREL_VISIT_BINDING
 }
 
@@ -152,7 +174,7 @@ inline KernelSet CurrentBindings() {
 
 /// True when the processor described by `infos` runs every kernel of `set`.
 inline bool Runs(const KernelSet& set, const vCPUInfos& infos) {
-  return (infos.uFeatures & set.requiredFeatures) == set.requiredFeatures;
+  return (Features(infos) & set.requiredFeatures) == set.requiredFeatures;
 }
 
 /// The last set of kKernelSets that the processor described by `infos` runs

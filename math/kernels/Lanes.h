@@ -1,34 +1,63 @@
-// The 128-bit lanes every baseline kernel is written over: four floats, two
-// doubles or four 32-bit integers per value, with the operations the kernels
-// use. On x86-64 each operation is one SSE or SSE2 intrinsic (LanesSse2.h), so
-// the x86 code is what the intrinsics give; on AArch64 each is NEON with the
-// x86 semantics (neon/LanesNeon.h), so a body gives the same bits on both.
-//
-// Where the two instruction sets differ, the x86 behaviour is the contract:
-//   Min(a, b), Max(a, b)   a < b ? a : b and a > b ? a : b: the second operand
-//                          on NaN and on a tie of zeros of either sign (not
-//                          fmin/fminnm, which treat NaN and -0 otherwise)
-//   SignMask(v)            bit k = sign of lane k (there is no movemask)
-//   TruncateToInts(v)      0x80000000 for NaN and out-of-range lanes
-//   Shuffle<order>(a, b)   lanes 0, 1 from a and 2, 3 from b, as shufps
-//   Broadcast<k>(v)        lane k in every lane (pshufd on x86; on NEON a dup
-//                          by lane, which a multiply takes as its operand)
-// NaN sign and payload of a freshly made NaN are the architecture's (x86's
-// default NaN is negative, ARM's positive); where NaNs appear is the same.
-// Nothing here touches the floating-point environment.
-//
-//   const lanes::Float4 sum = lanes::Add(lanes::Load(a), lanes::Load(b));
-//   lanes::Store(out, lanes::Mul(sum, lanes::SplatFloat(0.5f)));
-//
-// Included by the AVX units too: everything has internal linkage and is
-// always inlined, so no copy with VEX encodings can stand in for a baseline
-// one.
+// The 128-bit spellings that the bodies not yet written over the lane
+// vocabulary use (Float4 for Vec<FloatLanes<4>>, SplatFloat for Set, Load(p)
+// for Load(d, p), ...), each one line over kernels/lanes/Lanes.h, whose
+// semantics they have. New code uses the vocabulary itself; this header goes
+// when the last of those bodies is ported.
 #pragma once
 
-#if defined(__x86_64__) || defined(_M_X64)
-#include "kernels/LanesSse2.h"
-#elif defined(__aarch64__)
-#include "kernels/neon/LanesNeon.h"
-#else
-#error "OstrelMath's kernels need x86-64 (SSE2) or AArch64 (NEON)"
-#endif
+#include "kernels/lanes/Lanes.h"
+
+namespace QTR {
+namespace lanes {
+namespace legacy {
+namespace {
+
+using Float4 = Vec<FloatLanes<4> >;
+using Double2 = Vec<DoubleLanes<2> >;
+using Int4 = Vec<IntLanes<4> >;
+
+OSTREL_ALWAYS_INLINE Float4 Load(const float* p) { return ::QTR::lanes::Load(FloatLanes<4>(), p); }
+OSTREL_ALWAYS_INLINE Double2 Load(const double* p) { return ::QTR::lanes::Load(DoubleLanes<2>(), p); }
+OSTREL_ALWAYS_INLINE void Store(float* p, Float4 v) { ::QTR::lanes::Store(v, p); }
+OSTREL_ALWAYS_INLINE void Store(double* p, Double2 v) { ::QTR::lanes::Store(v, p); }
+OSTREL_ALWAYS_INLINE void StoreAligned(float* p, Float4 v) { ::QTR::lanes::StoreAligned(v, p); }
+OSTREL_ALWAYS_INLINE void StoreAligned(double* p, Double2 v) { ::QTR::lanes::StoreAligned(v, p); }
+OSTREL_ALWAYS_INLINE Float4 SplatFloat(float x) { return ::QTR::lanes::Set(FloatLanes<4>(), x); }
+OSTREL_ALWAYS_INLINE Double2 SplatDouble(double x) { return ::QTR::lanes::Set(DoubleLanes<2>(), x); }
+OSTREL_ALWAYS_INLINE Int4 SplatInt(int x) { return ::QTR::lanes::Set(IntLanes<4>(), x); }
+OSTREL_ALWAYS_INLINE Float4 ZeroFloats() { return ::QTR::lanes::Zero(FloatLanes<4>()); }
+OSTREL_ALWAYS_INLINE Double2 ZeroDoubles() { return ::QTR::lanes::Zero(DoubleLanes<2>()); }
+OSTREL_ALWAYS_INLINE Int4 ZeroInts() { return ::QTR::lanes::Zero(IntLanes<4>()); }
+// Lanes high first, as _mm_set_*.
+OSTREL_ALWAYS_INLINE Float4 SetFloats(float l3, float l2, float l1, float l0) {
+  const float lanes[4] = {l0, l1, l2, l3};
+  return ::QTR::lanes::Load(FloatLanes<4>(), lanes);
+}
+OSTREL_ALWAYS_INLINE Double2 SetDoubles(double l1, double l0) {
+  const double lanes[2] = {l0, l1};
+  return ::QTR::lanes::Load(DoubleLanes<2>(), lanes);
+}
+OSTREL_ALWAYS_INLINE Int4 SetInts(int l3, int l2, int l1, int l0) {
+  const std::int32_t lanes[4] = {l0, l1, l2, l3};
+  return ::QTR::lanes::Load(IntLanes<4>(), lanes);
+}
+OSTREL_ALWAYS_INLINE Float4 AsFloats(Int4 v) { return ::QTR::lanes::BitCast(FloatLanes<4>(), v); }
+OSTREL_ALWAYS_INLINE Double2 AsDoubles(Int4 v) { return ::QTR::lanes::BitCast(DoubleLanes<2>(), v); }
+OSTREL_ALWAYS_INLINE Int4 AsInts(Float4 v) { return ::QTR::lanes::BitCast(IntLanes<4>(), v); }
+OSTREL_ALWAYS_INLINE Int4 AsInts(Double2 v) { return ::QTR::lanes::BitCast(IntLanes<4>(), v); }
+OSTREL_ALWAYS_INLINE float LowFloat(Float4 v) { return ::QTR::lanes::GetLane(v); }
+OSTREL_ALWAYS_INLINE int LowInt(Int4 v) { return ::QTR::lanes::GetLane(v); }
+OSTREL_ALWAYS_INLINE long long LowInt64(Int4 v) { return ::QTR::lanes::GetLane64(v); }
+OSTREL_ALWAYS_INLINE Float4 NarrowToFloats(Double2 v) { return ::QTR::lanes::DemoteToFloat(v); }
+/// (a0, a1, b0, b1) (movlhps) and (b2, b3, a2, a3) (movhlps).
+OSTREL_ALWAYS_INLINE Float4 MoveLowToHigh(Float4 a, Float4 b) { return ::QTR::lanes::ConcatLowPairs(a, b); }
+OSTREL_ALWAYS_INLINE Float4 MoveHighToLow(Float4 a, Float4 b) { return ::QTR::lanes::ConcatHighPairs(b, a); }
+OSTREL_ALWAYS_INLINE void Transpose(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
+  ::QTR::lanes::Transpose4x4(r0, r1, r2, r3);
+}
+
+}  // namespace
+}  // namespace legacy
+using namespace legacy;
+}  // namespace lanes
+}  // namespace QTR

@@ -1,9 +1,9 @@
 // Oriented boxes against a frustum (vFrustum::Classify of a vOrientedBox and
-// ClassifyOrientedBoxes, Culling.h), written once over a lane trait: the
-// default kernels (Width4 of FrustumBody.h: SSE2 or NEON) and the AVX kernels
-// (Width8) compile this body, and the per-object call runs a kernel with one
-// box, so every answer has the same bits. Included by an AVX unit too:
-// internal linkage and always inlined only; no standard-library call.
+// ClassifyOrientedBoxes, Culling.h), written once over the lane vocabulary
+// (CullingLanes.h): the kernel unit of every set compiles this body at the
+// set's widest float lanes, and the per-object call runs a kernel with one
+// box, so every answer has the same bits. Internal linkage and always
+// inlined only; no standard-library call.
 //
 // A box is ten floats (centre, half extents, quaternion), read as three rows
 // per box, floats 0-3, 4-7 and 6-9 (no read past the last box), and
@@ -16,8 +16,7 @@
 
 #include "OstrelMath/Culling.h"
 #include "kernels/AlwaysInline.h"
-#include "kernels/ConeBody.h"
-#include "kernels/FrustumBody.h"
+#include "kernels/CullingLanes.h"
 
 namespace QTR {
 namespace oriented {
@@ -34,9 +33,12 @@ OSTREL_ALWAYS_INLINE void Group(const float* const* group, const Plane<W>* plane
                                 unsigned& insideBits) {
   typedef typename W::V V;
   V first[4], second[4], third[4];
-  cones::Transpose<W>(W::Row(group, 0, 0), W::Row(group, 1, 0), W::Row(group, 2, 0), W::Row(group, 3, 0), first);
-  cones::Transpose<W>(W::Row(group, 0, 4), W::Row(group, 1, 4), W::Row(group, 2, 4), W::Row(group, 3, 4), second);
-  cones::Transpose<W>(W::Row(group, 0, 6), W::Row(group, 1, 6), W::Row(group, 2, 6), W::Row(group, 3, 6), third);
+  culling_lanes::Transpose<W>(W::Row(group, 0, 0), W::Row(group, 1, 0), W::Row(group, 2, 0), W::Row(group, 3, 0),
+                              first);
+  culling_lanes::Transpose<W>(W::Row(group, 0, 4), W::Row(group, 1, 4), W::Row(group, 2, 4), W::Row(group, 3, 4),
+                              second);
+  culling_lanes::Transpose<W>(W::Row(group, 0, 6), W::Row(group, 1, 6), W::Row(group, 2, 6), W::Row(group, 3, 6),
+                              third);
   const V cx = first[0], cy = first[1], cz = first[2];
   const V h0 = Ops::Abs(first[3]), h1 = Ops::Abs(second[0]), h2 = Ops::Abs(second[1]);
   const V x = third[0], y = third[1], z = third[2], w = third[3];

@@ -1,16 +1,16 @@
-// The float point batch of the baseline code: a matrix applied to an array
-// of points (with the translation) or of vectors (without it), four at a
-// time in SSE registers, each lane computing exactly the scalar sums, so the
-// bits are those of the single forms. The default TransformPoints kernel
-// (PointKernels.cpp) and the vector array forms (types/VectorTransforms.cpp)
-// compile it, and the AVX kernel its scalar tail (Row). Internal linkage and
-// always inlined (AlwaysInline.h); SSE and SSE2 only.
+// The float point batch, written once over the lane vocabulary: a matrix
+// applied to an array of points (with the translation) or of vectors
+// (without it), four points per 128-bit block, each lane computing exactly
+// the scalar sums, so the bits are those of the single forms. Every set's
+// TransformPoints (units/PointKernels.cpp) and the vector array forms
+// (types/Transforms.cpp, at four lanes) compile it. Internal linkage
+// and always inlined (AlwaysInline.h).
 #pragma once
 
 #include <cstddef>
 
 #include "kernels/AlwaysInline.h"
-#include "kernels/Lanes.h"
+#include "kernels/lanes/Lanes.h"
 
 namespace QTR {
 namespace points {
@@ -30,77 +30,101 @@ OSTREL_ALWAYS_INLINE T Row(const T* m, int r, T x, T y, T z) {
 // ((m(r,0)*x_i + m(r,1)*y_i) + m(r,2)*z_i) + m(r,3), with the matrix elements
 // laid out once per block (rows 0 1 2 0 | 1 2 0 1 | 2 0 1 2) and the point
 // coordinates spread to match (points 0 0 0 1 | 1 1 2 2 | 2 3 3 3). No
-// transposition, 13 shuffles per four points.
+// transposition, 13 shuffles per four points. A wider vector holds a group
+// of four points in each 128-bit block (the groups' first blocks in p, their
+// second in q, their third in r), so every step is the same in each block.
+template <class D>
 struct BlockMatrix {
-  lanes::Float4 column[3][3];  // [block][k]: m(row of lane, k) for k = 0, 1, 2
-  lanes::Float4 translation[3];
+  lanes::Vec<D> column[3][3];  // [block][k]: m(row of lane, k) for k = 0, 1, 2
+  lanes::Vec<D> translation[3];
 };
 
 // A column's rows in the orders of the three blocks: 0 1 2 0, 1 2 0 1, 2 0 1 2.
-OSTREL_ALWAYS_INLINE void Spread(lanes::Float4 column, lanes::Float4 (&out)[3]) {
+template <class V>
+OSTREL_ALWAYS_INLINE void Spread(V column, V (&out)[3]) {
   out[0] = lanes::Shuffle<lanes::Order(0, 2, 1, 0)>(column, column);
   out[1] = lanes::Shuffle<lanes::Order(1, 0, 2, 1)>(column, column);
   out[2] = lanes::Shuffle<lanes::Order(2, 1, 0, 2)>(column, column);
 }
 
-OSTREL_ALWAYS_INLINE BlockMatrix LayOut(const float* m, bool translate) {
-  BlockMatrix b;
-  lanes::Float4 spread[3];
+template <class D>
+OSTREL_ALWAYS_INLINE BlockMatrix<D> LayOut(D d, const float* m, bool translate) {
+  BlockMatrix<D> b;
+  lanes::Vec<D> spread[3];
   for (int c = 0; c < 3; ++c) {
-    Spread(lanes::Load(m + 4 * c), spread);
+    Spread(lanes::LoadDupBlock(d, m + 4 * c), spread);
     for (int k = 0; k < 3; ++k) b.column[k][c] = spread[k];
   }
-  Spread(translate ? lanes::Load(m + 12) : lanes::ZeroFloats(), b.translation);
+  Spread(translate ? lanes::LoadDupBlock(d, m + 12) : lanes::Zero(d), b.translation);
   return b;
 }
 
-template <bool Translate>
-OSTREL_ALWAYS_INLINE lanes::Float4 Block(const BlockMatrix& b, int k, lanes::Float4 x, lanes::Float4 y,
-                                         lanes::Float4 z) {
-  lanes::Float4 s = lanes::Add(lanes::Mul(b.column[k][0], x), lanes::Mul(b.column[k][1], y));
+template <bool Translate, class D>
+OSTREL_ALWAYS_INLINE lanes::Vec<D> Block(const BlockMatrix<D>& b, int k, lanes::Vec<D> x, lanes::Vec<D> y,
+                                         lanes::Vec<D> z) {
+  lanes::Vec<D> s = lanes::Add(lanes::Mul(b.column[k][0], x), lanes::Mul(b.column[k][1], y));
   s = lanes::Add(s, lanes::Mul(b.column[k][2], z));
   if (Translate) s = lanes::Add(s, b.translation[k]);
   return s;
 }
 
-// Left to the compiler, which keeps it one local function for the kernel
-// and the vector forms: forced into each, the main loop takes an
-// instruction more.
+// Lanes(d) points from f to g (3 * Lanes(d) floats each). All are read
+// before any is written: g may be f.
+template <bool Translate, class D>
+OSTREL_ALWAYS_INLINE void Group(D d, const BlockMatrix<D>& b, const float* f, float* g) {
+  typedef lanes::Vec<D> V;
+  const V p = lanes::LoadBlocks(d, f, 12), q = lanes::LoadBlocks(d, f + 4, 12), r = lanes::LoadBlocks(d, f + 8, 12);
+  // Block 0: points 0 0 0 1.
+  const V y01 = lanes::Shuffle<lanes::Order(0, 0, 1, 1)>(p, q);  // y0 y0 y1 y1
+  const V z01 = lanes::Shuffle<lanes::Order(1, 1, 2, 2)>(p, q);  // z0 z0 z1 z1
+  const V o0 = Block<Translate>(b, 0, lanes::Shuffle<lanes::Order(3, 0, 0, 0)>(p, p),
+                                lanes::Shuffle<lanes::Order(2, 0, 0, 0)>(y01, y01),
+                                lanes::Shuffle<lanes::Order(2, 0, 0, 0)>(z01, z01));
+  // Block 1: points 1 1 2 2.
+  const V o1 =
+      Block<Translate>(b, 1, lanes::Shuffle<lanes::Order(2, 2, 3, 3)>(p, q),
+                       lanes::Shuffle<lanes::Order(3, 3, 0, 0)>(q, q), lanes::Shuffle<lanes::Order(0, 0, 1, 1)>(q, r));
+  // Block 2: points 2 3 3 3.
+  const V x23 = lanes::Shuffle<lanes::Order(1, 1, 2, 2)>(q, r);  // x2 x2 x3 x3
+  const V y23 = lanes::Shuffle<lanes::Order(2, 2, 3, 3)>(q, r);  // y2 y2 y3 y3
+  const V o2 = Block<Translate>(b, 2, lanes::Shuffle<lanes::Order(2, 2, 2, 0)>(x23, x23),
+                                lanes::Shuffle<lanes::Order(2, 2, 2, 0)>(y23, y23),
+                                lanes::Shuffle<lanes::Order(3, 3, 3, 0)>(r, r));
+  lanes::StoreBlocks(o0, g, 12);
+  lanes::StoreBlocks(o1, g + 4, 12);
+  lanes::StoreBlocks(o2, g + 8, 12);
+}
+
+// Groups of Lanes(d) points from index i, then the rest at half the width,
+// down to four points; returns where the groups stopped.
+template <bool Translate, class D>
+OSTREL_ALWAYS_INLINE std::size_t Groups(D d, const float* m, const float* in, float* out, std::size_t i,
+                                        std::size_t n) {
+  {
+    const BlockMatrix<D> b = LayOut(d, m, Translate);  // copied first: out may overlap M
+    for (; i + D::kLanes <= n; i += D::kLanes) Group<Translate>(d, b, in + 3 * i, out + 3 * i);
+  }
+  if constexpr (D::kLanes > 4) return Groups<Translate>(lanes::FloatLanes<D::kLanes / 2>(), m, in, out, i, n);
+  return i;
+}
+
+/// n points (or vectors, without the translation) of 3 floats each, in to
+/// out, through M at the width of d; the last n % 4 in scalars.
+template <bool Translate, class D>
+OSTREL_ALWAYS_INLINE void Transform(D d, const float* m, const float* in, float* out, std::size_t n) {
+  std::size_t i = Groups<Translate>(d, m, in, out, 0, n);
+  for (; i < n; ++i) {
+    const float x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
+    out[3 * i] = Row<Translate>(m, 0, x, y, z);
+    out[3 * i + 1] = Row<Translate>(m, 1, x, y, z);
+    out[3 * i + 2] = Row<Translate>(m, 2, x, y, z);
+  }
+}
+
+// The vector array forms of types/ (baseline code) at four lanes.
 template <bool Translate, typename In, typename Out>
 inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) {
-  const BlockMatrix b = LayOut(m, Translate);  // copied first: out may overlap M
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const float* f = &in[i].x;
-    const lanes::Float4 p = lanes::Load(f), q = lanes::Load(f + 4), r = lanes::Load(f + 8);
-    // Block 0: points 0 0 0 1.
-    const lanes::Float4 y01 = lanes::Shuffle<lanes::Order(0, 0, 1, 1)>(p, q);  // y0 y0 y1 y1
-    const lanes::Float4 z01 = lanes::Shuffle<lanes::Order(1, 1, 2, 2)>(p, q);  // z0 z0 z1 z1
-    const lanes::Float4 o0 = Block<Translate>(b, 0, lanes::Shuffle<lanes::Order(3, 0, 0, 0)>(p, p),
-                                              lanes::Shuffle<lanes::Order(2, 0, 0, 0)>(y01, y01),
-                                              lanes::Shuffle<lanes::Order(2, 0, 0, 0)>(z01, z01));
-    // Block 1: points 1 1 2 2.
-    const lanes::Float4 o1 = Block<Translate>(b, 1, lanes::Shuffle<lanes::Order(2, 2, 3, 3)>(p, q),
-                                              lanes::Shuffle<lanes::Order(3, 3, 0, 0)>(q, q),
-                                              lanes::Shuffle<lanes::Order(0, 0, 1, 1)>(q, r));
-    // Block 2: points 2 3 3 3.
-    const lanes::Float4 x23 = lanes::Shuffle<lanes::Order(1, 1, 2, 2)>(q, r);  // x2 x2 x3 x3
-    const lanes::Float4 y23 = lanes::Shuffle<lanes::Order(2, 2, 3, 3)>(q, r);  // y2 y2 y3 y3
-    const lanes::Float4 o2 = Block<Translate>(b, 2, lanes::Shuffle<lanes::Order(2, 2, 2, 0)>(x23, x23),
-                                              lanes::Shuffle<lanes::Order(2, 2, 2, 0)>(y23, y23),
-                                              lanes::Shuffle<lanes::Order(3, 3, 3, 0)>(r, r));
-    // All four points were read above: out may be in.
-    float* g = &out[i].x;
-    lanes::Store(g, o0);
-    lanes::Store(g + 4, o1);
-    lanes::Store(g + 8, o2);
-  }
-  for (; i < n; ++i) {
-    const float x = in[i].x, y = in[i].y, z = in[i].z;
-    out[i].x = Row<Translate>(m, 0, x, y, z);
-    out[i].y = Row<Translate>(m, 1, x, y, z);
-    out[i].z = Row<Translate>(m, 2, x, y, z);
-  }
+  Transform<Translate>(lanes::FloatLanes<4>(), m, &in->x, &out->x, n);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Screen rectangles of boxes (ProjectBounds of a vBoxVolume, Culling.h),
-// written once over a lane trait: the default kernels (Width4 of
-// FrustumBody.h: SSE2 or NEON) and the AVX kernels (Width8) compile this
-// body, and the per-object call runs a kernel with one box, so every answer
-// has the same bits. Included by an AVX unit too: internal linkage and
-// always inlined only; no standard-library call.
+// written once over the lane vocabulary (CullingLanes.h): the kernel unit of
+// every set compiles this body at the set's widest float lanes, and the
+// per-object call runs a kernel with one box, so every answer has the same
+// bits. Internal linkage and always inlined only; no standard-library call.
 //
 // In float, every step rounded on its own. Per clip row r (x, y, z, w):
 //   C = ((m0 cx + m1 cy) + m2 cz) + m3, E_k = m_k |h_k|,
@@ -22,7 +21,7 @@
 
 #include "OstrelMath/Culling.h"
 #include "kernels/AlwaysInline.h"
-#include "kernels/FrustumBody.h"
+#include "kernels/CullingLanes.h"
 
 namespace QTR {
 namespace screen {
@@ -40,7 +39,7 @@ template <class W, class Ops>
 OSTREL_ALWAYS_INLINE void Group(const float* const* group, const Camera<W>& cam, EDepthRange range,
                                 typename W::V* result, unsigned& reachBits) {
   typedef typename W::V V;
-  const frustum::VolumeLanes<W> box = frustum::LoadBoxFields<W>(group);
+  const auto box = frustum::LoadBoxFields(typename W::D(), group);
   const V c[3] = {box.cx, box.cy, box.cz};
   const V h[3] = {Ops::Abs(box.ex), Ops::Abs(box.ey), Ops::Abs(box.ez)};
   V corner[4][8], error[4];

@@ -185,18 +185,18 @@ void MarginScale(const vFrustum& frustum, float& marginScale, float& floor) {
 // volumes: the volume in every lane, planes 0-3 and then 4, 5, 5, 5 (the
 // prepared entries are eight long for these loads of four).
 template <bool Sphere>
-EContainment Decide(const vFrustum& f, const frustum::VolumeLanes<frustum::Width4>& v) {
-  using frustum::Width4;
+EContainment Decide(const vFrustum& f, const frustum::VolumeLanes<lanes::FloatLanes<4> >& v) {
+  using D = lanes::FloatLanes<4>;
   frustum::PreparedPlanes p;
   frustum::Prepare(f, p);
-  const lanes::Float4 tb = frustum::MarginBase<Width4, Sphere>(v, lanes::SplatFloat(p.marginScale));
-  frustum::Masks<Width4> m = {Width4::Zero(), Width4::AllOnes()};
+  const lanes::Float4 tb = frustum::MarginBase<D, Sphere>(D(), v, lanes::SplatFloat(p.marginScale));
+  frustum::Masks<D> m = {lanes::Zero(D()), lanes::AllOnes(D())};
   for (int group = 0; group < 2; ++group) {
     const int k = 4 * group;
-    const frustum::PlaneLanes<Width4> planes = {lanes::Load(p.nx + k), lanes::Load(p.ny + k),     lanes::Load(p.nz + k),
-                                                lanes::Load(p.d + k),  lanes::Load(p.ax + k),     lanes::Load(p.ay + k),
-                                                lanes::Load(p.az + k), lanes::Load(p.marginD + k)};
-    frustum::AgainstPlane<Width4, Sphere, true>(v, planes, tb, m);
+    const frustum::PlaneLanes<D> planes = {lanes::Load(p.nx + k), lanes::Load(p.ny + k),     lanes::Load(p.nz + k),
+                                           lanes::Load(p.d + k),  lanes::Load(p.ax + k),     lanes::Load(p.ay + k),
+                                           lanes::Load(p.az + k), lanes::Load(p.marginD + k)};
+    frustum::AgainstPlane<D, Sphere, true>(v, planes, tb, m);
   }
   if (lanes::SignMask(m.outside) != 0) return eOutside;
   return lanes::SignMask(m.inside) == 0xF ? eInside : eIntersecting;
@@ -246,22 +246,22 @@ bool vFrustum::FromViewProjection(vFrustum& out, const vTMatrix44<double, false>
 }
 
 EContainment vFrustum::Classify(const vBoxVolume& box) const {
-  const frustum::VolumeLanes<frustum::Width4> v = {lanes::SplatFloat(box.center.x),
-                                                   lanes::SplatFloat(box.center.y),
-                                                   lanes::SplatFloat(box.center.z),
-                                                   lanes::SplatFloat(std::fabs(box.dimensions.x)),
-                                                   lanes::SplatFloat(std::fabs(box.dimensions.y)),
-                                                   lanes::SplatFloat(std::fabs(box.dimensions.z))};
+  const frustum::VolumeLanes<lanes::FloatLanes<4> > v = {lanes::SplatFloat(box.center.x),
+                                                         lanes::SplatFloat(box.center.y),
+                                                         lanes::SplatFloat(box.center.z),
+                                                         lanes::SplatFloat(std::fabs(box.dimensions.x)),
+                                                         lanes::SplatFloat(std::fabs(box.dimensions.y)),
+                                                         lanes::SplatFloat(std::fabs(box.dimensions.z))};
   return Decide<false>(*this, v);
 }
 
 EContainment vFrustum::Classify(const vTSphere<float>& sphere) const {
-  const frustum::VolumeLanes<frustum::Width4> v = {lanes::SplatFloat(sphere.center.x),
-                                                   lanes::SplatFloat(sphere.center.y),
-                                                   lanes::SplatFloat(sphere.center.z),
-                                                   lanes::SplatFloat(std::fabs(sphere.radius)),
-                                                   lanes::ZeroFloats(),
-                                                   lanes::ZeroFloats()};
+  const frustum::VolumeLanes<lanes::FloatLanes<4> > v = {lanes::SplatFloat(sphere.center.x),
+                                                         lanes::SplatFloat(sphere.center.y),
+                                                         lanes::SplatFloat(sphere.center.z),
+                                                         lanes::SplatFloat(std::fabs(sphere.radius)),
+                                                         lanes::ZeroFloats(),
+                                                         lanes::ZeroFloats()};
   return Decide<true>(*this, v);
 }
 

@@ -28,6 +28,12 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Vectors.h"
 
+namespace QTR {
+namespace kernels {
+struct KernelSet;
+}
+}  // namespace QTR
+
 namespace ostrel_golden {
 
 // ---- the digest ------------------------------------------------------------
@@ -151,11 +157,14 @@ QTR::vTPoint3<T> PointOf(const QTR::vTVec4<T, false>& t) {
 
 /// One operation of the digest file: its line is `name digest`. Where a
 /// kernel set is allowed results of its own (the documented exceptions),
-/// `ownResultsOn` names it and the set's line is `name/set`.
+/// `ownResultsOn` names it and the set's line is `name/set`; `kernelOf` then
+/// gives the kernel a set binds for the operation, so that every set that
+/// binds the same kernel (AVX512 takes AVX's fixed kernels) shares the line.
 struct DigestEntry {
   const char* name;
   void (*compute)(Digest& digest);
   const char* ownResultsOn = nullptr;
+  const void* (*kernelOf)(const QTR::kernels::KernelSet& set) = nullptr;
 };
 
 /// Every entry of every family's table.

@@ -126,8 +126,14 @@ TEST_P(GoldenDigests, EveryOperationGivesItsCommittedDigest) {
   {
     ostrel_test::ScopedKernelSet installed(set);
     for (const DigestEntry* entry : Registry()) {
-      const bool own = entry->ownResultsOn != nullptr && std::string(entry->ownResultsOn) == set.name;
-      const std::string line = own ? std::string(entry->name) + "/" + set.name : entry->name;
+      const QTR::kernels::KernelSet* owner = nullptr;
+      if (entry->ownResultsOn != nullptr)
+        for (const QTR::kernels::KernelSet* candidate : QTR::kernels::kKernelSets)
+          if (std::string(candidate->name) == entry->ownResultsOn) owner = candidate;
+      const bool own =
+          owner != nullptr &&
+          (owner == &set || (entry->kernelOf != nullptr && entry->kernelOf(set) == entry->kernelOf(*owner)));
+      const std::string line = own ? std::string(entry->name) + "/" + entry->ownResultsOn : entry->name;
       Digest digest;
       entry->compute(digest);
       const std::string got = Hex(digest.Value());

@@ -9,6 +9,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Transforms.h"
 #include "golden/GoldenDigest.h"
+#include "kernels/KernelSets.h"
 
 namespace ostrel_golden {
 namespace {
@@ -202,8 +203,10 @@ const DigestEntry kMatrixDigests[] = {
     // last bits, documented in Matrix44.h.
     {"vMatrix44f.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44f>},
     {"vMatrix44fA.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44fA>},
-    {"vMatrix44d.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44d>, "AVX"},
-    {"vMatrix44dA.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44dA>, "AVX"},
+    {"vMatrix44d.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44d>, "AVX",
+     [](const QTR::kernels::KernelSet& set) { return reinterpret_cast<const void*>(set.inverseTransposeD); }},
+    {"vMatrix44dA.ComputeInverseTransposeTransform", InverseTranspose<QTR::vMatrix44dA>, "AVX",
+     [](const QTR::kernels::KernelSet& set) { return reinterpret_cast<const void*>(set.inverseTransposeDA); }},
     OSTREL_EVERY_MATRIX_TYPE("ComputeNormalMatrix", NormalMatrix),
     OSTREL_EVERY_MATRIX_TYPE("ComputeNormalMatrices", NormalMatrices),
     OSTREL_EVERY_MATRIX_TYPE("Inverse", Inverse),

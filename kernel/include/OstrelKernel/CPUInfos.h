@@ -21,8 +21,11 @@ struct vCPUInfos {
   /// Bit 0: SSE, 1: SSE2, 2: SSE3, 3: SSSE3, 4: SSE4.1, 5: AVX (with the YMM
   /// state saved by the operating system), 6: SSE4.2, 7: AVX2.
   std::uint8_t uFeatures;
+  /// Bit 0: AVX-512F and AVX-512VL, with the ZMM and opmask state saved by
+  /// the operating system (kCPUFeatureAVX512). The other bits are 0.
+  std::uint8_t uExtendedFeatures;
   /// Reserved, always 0.
-  std::uint8_t uReserved[3];
+  std::uint8_t uReserved[2];
   /// Highest standard CPUID leaf.
   std::uint32_t uMaxLeaf;
   /// Vendor string, NUL-terminated.
@@ -39,6 +42,13 @@ enum : std::uint8_t {
   kCPUFeatureAVX = 0x20,    ///< AVX, with the YMM state saved by the operating system
   kCPUFeatureSSE42 = 0x40,  ///< SSE4.2
   kCPUFeatureAVX2 = 0x80,   ///< AVX2
+};
+
+/// Bits of vCPUInfos::uExtendedFeatures.
+enum : std::uint8_t {
+  /// AVX-512 Foundation and Vector Length extensions, with the ZMM registers
+  /// and the opmasks saved by the operating system.
+  kCPUFeatureAVX512 = 0x01,
 };
 
 /// Fills every field of `infos` from CPUID (and XGETBV for the state that the

@@ -13,6 +13,9 @@ namespace KernelTestSeam {
 /// From now on GetCPUInfos reports `firstByte` as the first byte of the
 /// record instead of what the processor has.
 OSTREL_KERNEL_API void ForceCpuFeatures(std::uint8_t firstByte);
+/// The same, with `extendedFeatures` as the record's uExtendedFeatures (the
+/// one-byte form reports 0 there).
+OSTREL_KERNEL_API void ForceCpuFeatures(std::uint8_t firstByte, std::uint8_t extendedFeatures);
 /// GetCPUInfos asks the processor again.
 OSTREL_KERNEL_API void ClearForcedCpuFeatures();
 

@@ -1,0 +1,27 @@
+// The point batch of every kernel set, behind the float types'
+// _TransformPoints: the body of kernels/PointBatchBody.h at the set's widest
+// lanes (4, 8 or 16 points per pass), then at half the width down to four,
+// the last points in scalars. Every lane computes the single transform's
+// sums in its order: the bits are those of operator* on one point.
+#include <cstddef>
+
+#include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Vectors.h"
+#include "kernels/PointBatchBody.h"
+#include "kernels/units/KernelUnit.h"
+
+namespace QTR {
+namespace kernels {
+namespace OSTREL_KERNEL_SET {
+
+void TransformPoints(const vMatrix44f& M, const vTPoint3<float>* in, vTPoint3<float>* out, std::size_t n) {
+  points::Transform<true>(lanes::WidestFloats(), M.m, &in->x, &out->x, n);
+}
+
+void TransformPoints(const vMatrix44fA& M, const vTPoint3<float>* in, vTPoint3<float>* out, std::size_t n) {
+  points::Transform<true>(lanes::WidestFloats(), M.m, &in->x, &out->x, n);
+}
+
+}  // namespace OSTREL_KERNEL_SET
+}  // namespace kernels
+}  // namespace QTR
