@@ -95,16 +95,27 @@ OSTREL_ALWAYS_INLINE void Group(D d, const BlockMatrix<D>& b, const float* f, fl
   lanes::StoreBlocks(o2, g + 8, 12);
 }
 
-// Groups of Lanes(d) points from index i, then the rest at half the width,
-// down to four points; returns where the groups stopped.
-template <bool Translate, class D>
-OSTREL_ALWAYS_INLINE std::size_t Groups(D d, const float* m, const float* in, float* out, std::size_t i,
-                                        std::size_t n) {
-  {
-    const BlockMatrix<D> b = LayOut(d, m, Translate);  // copied first: out may overlap M
-    for (; i + D::kLanes <= n; i += D::kLanes) Group<Translate>(d, b, in + 3 * i, out + 3 * i);
+// The matrix's low halves: the same layout for half the width.
+template <class D>
+OSTREL_ALWAYS_INLINE BlockMatrix<lanes::FloatLanes<D::kLanes / 2> > LowerHalf(const BlockMatrix<D>& b) {
+  BlockMatrix<lanes::FloatLanes<D::kLanes / 2> > half;
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) half.column[k][c] = lanes::LowerHalf(b.column[k][c]);
+    half.translation[k] = lanes::LowerHalf(b.translation[k]);
   }
-  if constexpr (D::kLanes > 4) return Groups<Translate>(lanes::FloatLanes<D::kLanes / 2>(), m, in, out, i, n);
+  return half;
+}
+
+// After the full groups: at most one group at each narrower width, down to
+// four points, with the low halves of the matrix; returns where they stopped.
+template <bool Translate, class D>
+OSTREL_ALWAYS_INLINE std::size_t Tail(D d, const BlockMatrix<D>& b, const float* in, float* out, std::size_t i,
+                                      std::size_t n) {
+  if (i + D::kLanes <= n) {
+    Group<Translate>(d, b, in + 3 * i, out + 3 * i);
+    i += D::kLanes;
+  }
+  if constexpr (D::kLanes > 4) return Tail<Translate>(lanes::FloatLanes<D::kLanes / 2>(), LowerHalf(b), in, out, i, n);
   return i;
 }
 
@@ -112,7 +123,10 @@ OSTREL_ALWAYS_INLINE std::size_t Groups(D d, const float* m, const float* in, fl
 /// out, through M at the width of d; the last n % 4 in scalars.
 template <bool Translate, class D>
 OSTREL_ALWAYS_INLINE void Transform(D d, const float* m, const float* in, float* out, std::size_t n) {
-  std::size_t i = Groups<Translate>(d, m, in, out, 0, n);
+  const BlockMatrix<D> b = LayOut(d, m, Translate);  // copied first: out may overlap M
+  std::size_t i = 0;
+  for (; i + D::kLanes <= n; i += D::kLanes) Group<Translate>(d, b, in + 3 * i, out + 3 * i);
+  if constexpr (D::kLanes > 4) i = Tail<Translate>(lanes::FloatLanes<D::kLanes / 2>(), LowerHalf(b), in, out, i, n);
   for (; i < n; ++i) {
     const float x = in[3 * i], y = in[3 * i + 1], z = in[3 * i + 2];
     out[3 * i] = Row<Translate>(m, 0, x, y, z);

@@ -235,25 +235,41 @@ OSTREL_ALWAYS_INLINE void TransformBox(float* to, const float* from, lanes::Floa
   TransformBoxGroup(lanes::FloatLanes<4>(), to, from, 0, col0, col1, col2, col3);
 }
 
+// After the full groups: at most one group at each narrower width, with the
+// low halves of the columns.
+template <class D>
+OSTREL_ALWAYS_INLINE void TailBoxes(D d, float* to, const float* from, std::ptrdiff_t stride, std::size_t n,
+                                    lanes::Vec<D> c0, lanes::Vec<D> c1, lanes::Vec<D> c2, lanes::Vec<D> c3) {
+  constexpr std::size_t kBoxes = D::kLanes / 4;
+  if (n >= kBoxes) {
+    TransformBoxGroup(d, to, from, stride, c0, c1, c2, c3);
+    to += stride * kBoxes, from += stride * kBoxes, n -= kBoxes;
+  }
+  if constexpr (kBoxes > 1)
+    if (n != 0)
+      TailBoxes(lanes::FloatLanes<D::kLanes / 2>(), to, from, stride, n, lanes::LowerHalf(c0), lanes::LowerHalf(c1),
+                lanes::LowerHalf(c2), lanes::LowerHalf(c3));
+}
+
 /// n boxes (`stride` floats apart) by one matrix M, Lanes(d)/4 per vector,
 /// the rest at half the width down to one box per block.
 template <class D>
 OSTREL_ALWAYS_INLINE void TransformBoxes(D d, float* to, const float* from, std::ptrdiff_t stride, std::size_t n,
                                          const float* M) {
   constexpr std::size_t kBoxes = D::kLanes / 4;
+  const lanes::Vec<D> c0 = lanes::LoadDupBlock(d, M), c1 = lanes::LoadDupBlock(d, M + 4),
+                      c2 = lanes::LoadDupBlock(d, M + 8), c3 = lanes::LoadDupBlock(d, M + 12);
   std::size_t i = 0;
-  {
-    const lanes::Vec<D> c0 = lanes::LoadDupBlock(d, M), c1 = lanes::LoadDupBlock(d, M + 4),
-                        c2 = lanes::LoadDupBlock(d, M + 8), c3 = lanes::LoadDupBlock(d, M + 12);
-    for (; i + kBoxes <= n; i += kBoxes)
-      TransformBoxGroup(d, to + stride * i, from + stride * i, stride, c0, c1, c2, c3);
-  }
+  for (; i + kBoxes <= n; i += kBoxes) TransformBoxGroup(d, to + stride * i, from + stride * i, stride, c0, c1, c2, c3);
   if constexpr (kBoxes > 1)
-    if (i < n) TransformBoxes(lanes::FloatLanes<D::kLanes / 2>(), to + stride * i, from + stride * i, stride, n - i, M);
+    if (i < n)
+      TailBoxes(lanes::FloatLanes<D::kLanes / 2>(), to + stride * i, from + stride * i, stride, n - i,
+                lanes::LowerHalf(c0), lanes::LowerHalf(c1), lanes::LowerHalf(c2), lanes::LowerHalf(c3));
 }
 
-/// n boxes, box i by the matrix at M + 16 * i.
-template <class D>
+/// n boxes, box i by the matrix at M + 16 * i; after the full groups (Tail:
+/// at most one group) the rest at half the width.
+template <class D, bool Tail = false>
 OSTREL_ALWAYS_INLINE void TransformBoxesEach(D d, float* to, const float* from, std::ptrdiff_t stride, std::size_t n,
                                              const float* M) {
   constexpr std::size_t kBoxes = D::kLanes / 4;
@@ -263,11 +279,15 @@ OSTREL_ALWAYS_INLINE void TransformBoxesEach(D d, float* to, const float* from, 
     TransformBoxGroup(d, to + stride * i, from + stride * i, stride, lanes::LoadBlocks(d, m, 16),
                       lanes::LoadBlocks(d, m + 4, 16), lanes::LoadBlocks(d, m + 8, 16),
                       lanes::LoadBlocks(d, m + 12, 16));
+    if (Tail) {
+      i += kBoxes;
+      break;
+    }
   }
   if constexpr (kBoxes > 1)
     if (i < n)
-      TransformBoxesEach(lanes::FloatLanes<D::kLanes / 2>(), to + stride * i, from + stride * i, stride, n - i,
-                         M + 16 * i);
+      TransformBoxesEach<lanes::FloatLanes<D::kLanes / 2>, true>(lanes::FloatLanes<D::kLanes / 2>(), to + stride * i,
+                                                                 from + stride * i, stride, n - i, M + 16 * i);
 }
 
 }  // namespace

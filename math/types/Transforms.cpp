@@ -1,12 +1,13 @@
 // Points, vectors and normals through matrices, one at a time and over
 // arrays. The float array forms run the point batch body
 // (kernels/PointBatchBody.h): TransformPoints through the kernel table,
-// whose default kernel is in kernels/PointKernels.cpp, TransformVectors and
+// whose kernels are in kernels/units/PointKernels.cpp, TransformVectors and
 // TransformNormals directly.
+#include "OstrelMath/Transforms.h"
+
 #include <cstddef>
 
 #include "OstrelMath/Ray.h"
-#include "OstrelMath/Transforms.h"
 #include "kernels/PointBatchBody.h"
 
 namespace QTR {

@@ -163,6 +163,10 @@ OSTREL_ALWAYS_INLINE __m256 ConcatHighPairs(__m256 a, __m256 b) {
   return _mm256_shuffle_ps(a, b, 0xEE);
 }  // Order(3, 2, 3, 2)
 
+// The low 128 bits: no instruction.
+OSTREL_ALWAYS_INLINE __m128 LowerHalf(__m256 v) { return _mm256_castps256_ps128(v); }
+OSTREL_ALWAYS_INLINE __m128d LowerHalf(__m256d v) { return _mm256_castpd256_pd128(v); }
+
 OSTREL_ALWAYS_INLINE void Barrier(__m256& v) { __asm__ volatile("" : "+x"(v)); }
 OSTREL_ALWAYS_INLINE void Barrier(__m256d& v) { __asm__ volatile("" : "+x"(v)); }
 

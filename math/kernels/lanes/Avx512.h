@@ -218,6 +218,10 @@ OSTREL_ALWAYS_INLINE __m512 ConcatHighPairs(__m512 a, __m512 b) {
   return _mm512_shuffle_ps(a, b, 0xEE);
 }  // Order(3, 2, 3, 2)
 
+// The low 256 bits: no instruction.
+OSTREL_ALWAYS_INLINE __m256 LowerHalf(__m512 v) { return _mm512_castps512_ps256(v); }
+OSTREL_ALWAYS_INLINE __m256d LowerHalf(__m512d v) { return _mm512_castpd512_pd256(v); }
+
 // "v": any register EVEX can name (zmm0-31). Opmasks need no barrier: with
 // 32 vector registers nothing spills.
 OSTREL_ALWAYS_INLINE void Barrier(__m512& v) { __asm__ volatile("" : "+v"(v)); }

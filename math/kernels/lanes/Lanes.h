@@ -59,6 +59,7 @@
 //   LoadBlocks(d, addresses)        block j from addresses[j]
 //   StoreBlocks(v, p, stride)       block j to p + j * stride
 //   LoadDupBlock(d, p)              the 16 bytes at p in every block
+//   LowerHalf(v)                    the low half of a 256- or 512-bit vector
 // And:
 //   Barrier(v)                      an empty statement that takes v in a register:
 //                                   stops the compiler's scheduler from
@@ -131,6 +132,14 @@ constexpr int Order(int l3, int l2, int l1, int l0) { return (l3 << 6) | (l2 << 
 
 namespace QTR {
 namespace lanes {
+
+// Where no backend has a half (128-bit lanes), LowerHalf names this deleted
+// template, so that a body may name it in a branch that width never takes.
+namespace absent {
+template <class V>
+void LowerHalf(V) = delete;
+}  // namespace absent
+using namespace absent;
 
 /// The vector type of a descriptor, and the type of its comparisons' answer
 /// (the vector itself at 128 and 256 bits, an opmask at 512).
