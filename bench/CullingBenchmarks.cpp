@@ -1,10 +1,11 @@
 // The culling calls against the goals and the peers' loops, one program,
-// interleaved in one process: ClassifyOrientedBoxes against ClassifyBoxes
-// (the kernel table's set after EnableStreamedVersion) and the plain
+// interleaved in one process: ClassifyOrientedBoxes of every kernel set the
+// processor runs against ClassifyBoxes of the same set and the plain
 // per-box projected-radius loop; Overlaps per call against the textbook
 // 15-axis test with its epsilon; ProjectBounds over boxes and spheres
-// against a plain corner-projection loop (not conservative: a floor, not a
-// peer of the same promise); ClassifyCones; EnclosingSphere. Peers are built
+// (boxes: every kernel set) against a plain corner-projection loop (not
+// conservative: a floor, not a peer of the same promise); ClassifyCones of
+// every set; EnclosingSphere. Peers are built
 // -O3 -DNDEBUG and -O3 -DNDEBUG -march=native.
 //
 //   taskset -c 2 build/default/bench/ostrel_culling_bench --benchmark_repetitions=5
@@ -14,16 +15,20 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "CullingPeers.h"
+#include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/Culling.h"
 #include "OstrelMath/StreamedActivation.h"
 #include "RunContext.h"
+#include "kernels/KernelSets.h"
 
 namespace {
 
 using namespace QTR;
+using kernels::KernelSet;
 
 constexpr std::size_t kCount = 65536;
 constexpr std::size_t kPairs = 4096;
@@ -98,21 +103,21 @@ void Items(benchmark::State& state, std::size_t n) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
-void ClassifyOriented(benchmark::State& state) {
+void ClassifyOriented(benchmark::State& state, const KernelSet* set) {
   const Scene& s = TheScene();
   std::vector<std::uint8_t> out(kCount);
   for (auto _ : state) {
-    ClassifyOrientedBoxes(s.frustum, s.oriented.data(), kCount, out.data());
+    set->classifyOrientedBoxes(s.frustum, s.oriented.data(), kCount, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   Items(state, kCount);
 }
 
-void ClassifyAxisAligned(benchmark::State& state) {
+void ClassifyAxisAligned(benchmark::State& state, const KernelSet* set) {
   const Scene& s = TheScene();
   std::vector<std::uint8_t> out(kCount);
   for (auto _ : state) {
-    s.frustum.ClassifyBoxes(s.boxes.data(), kCount, out.data());
+    set->classifyBoxes(s.frustum, s.boxes.data(), kCount, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   Items(state, kCount);
@@ -147,12 +152,12 @@ void OverlapsTextbook(benchmark::State& state) {
   Items(state, kPairs);
 }
 
-void ProjectBoxes(benchmark::State& state) {
+void ProjectBoxes(benchmark::State& state, const KernelSet* set) {
   const Scene& s = TheScene();
   std::vector<vScreenBounds> out(kCount);
   std::vector<std::uint8_t> eye(kCount);
   for (auto _ : state) {
-    ProjectBounds(s.boxes.data(), kCount, s.viewProjection, kViewport, eZeroToOne, out.data(), eye.data());
+    set->projectBoxes(s.boxes.data(), kCount, s.viewProjection, kViewport, eZeroToOne, out.data(), eye.data());
     benchmark::DoNotOptimize(out.data());
   }
   Items(state, kCount);
@@ -181,11 +186,11 @@ void ProjectBoxesPlain(benchmark::State& state) {
   Items(state, kCount);
 }
 
-void Cones(benchmark::State& state) {
+void Cones(benchmark::State& state, const KernelSet* set) {
   const Scene& s = TheScene();
   std::vector<std::uint8_t> out(kCount);
   for (auto _ : state) {
-    ClassifyCones(vPoint3f(0, 5, 40), s.cones.data(), kCount, out.data());
+    set->classifyCones(vPoint3f(0, 5, 40), s.cones.data(), kCount, out.data());
     benchmark::DoNotOptimize(out.data());
   }
   Items(state, kCount);
@@ -202,8 +207,17 @@ void Enclosing(benchmark::State& state) {
 }
 
 void Register() {
-  benchmark::RegisterBenchmark("ClassifyOrientedBoxes/ours", ClassifyOriented);
-  benchmark::RegisterBenchmark("ClassifyOrientedBoxes/ClassifyBoxes-ours", ClassifyAxisAligned);
+  vCPUInfos infos;
+  GetCPUInfos(infos);
+  for (const KernelSet* set : kernels::kKernelSets) {
+    if (!kernels::Runs(*set, infos)) continue;
+    const std::string name = set->name;
+    benchmark::RegisterBenchmark(("ClassifyOrientedBoxes/ours-" + name).c_str(), ClassifyOriented, set);
+    benchmark::RegisterBenchmark(("ClassifyOrientedBoxes/ClassifyBoxes-ours-" + name).c_str(), ClassifyAxisAligned,
+                                 set);
+    benchmark::RegisterBenchmark(("ProjectBounds/boxes-ours-" + name).c_str(), ProjectBoxes, set);
+    benchmark::RegisterBenchmark(("ClassifyCones/ours-" + name).c_str(), Cones, set);
+  }
   benchmark::RegisterBenchmark("ClassifyOrientedBoxes/plain-loop",
                                PlainOriented<culling_peers::PlainClassifyOrientedBoxes>);
   benchmark::RegisterBenchmark("ClassifyOrientedBoxes/plain-loop-native",
@@ -211,12 +225,10 @@ void Register() {
   benchmark::RegisterBenchmark("Overlaps/ours", OverlapsOurs);
   benchmark::RegisterBenchmark("Overlaps/textbook", OverlapsTextbook<culling_peers::TextbookOverlaps>);
   benchmark::RegisterBenchmark("Overlaps/textbook-native", OverlapsTextbook<culling_peers_native::TextbookOverlaps>);
-  benchmark::RegisterBenchmark("ProjectBounds/boxes-ours", ProjectBoxes);
   benchmark::RegisterBenchmark("ProjectBounds/spheres-ours", ProjectSpheres);
   benchmark::RegisterBenchmark("ProjectBounds/boxes-plain-loop", ProjectBoxesPlain<culling_peers::PlainProjectBoxes>);
   benchmark::RegisterBenchmark("ProjectBounds/boxes-plain-loop-native",
                                ProjectBoxesPlain<culling_peers_native::PlainProjectBoxes>);
-  benchmark::RegisterBenchmark("ClassifyCones/ours", Cones);
   benchmark::RegisterBenchmark("EnclosingSphere/ours-1024-points", Enclosing);
 }
 
