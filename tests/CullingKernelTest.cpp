@@ -1,7 +1,6 @@
-// ClassifyCones and ProjectBounds over boxes on every kernel set against
-// the plain references of their stated steps, bit for bit, over edge values (NaN, infinities, -0,
-// subnormals, squares that overflow), every count up to a few groups and
-// every alignment of the array.
+// ClassifyCones, ProjectBounds over boxes and the box of transformed points
+// on every kernel set against the plain references of their stated steps, bit for bit, over edge values (NaN,
+// infinities, -0, subnormals, squares that overflow), every count up to a few groups and every alignment of the array.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,6 +212,53 @@ TEST_P(CullingKernels, ClassifyOrientedBoxesAgreesWithTheDefaultSet) {
     kernels::kDefaultSet.classifyOrientedBoxes(frustum, boxes.data(), n, expected.data());
     ASSERT_EQ(got, expected);
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], static_cast<std::uint8_t>(frustum.Classify(boxes[i])));
+  }
+}
+
+// vBoxVolume::FromPoints with a matrix by its stated steps.
+vBoxVolume ReferenceBoxOfPoints(const vMatrix44f& M, const std::vector<vPoint3f>& points) {
+  vBoxVolume out;
+  if (points.empty()) return out;
+  for (unsigned r = 0; r < 3; ++r) {
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    bool nan = false;
+    for (const vPoint3f& p : points) {
+      const float a = M(r, 0) * p.x, b = M(r, 1) * p.y, c = M(r, 2) * p.z;
+      const float v = ((a + b) + c) + M(r, 3);
+      const float e = 0x1p-19f * (((std::fabs(a) + std::fabs(b)) + std::fabs(c)) + std::fabs(M(r, 3))) + 0x1p-100f;
+      nan = nan || v != v;
+      lo = Min(v - e, lo);
+      hi = Max(v + e, hi);
+    }
+    const float c = lo * 0.5f + hi * 0.5f;
+    const float h = std::nextafter(Max(hi - c, c - lo), std::numeric_limits<float>::infinity());
+    out.center[r] = nan ? std::numeric_limits<float>::quiet_NaN() : c;
+    out.dimensions[r] = nan ? std::numeric_limits<float>::quiet_NaN() : h;
+  }
+  return out;
+}
+
+TEST_P(CullingKernels, BoxOfPointsGivesTheStatedStepsBits) {
+  std::mt19937_64 engine(8);
+  std::uniform_real_distribution<float> u(-100, 100);
+  const float edges[] = {
+      0.0f, -0.0f, 1e-40f, 3e38f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  for (int round = 0; round < 300; ++round) {
+    vMatrix44f M = vMatrix44f::kIdentity;
+    for (unsigned r = 0; r < 3; ++r)
+      for (unsigned c = 0; c < 4; ++c) M(r, c) = engine() % 4 == 0 ? 0.0f : u(engine) * 0.05f;
+    std::vector<vPoint3f> points(engine() % 40);
+    for (vPoint3f& p : points) {
+      p = vPoint3f(u(engine), u(engine), u(engine));
+      if (round % 4 == 0 && engine() % 8 == 0) p.y = edges[engine() % 6];
+    }
+    vBoxVolume got;
+    Set().boxOfPoints(got, M, points.data(), points.size());
+    const vBoxVolume expected = ReferenceBoxOfPoints(M, points);
+    for (unsigned k = 0; k < 3; ++k) {
+      ASSERT_TRUE(SameFloat(got.center[k], expected.center[k])) << round << " axis " << k;
+      ASSERT_TRUE(SameFloat(got.dimensions[k], expected.dimensions[k])) << round << " axis " << k;
+    }
   }
 }
 

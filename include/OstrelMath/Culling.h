@@ -180,9 +180,13 @@ struct OSTREL_MATH_API vCullingKernels {
   using ProjectBoxesFunction = void (*)(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection,
                                         const vViewport& viewport, EDepthRange range, vScreenBounds* out,
                                         std::uint8_t* reachesEye);
+  /// Kernel signature of vBoxVolume::FromPoints with a matrix.
+  using BoxOfPointsFunction = void (*)(vBoxVolume& out, const vTMatrix44<float, false>& M,
+                                       const vTPoint3<float>* points, std::size_t n);
   static ClassifyConesFunction _ClassifyCones;                  ///< behind ClassifyCones
   static ProjectBoxesFunction _ProjectBoxes;                    ///< behind both ProjectBounds of boxes
   static ClassifyOrientedBoxesFunction _ClassifyOrientedBoxes;  ///< behind both oriented-box classifications
+  static BoxOfPointsFunction _BoxOfPoints;                      ///< behind vBoxVolume::FromPoints with a matrix
 };
 
 // ---- oriented boxes -----------------------------------------------------------------

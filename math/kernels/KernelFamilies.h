@@ -69,5 +69,6 @@
   CLASS(X, FIXED, closestTriangle, vRayKernels, _ClosestTriangle, _ClosestTriangleDefault, _ClosestTriangleAVX) \
   CLASS(X, EACH, classifyCones, vCullingKernels, _ClassifyCones, ClassifyCones) \
   CLASS(X, EACH, classifyOrientedBoxes, vCullingKernels, _ClassifyOrientedBoxes, ClassifyOrientedBoxes) \
-  CLASS(X, EACH, projectBoxes, vCullingKernels, _ProjectBoxes, ProjectBoxes)
+  CLASS(X, EACH, projectBoxes, vCullingKernels, _ProjectBoxes, ProjectBoxes) \
+  CLASS(X, EACH, boxOfPoints, vCullingKernels, _BoxOfPoints, BoxOfPoints)
 // clang-format on

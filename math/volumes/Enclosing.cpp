@@ -177,31 +177,7 @@ vTSphere<float> Merge(const vTSphere<float>& a, const vTSphere<float>& b) {
 
 void vBoxVolume::FromPoints(vBoxVolume& out, const vTMatrix44<float, false>& M, const vTPoint3<float>* points,
                             std::size_t n) {
-  if (n == 0) {
-    out.center = vPoint3f(0.0f, 0.0f, 0.0f);
-    out.dimensions = vPoint3f(0.0f, 0.0f, 0.0f);
-    return;
-  }
-  double rows[3][4];
-  for (unsigned r = 0; r < 3; ++r)
-    for (unsigned c = 0; c < 4; ++c) rows[r][c] = M(r, c);
-  double lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
-  bool nan[3] = {false, false, false};
-  for (std::size_t i = 0; i < n; ++i) {
-    const double p[3] = {points[i].x, points[i].y, points[i].z};
-    for (int r = 0; r < 3; ++r) {
-      const double* m = rows[r];
-      const double v = ((m[0] * p[0] + m[1] * p[1]) + m[2] * p[2]) + m[3];
-      const double error =
-          0x1p-50 * (((std::fabs(m[0] * p[0]) + std::fabs(m[1] * p[1])) + std::fabs(m[2] * p[2])) + std::fabs(m[3]));
-      if (v != v) nan[r] = true;
-      lo[r] = std::min(lo[r], v - error);
-      hi[r] = std::max(hi[r], v + error);
-    }
-  }
-  for (int k = 0; k < 3; ++k)
-    if (nan[k]) lo[k] = std::numeric_limits<double>::quiet_NaN();
-  BoxAround(out, lo, hi);
+  vCullingKernels::_BoxOfPoints(out, M, points, n);
 }
 
 }  // namespace QTR

@@ -1,6 +1,7 @@
 // The culling kernels of every kernel set, behind vCullingKernels' pointers:
 // the normal-cone test (ConeBody.h), oriented boxes against a frustum
-// (OrientedBoxBody.h) and the screen rectangles of boxes (ScreenBoundsBody.h),
+// (OrientedBoxBody.h), the screen rectangles of boxes (ScreenBoundsBody.h) and
+// the box of transformed points (PointBoxBody.h),
 // each at the set's widest float lanes (4, 8 or 16 objects per vector). The
 // per-object calls run these kernels with one object, so every set gives
 // their bits.
@@ -11,6 +12,7 @@
 #include "kernels/ConeBody.h"
 #include "kernels/CullingLanes.h"
 #include "kernels/OrientedBoxBody.h"
+#include "kernels/PointBoxBody.h"
 #include "kernels/ScreenBoundsBody.h"
 #include "kernels/units/KernelUnit.h"
 
@@ -32,6 +34,10 @@ void ClassifyOrientedBoxes(const vFrustum& frustum, const vOrientedBox* boxes, s
 void ProjectBoxes(const vBoxVolume* boxes, std::size_t n, const vMatrix44f& viewProjection, const vViewport& viewport,
                   EDepthRange range, vScreenBounds* out, std::uint8_t* reachesEye) {
   screen::ProjectBoxesBody<Widest, Widest>(boxes, n, viewProjection, viewport, range, out, reachesEye);
+}
+
+void BoxOfPoints(vBoxVolume& out, const vTMatrix44<float, false>& M, const vTPoint3<float>* points, std::size_t n) {
+  point_box::BoxOfTransformedPoints<Widest>(out, M.m, points, n);
 }
 
 }  // namespace OSTREL_KERNEL_SET
