@@ -123,9 +123,9 @@ OSTREL_MATH_API void ProjectBounds(const vTSphere<float>* spheres, std::size_t n
 /// centre and f = max(|a| width, |c| height) / (2k); for an orthographic
 /// one (x' = a x + t, y' = c y + t', w = k) 2 f R. Computed in double and
 /// rounded up after growing by kCullingMargin. Any other projection gives
-/// the diagonal of ProjectBounds' rectangle (an upper bound). +infinity when
-/// the sphere reaches the eye plane (within 2^-20 relative); NaN operands
-/// give NaN.
+/// the diagonal of ProjectBounds' rectangle of the float product
+/// projection * view (an upper bound). +infinity when the sphere reaches
+/// the eye plane (within 2^-20 relative) or an operand is NaN or infinite.
 OSTREL_MATH_API float ScreenDiameter(const vTSphere<float>& sphere, const vMatrix44f& projection,
                                      const vMatrix44f& view, const vViewport& viewport);
 
@@ -217,8 +217,8 @@ OSTREL_MATH_API bool FromPoints(vOrientedBox& out, const vPoint3f* points, std::
 /// operands give NaN half extents.
 OSTREL_MATH_API vOrientedBox Transform(const vOrientedBox& b, const vMatrix44f& M);
 /// Ray against the oriented box by slabs in the box's frame (in double):
-/// a hit when the ray meets the box grown by kCullingMargin times S (the
-/// largest magnitude among origin, centre and half extents) within
+/// a hit when the ray meets the box grown by half of kCullingMargin times S
+/// (the largest magnitude among origin, centre and half extents) within
 /// [tMin, tMax]; t is the entry parameter rounded down, or tMin when tMin is
 /// already inside. A box the exact ray meets with more than 2^-20 S to spare
 /// is a hit, one it misses by more than that a miss. NaN gives a miss.
