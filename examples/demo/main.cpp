@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CullingStage.h"
 #include "EyeRelativeReport.h"
 #include "KernelReport.h"
 #include "NormalAccuracy.h"
@@ -105,11 +106,13 @@ int main(int argc, char** argv) {
   // Picked among the batch path's world boxes, with the kernels in use.
   const PickResult pick = Pick(frustum, used.batch->worldBox, options.pickX, options.pickY, kRepetitions);
   PrintPick(pick, used.kernels);
+  const bool culled = RunCullingStage(frustum, used.batch->worldBox, used.batch->containment, kRepetitions);
 
   std::printf("\nChecks: every path and kernel set must give the same answers\n");
   bool agree = true;
   for (const PathRun& run : runs) agree = PrintPathAgreement(run) && agree;
   agree = pick.agrees && agree;
+  agree = culled && agree;
   if (avx) {
     agree = PrintKernelAgreement(defaultRun, avxRun) && agree;
     QTR::vStreamedActivation::DisableStreamedVersion();

@@ -240,6 +240,20 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// eight-point constructor does. n = 0 gives the default box; an axis on
   /// which every coordinate is NaN gets NaN as centre and half extent.
   static vBoxVolume FromPoints(const vTPoint3<float>* points, std::size_t n);
+  /// The box of M * points[i] (the affine part of M; its bottom row is
+  /// ignored), one pass, in float with every step rounded on its own: per
+  /// point and row, v = ((m0 x + m1 y) + m2 z) + m3 with its error bound
+  /// e = 2^-19 (((|m0 x| + |m1 y|) + |m2 z|) + |m3|) + 2^-100, lo and hi the
+  /// least v - e and the greatest v + e; the centre lo * 0.5 + hi * 0.5 and
+  /// the half extent max(hi - c, c - lo) raised to the next float, so every
+  /// transformed point is inside by exact arithmetic. An axis where a
+  /// transformed coordinate is NaN gets a NaN centre and half extent (never
+  /// culled), unlike FromPoints above; a NaN point coordinate makes all
+  /// three NaN, since 0 * NaN is NaN. n = 0 gives the default box. Through
+  /// the kernel table (Culling.h's vCullingKernels): every set gives these
+  /// bits. points may not overlap out.
+  static void FromPoints(vBoxVolume& out, const vTMatrix44<float, false>& M, const vTPoint3<float>* points,
+                         std::size_t n);
   /// A sphere that encloses the box (use it to cull by a sphere; the
   /// override ComputeSphere does not enclose it): the smallest sphere about
   /// the centre that holds the whole box. The radius is the distance from the centre to the farther of the exact

@@ -34,6 +34,8 @@
 
 namespace QTR {
 
+struct vOrientedBox;
+
 /// Where a volume lies against a frustum. The values are those the batch
 /// calls write, one byte per volume.
 enum EContainment {
@@ -163,6 +165,21 @@ class OSTREL_MATH_API vFrustum {
   EContainment Classify(const vBoxVolume& box) const;
   /// Where `sphere` lies (see the margin above).
   EContainment Classify(const vTSphere<float>& sphere) const;
+  /// Where an oriented box (Culling.h) lies, in float with every step
+  /// rounded on its own: the axes a_i of the box's quaternion q as
+  /// s = 2 / |q|^2, a_0 = (1 - (yy + zz), xy + wz, xz - wy), ... (each
+  /// product such as xy = (x * y) * s); per plane (n, d),
+  /// side = ((cx nx + cy ny) + cz nz) + d, reach = (h0 |n.a_0| + h1 |n.a_1|)
+  /// + h2 |n.a_2| (h read as |h|), t = 2^-16 (A P + |d|) + 2^-100 with
+  /// A = ((|cx| + |cy|) + |cz|) + ((h0 + h1) + h2) and P the largest of
+  /// |nx|, |ny|, |nz|. eOutside when side + reach < -t for some plane,
+  /// eInside when t < side - reach for all, eIntersecting otherwise, and
+  /// always when |q|^2 is not in (2^-100, 2^127) or a value is NaN. The
+  /// margin is over twice the rounding error under any rounding mode: a box
+  /// with a point inside is never eOutside, one with a point outside never
+  /// eInside (fuzzed against exact arithmetic). Runs the kernel table's
+  /// ClassifyOrientedBoxes with one box.
+  EContainment Classify(const vOrientedBox& box) const;
 
   /// out[i] = Classify(boxes[i]) for i < n, one byte each. Any n (0 does
   /// nothing), any alignment. out must not overlap the boxes (asserted in

@@ -21,6 +21,7 @@
 #include "OstrelKernel/OstrelKernel.h"
 #include "OstrelMath/BoundingVolumes.h"
 #include "OstrelMath/Constants.h"
+#include "OstrelMath/Culling.h"
 #include "OstrelMath/DepthRange.h"
 #include "OstrelMath/Export.h"
 #include "OstrelMath/EyeRelative.h"

@@ -71,5 +71,9 @@
   CLASS(X, EACH, rotatePoints, vRotationKernels, _RotatePoints, RotatePoints) \
   CLASS(X, EACH, closestBox, vRayKernels, _ClosestBox, ClosestBox) \
   CLASS(X, EACH, intersectBoxes, vRayKernels, _IntersectBoxes, IntersectBoxes) \
-  CLASS(X, EACH, closestTriangle, vRayKernels, _ClosestTriangle, ClosestTriangle)
+  CLASS(X, EACH, closestTriangle, vRayKernels, _ClosestTriangle, ClosestTriangle) \
+  CLASS(X, EACH, classifyCones, vCullingKernels, _ClassifyCones, ClassifyCones) \
+  CLASS(X, EACH, classifyOrientedBoxes, vCullingKernels, _ClassifyOrientedBoxes, ClassifyOrientedBoxes) \
+  CLASS(X, EACH, projectBoxes, vCullingKernels, _ProjectBoxes, ProjectBoxes) \
+  CLASS(X, EACH, boxOfPoints, vCullingKernels, _BoxOfPoints, BoxOfPoints)
 // clang-format on

@@ -19,6 +19,7 @@
 
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Culling.h"
 #include "OstrelMath/Export.h"
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"

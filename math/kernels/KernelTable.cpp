@@ -5,6 +5,7 @@
 
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Culling.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Ray.h"

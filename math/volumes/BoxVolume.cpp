@@ -33,8 +33,10 @@
 
 #include "Bits.h"
 #include "OstrelMath/BoundingVolumes.h"
+#include "OstrelMath/Culling.h"
 #include "kernels/Lanes.h"
 #include "kernels/ProductBodies.h"
+#include "volumes/CullingSupport.h"
 
 namespace QTR {
 
@@ -470,6 +472,24 @@ void vBoxVolume::ComputeEnclosingSpheres(const vBoxVolume* boxes, vTSphere<float
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) EnclosingSpheresFour(boxes + i, out + i);
   for (; i < n; ++i) boxes[i].vBoxVolume::ComputeEnclosingSphere(out[i]);
+}
+
+// The box of two boxes (Culling.h): here, where the box's constructors bind
+// inside the unit.
+vBoxVolume Merge(const vBoxVolume& a, const vBoxVolume& b) {
+  double lo[3], hi[3];
+  for (unsigned k = 0; k < 3; ++k) {
+    const double ca = a.center[k], cb = b.center[k];
+    const double ha = std::fabs(static_cast<double>(a.dimensions[k])),
+                 hb = std::fabs(static_cast<double>(b.dimensions[k]));
+    const bool nan = a.center[k] != a.center[k] || b.center[k] != b.center[k] || a.dimensions[k] != a.dimensions[k] ||
+                     b.dimensions[k] != b.dimensions[k];
+    lo[k] = nan ? std::numeric_limits<double>::quiet_NaN() : std::min(ca - ha, cb - hb);
+    hi[k] = std::max(ca + ha, cb + hb);
+  }
+  vPoint3f c, h;
+  culling::CentreAndExtents(lo, hi, c, h);
+  return vBoxVolume(c, h);
 }
 
 }  // namespace QTR
