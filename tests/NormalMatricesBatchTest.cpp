@@ -98,13 +98,14 @@ struct BatchCase {
   unsigned starts;  // array starts tried: 0, 1, ... element sizes past 64 bytes (unaligned types)
 };
 
-// Lengths around the AVX kernels' pairs and the tails; a long one for many
-// operands per call.
+// Lengths around every width's groups, their halves and the tails (29 =
+// 16 + 8 + 4 + 1 floats, 14 = 8 + 4 + 2 doubles at 512 bits); a long one for
+// many operands per call.
 const BatchCase kCases[] = {
-    {1, false, true, 4},    {1, true, false, 4},    {2, false, true, 4}, {3, false, true, 4},    {3, true, true, 4},
-    {4, false, false, 4},   {5, true, true, 4},     {7, false, true, 4}, {8, true, false, 2},    {17, false, true, 4},
-    {17, true, true, 4},    {64, false, false, 2},  {64, true, true, 2}, {1001, false, true, 2}, {1001, true, true, 2},
-    {4096, false, true, 1}, {4096, true, false, 1},
+    {1, false, true, 4},    {1, true, false, 4},   {2, false, true, 4},    {3, false, true, 4},    {3, true, true, 4},
+    {4, false, false, 4},   {5, true, true, 4},    {7, false, true, 4},    {8, true, false, 2},    {14, true, true, 4},
+    {17, false, true, 4},   {17, true, true, 4},   {29, false, true, 4},   {64, false, false, 2},  {64, true, true, 2},
+    {1001, false, true, 2}, {1001, true, true, 2}, {4096, false, true, 1}, {4096, true, false, 1},
 };
 
 class NormalMatricesBatch : public KernelSetTest {

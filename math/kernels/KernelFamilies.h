@@ -55,10 +55,10 @@
   MATRIX(X, EACH, productArrayDA, vMatrix44dA, _MultiplyArray, MultiplyArray) \
   MATRIX(X, EACH, transformPointsF, vMatrix44f, _TransformPoints, TransformPoints) \
   MATRIX(X, EACH, transformPointsFA, vMatrix44fA, _TransformPoints, TransformPoints) \
-  MATRIX(X, FIXED, normalMatricesF, vMatrix44f, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
-  MATRIX(X, FIXED, normalMatricesFA, vMatrix44fA, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
-  MATRIX(X, FIXED, normalMatricesD, vMatrix44d, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
-  MATRIX(X, FIXED, normalMatricesDA, vMatrix44dA, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
+  MATRIX(X, EACH, normalMatricesF, vMatrix44f, _ComputeNormalMatrices, ComputeNormalMatrices) \
+  MATRIX(X, EACH, normalMatricesFA, vMatrix44fA, _ComputeNormalMatrices, ComputeNormalMatrices) \
+  MATRIX(X, EACH, normalMatricesD, vMatrix44d, _ComputeNormalMatrices, ComputeNormalMatrices) \
+  MATRIX(X, EACH, normalMatricesDA, vMatrix44dA, _ComputeNormalMatrices, ComputeNormalMatrices) \
   MATRIX(X, EACH, hierarchyF, vMatrix44f, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyFA, vMatrix44fA, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
