@@ -26,6 +26,17 @@
 // its pointer in the owner's public header, add its EACH line(s) here. The
 // order of the lines is the order in which the switches store the pointers.
 // A new kernel set: its backend in lanes/ and its line in KernelSetList.h.
+//
+// How a family owns its pointer (one convention for new families): the
+// pointer is a protected static member of the type whose operation it
+// serves, called by that type's public member (vFrustum, vBoxVolume,
+// vTMatrix44); where the operation is a free function, of a class
+// v<Family>Kernels whose protected pointer a struct of detail:: calls as
+// its friend (vEyeRelativeKernels: a friend function would redeclare the
+// exported function and lose its dllimport on Windows). A new family exports
+// only the pointer: its kernels are the sets' (EACH), no _<Name>Default or
+// _<Name>AVX member. vRayKernels keeps its public pointers and those
+// members: they are exported names and access, which the ABI baselines hold.
 #pragma once
 
 // clang-format off
