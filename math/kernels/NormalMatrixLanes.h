@@ -98,13 +98,15 @@ OSTREL_ALWAYS_INLINE void StoreLastColumns(double* out, int n) {
 
 // True when every lane's det is normal and finite, as UsableDeterminant:
 // the magnitude in [smallest normal, largest finite], so that a NaN raises
-// nothing. Above 128 bits (the AVX and AVX-512 backends) the comparisons
-// are the quiet ordered predicates: |det| between the two bounds is that
-// decision (a subnormal or NaN det is refused, also where the control
-// register reads subnormals as zero), and det, an arithmetic result, is
-// never a signalling NaN. At 128 bits cmpltps (and NEON's fcmgt) would
-// raise the invalid flag on a quiet NaN: integer compares of the bits
-// instead. A double's range is decided by its high 32 bits alone (the
+// nothing. Above 128 bits (the AVX and AVX-512 backends): |det| between the
+// two bounds is that decision (a subnormal det is refused, also where the
+// control register reads subnormals as zero), with NaN lanes made +0 first
+// by the quiet cmpord, so that no NaN reaches an ordered compare: Clang
+// encodes the quiet predicates as the signalling ones, which raise the
+// invalid flag on a quiet NaN; the barrier keeps it from folding the select
+// into the compare. At 128 bits the bits are compared as integers, as
+// UsableDeterminant does (AVX has no 256-bit integer compare, hence the form
+// above). A double's range is decided by its high 32 bits alone (the
 // bounds' low words are all zeros and all ones), so 32-bit compares serve
 // both types there: the odd int lanes carry the answers.
 template <class D>
@@ -112,7 +114,8 @@ OSTREL_ALWAYS_INLINE bool AllUsable(D d, lanes::Vec<D> det) {
   using T = typename D::Lane;
   constexpr bool kFloat = sizeof(T) == 4;
   if constexpr (D::kBlocks > 1) {
-    const lanes::Vec<D> magnitude = lanes::Abs(det);
+    lanes::Vec<D> magnitude = lanes::IfThenElseZero(lanes::Ordered(det, det), lanes::Abs(det));
+    lanes::Barrier(magnitude);
     const T smallest = kFloat ? static_cast<T>(__FLT_MIN__) : static_cast<T>(__DBL_MIN__);
     const T largest = kFloat ? static_cast<T>(__FLT_MAX__) : static_cast<T>(__DBL_MAX__);
     const auto usable = lanes::And(lanes::LessEqual(lanes::Set(d, smallest), magnitude),
