@@ -90,8 +90,8 @@ OSTREL_KERNEL_SETS(OSTREL_DECLARE_SET)
 #undef OSTREL_DECLARE_KIND_FIXED
 #undef OSTREL_DECLARE_KIND_EACH
 
-// Kernels that every set's units define and no pointer binds: the array
-// forms of types/ (baseline code) call the load-time set's.
+// Kernels of the sets' units that no pointer binds: the array forms of
+// types/ (baseline code) call the load-time set's, which alone defines them.
 #define OSTREL_DECLARE_UNBOUND_KERNELS(name, ...)                                                                \
   namespace name {                                                                                               \
   void TransformVectors(const vMatrix44f& M, const vTVector3<float>* in, vTVector3<float>* out, std::size_t n);  \
