@@ -25,6 +25,8 @@
 
 #include "OstrelKernel/CPUInfos.h"
 #include "OstrelMath/Frustum.h"
+#include "OstrelMath/Ray.h"
+#include "OstrelMath/VectorAlgebra.h"
 #include "RunContext.h"
 #include "kernels/KernelSets.h"
 
@@ -170,11 +172,94 @@ void Time(benchmark::State& state, vFrustum::CollectVisibleArraysFunction f) {
   Loop(state, [&] { benchmark::DoNotOptimize(f(SomeVolumes().frustum, arrays, g_count, out.data())); });
 }
 
+// The hierarchy: each node's parent one of the nodes before it, a fifth of
+// them roots.
+template <typename M>
+void Time(benchmark::State& state, bool (*f)(M*, const M*, const std::int32_t*, std::size_t, const M&)) {
+  const std::vector<M> local = Matrices<M>(12);
+  std::vector<M> world(g_count);
+  std::vector<std::int32_t> parent(g_count);
+  std::mt19937 engine(13);
+  for (std::size_t i = 0; i < g_count; ++i)
+    parent[i] = i == 0 || engine() % 5 == 0 ? -1 : static_cast<std::int32_t>(engine() % i);
+  Loop(state, [&] { benchmark::DoNotOptimize(f(world.data(), local.data(), parent.data(), g_count, local[0])); });
+}
+
+// A ray from in front of the boxes' field into it, slightly off the axis.
+vRayf SomeRay() { return {vTPoint3<float>(0.5f, -0.25f, 30.0f), vTVector3<float>(0.01f, 0.02f, -1.0f)}; }
+
+void Time(benchmark::State& state, vRayKernels::ClosestBoxFunction f) {
+  Loop(state, [&] {
+    vTRayHit<float> hit{};
+    benchmark::DoNotOptimize(f(SomeRay(), SomeVolumes().boxes.data(), g_count, 0.0f, 1e30f, hit));
+    benchmark::DoNotOptimize(hit);
+  });
+}
+void Time(benchmark::State& state, vRayKernels::IntersectBoxesFunction f) {
+  std::vector<float> t(g_count);
+  Loop(state, [&] { f(SomeRay(), SomeVolumes().boxes.data(), g_count, 0.0f, 1e30f, t.data()); });
+}
+// Triangles of the box centres, three random corners each, as an indexed
+// mesh over the centres.
+void Time(benchmark::State& state, vRayKernels::ClosestTriangleFunction f) {
+  std::vector<vTPoint3<float>> vertices(g_count);
+  for (std::size_t i = 0; i < g_count; ++i) vertices[i] = SomeVolumes().boxes[i].center;
+  std::vector<std::uint32_t> indices(3 * g_count);
+  std::mt19937 engine(14);
+  for (std::uint32_t& k : indices) k = static_cast<std::uint32_t>(engine() % g_count);
+  Loop(state, [&] {
+    vTRayHit<float> hit{};
+    benchmark::DoNotOptimize(f(SomeRay(), vertices.data(), indices.data(), g_count, 0.0f, 1e30f, hit, false));
+    benchmark::DoNotOptimize(hit);
+  });
+}
+
 // A family whose signature has no operands above yet: its rows say so
 // instead of failing the build.
 template <typename Function>
 void Time(benchmark::State& state, Function) {
   state.SkipWithError("no operands for this kernel's signature yet (BuildTypeBenchmarks.cpp)");
+}
+
+// The per-call rows.
+using LookAtFunction = vMatrix44f (*)(const vTPoint3<float>&, const vTPoint3<float>&, const vTVector3<float>&);
+using PerspectiveFunction = vMatrix44f (*)(float, float, float, float, EDepthRange);
+using NormalizedFunction = vTVector3<float> (*)(const vTVector3<float>&);
+using LengthFunction = float (*)(const vTVector3<float>&);
+
+std::vector<vTVector3<float>> SomeVectors(bool randomSigns) {
+  std::mt19937 engine(15);
+  std::uniform_real_distribution<float> value(0.1f, 10), sign(-1, 1);
+  std::vector<vTVector3<float>> v(g_count);
+  for (vTVector3<float>& x : v) {
+    x = vTVector3<float>(value(engine), value(engine), value(engine));
+    if (randomSigns)
+      x = vTVector3<float>(sign(engine) < 0 ? -x.x : x.x, sign(engine) < 0 ? -x.y : x.y, sign(engine) < 0 ? -x.z : x.z);
+  }
+  return v;
+}
+
+void TimeLookAt(benchmark::State& state, LookAtFunction f) {
+  const std::vector<vTVector3<float>> v = SomeVectors(true);
+  std::vector<vMatrix44f> out(g_count);
+  Loop(state, [&] {
+    for (std::size_t i = 0; i < g_count; ++i)
+      out[i] = f(vTPoint3<float>(v[i]), vTPoint3<float>(0, 0, 0), vTVector3<float>(0, 1, 0));
+  });
+}
+void TimePerspective(benchmark::State& state, PerspectiveFunction f) {
+  std::vector<vMatrix44f> out(g_count);
+  Loop(state, [&] {
+    for (std::size_t i = 0; i < g_count; ++i)
+      out[i] = f(0.5f + static_cast<float>(i % 64) * 0.01f, 1.5f, 0.1f, 100.0f, eZeroToOne);
+  });
+}
+template <typename Function>
+void TimeVectors(benchmark::State& state, Function f, bool randomSigns) {
+  const std::vector<vTVector3<float>> v = SomeVectors(randomSigns);
+  Loop(state, [&] {
+    for (std::size_t i = 0; i < g_count; ++i) benchmark::DoNotOptimize(f(v[i]));
+  });
 }
 
 struct Build {
@@ -243,6 +328,31 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name.c_str(), [kernel](benchmark::State& state) { Time(state, kernel); });
       }
     });
+  }
+  // Per-call functions whose units must not depend on the build type either:
+  // the builders and the vector algebra, the lengths over random signs and
+  // over positive components (a branch on the sign would show there).
+  for (const Build& build : builds) {
+    const auto lookAt = InBuild(build, static_cast<LookAtFunction>(&vMatrix44f::LookAt));
+    const auto perspective = InBuild(build, static_cast<PerspectiveFunction>(&vMatrix44f::Perspective));
+    const auto normalized = InBuild(build, static_cast<NormalizedFunction>(&Normalized<float>));
+    const auto length = InBuild(build, static_cast<LengthFunction>(&Length<float>));
+    const std::string suffix = "/per-call/" + build.label;
+    if (lookAt != nullptr)
+      benchmark::RegisterBenchmark(("vMatrix44f::LookAt" + suffix).c_str(),
+                                   [lookAt](benchmark::State& state) { TimeLookAt(state, lookAt); });
+    if (perspective != nullptr)
+      benchmark::RegisterBenchmark(("vMatrix44f::Perspective" + suffix).c_str(),
+                                   [perspective](benchmark::State& state) { TimePerspective(state, perspective); });
+    if (normalized != nullptr)
+      benchmark::RegisterBenchmark(("Normalized<float>/random-signs" + suffix).c_str(),
+                                   [normalized](benchmark::State& state) { TimeVectors(state, normalized, true); });
+    if (length != nullptr) {
+      benchmark::RegisterBenchmark(("Length<float>/random-signs" + suffix).c_str(),
+                                   [length](benchmark::State& state) { TimeVectors(state, length, true); });
+      benchmark::RegisterBenchmark(("Length<float>/positive" + suffix).c_str(),
+                                   [length](benchmark::State& state) { TimeVectors(state, length, false); });
+    }
   }
   if (!ostrel_bench::Initialize(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -73,6 +73,24 @@ void LibcAcosDouble(double* out, const double* x, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = std::acos(x[i]);
 }
 
+void LibcSinFloat(float* out, const float* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::sin(x[i]);
+}
+void LibcSinDouble(double* out, const double* x, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::sin(x[i]);
+}
+
+void GlmSphereAroundBox(float* spheres, const float* centres, const float* halves, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const glm::vec3 c = Vec3(centres + 8 * i), h = Vec3(halves + 8 * i);
+    spheres[4 * i] = c.x, spheres[4 * i + 1] = c.y, spheres[4 * i + 2] = c.z, spheres[4 * i + 3] = glm::length(h);
+  }
+}
+
+void GlmAngleAxis(float* out, const float* axes, const float* angles, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) Store(out + 4 * i, glm::angleAxis(angles[i], glm::normalize(Vec3(axes + 3 * i))));
+}
+
 std::size_t GlmDecompose(const float* m, float* t, float* q, float* s, std::size_t n) {
   std::size_t accepted = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -26,12 +26,31 @@
   void LibcAsinDouble(double* out, const double* x, std::size_t n);                                             \
   void LibcAcosFloat(float* out, const float* x, std::size_t n);                                                \
   void LibcAcosDouble(double* out, const double* x, std::size_t n);                                             \
+  void LibcSinFloat(float* out, const float* x, std::size_t n);                                                 \
+  void LibcSinDouble(double* out, const double* x, std::size_t n);                                              \
+  /* The sphere around a box as glm users write it: the centre, and the length of the half diagonal. */         \
+  void GlmSphereAroundBox(float* spheres, const float* centres, const float* halves, std::size_t n);            \
+  /* glm::angleAxis of n float axes (made unit by glm::normalize) and angles. */                                \
+  void GlmAngleAxis(float* out, const float* axes, const float* angles, std::size_t n);                         \
   /* glm::decompose of n float matrices: translation, quaternion, scale out; returns the count accepted. */     \
   std::size_t GlmDecompose(const float* m, float* t, float* q, float* s, std::size_t n);
 
 namespace rotation_peers {
 OSTREL_ROTATION_PEER_DECLARATIONS
 }
+// glibc's vector functions (libmvec), as a user reaches them: the same loops
+// built with -O3 -DNDEBUG -march=native -ffast-math, which GCC vectorizes into
+// calls of _ZGV... (RotationPeersVector.cpp).
+namespace rotation_peers_vector {
+void LibmvecAtan2Float(float* out, const float* y, const float* x, std::size_t n);
+void LibmvecAtan2Double(double* out, const double* y, const double* x, std::size_t n);
+void LibmvecAsinFloat(float* out, const float* x, std::size_t n);
+void LibmvecAsinDouble(double* out, const double* x, std::size_t n);
+void LibmvecAcosFloat(float* out, const float* x, std::size_t n);
+void LibmvecAcosDouble(double* out, const double* x, std::size_t n);
+void LibmvecSinFloat(float* out, const float* x, std::size_t n);
+void LibmvecSinDouble(double* out, const double* x, std::size_t n);
+}  // namespace rotation_peers_vector
 namespace rotation_peers_native {
 OSTREL_ROTATION_PEER_DECLARATIONS
 }

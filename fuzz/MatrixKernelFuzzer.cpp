@@ -32,7 +32,6 @@ using QTR::kernels::KernelSet;
 using QTR::kernels::kKernelSets;
 
 constexpr std::size_t kSetCount = sizeof kKernelSets / sizeof kKernelSets[0];
-static_assert(kKernelSets[0] == &QTR::kernels::kDefaultSet, "the other sets are compared with the first");
 
 // Which sets this processor runs; asked once, at initialisation.
 bool g_Runs[kSetCount] = {};

@@ -4,6 +4,7 @@
 // past the end; and their bindings through the kernel table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -72,6 +73,40 @@ TEST_P(BatchKernels, ClassifySpheresGivesThePerObjectAnswers) {
         ASSERT_EQ(out[i], f.Classify(spheres[head + i])) << "head " << head << " n " << n << " sphere " << i;
       for (std::size_t i = n; i < out.size(); ++i) ASSERT_EQ(out[i], kCanary) << "written past n = " << n;
     }
+}
+
+// The batch kernels skip the margin's clamp for a group whose volumes are all
+// small enough for the frustum's margin scale, a bound that moves with the
+// size of the normals: planes scaled by powers of two from tiny to past the
+// float range (and one not finite) give the per-object answers, over groups
+// that take either path (ordinary boxes, huge ones, infinities and NaN).
+TEST_P(BatchKernels, ClassificationKeepsThePerObjectAnswersAtEveryScaleOfThePlanes) {
+  const float kScales[] = {0x1p-90f, 0x1p-30f, 1.0f, 0x1p20f, 0x1p60f, 0x1p100f, 0x1p120f, 0x1p127f};
+  const vFrustum base = Frustum();
+  for (int variant = 0; variant < 9; ++variant) {
+    vFrustum f = base;
+    for (int p = 0; p < 6; ++p) {
+      const float s = variant < 8 ? kScales[variant] : 1.0f;
+      f.planes[p].normal.x *= s, f.planes[p].normal.y *= s, f.planes[p].normal.z *= s;
+      f.planes[p].d *= s;
+    }
+    if (variant == 8) f.planes[3].normal.y = __builtin_inff();
+    std::vector<vBoxVolume> boxes = Boxes(f, 200, 40 + variant);
+    std::vector<vTSphere<float>> spheres;
+    ostrel_test::FrustumCases cases(f, 60 + variant);
+    for (int i = 0; i < 200; ++i) spheres.push_back(cases.Sphere());
+    for (int i = 0; i < 200; i += 9) {  // volumes at the edge of the clamp's bound
+      const float e = std::ldexp(1.0f, 90 + i % 40);
+      boxes[i] = vBoxVolume(QTR::vTPoint3<float>(e, -1, 2), QTR::vTPoint3<float>(1, e, 3));
+      spheres[i] = vTSphere<float>(QTR::vTPoint3<float>(-e, 1, 2), e);
+    }
+    std::vector<std::uint8_t> out(200);
+    Set().classifyBoxes(f, boxes.data(), boxes.size(), out.data());
+    for (std::size_t i = 0; i < boxes.size(); ++i) ASSERT_EQ(out[i], f.Classify(boxes[i])) << variant << " box " << i;
+    Set().classifySpheres(f, spheres.data(), spheres.size(), out.data());
+    for (std::size_t i = 0; i < spheres.size(); ++i)
+      ASSERT_EQ(out[i], f.Classify(spheres[i])) << variant << " sphere " << i;
+  }
 }
 
 TEST_P(BatchKernels, CollectVisibleListsTheBoxesNotOutsideInOrder) {

@@ -13,7 +13,9 @@
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Frustum.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Transforms.h"
+#include "OstrelMath/Trigonometry.h"
 
 #ifdef NDEBUG
 #error "OverlapCheckTest.cpp tests the checks that NDEBUG removes"
@@ -86,6 +88,22 @@ TEST(OverlapCheck, CallsCompiledInTheLibraryStopToo) {
   EXPECT_DEATH(ComputeEyeRelativeArray(reinterpret_cast<vMatrix44f*>(world.data() + 1), world.data(), 2, world[0]),
                kOverlap);
   EXPECT_DEATH(ComputeEyeRelativeArray(reinterpret_cast<vMatrix44f*>(world.data() + 3), world.data(), 3, world[3]),
+               kOverlap);
+  // The rotation and trigonometry arrays: in place passes, shifted stops.
+  std::vector<vQuatf> q(8, vQuatf::Identity());
+  std::vector<float> t(8, 0.5f);
+  vQuatf::SlerpArray(q.data(), q.data(), t.data(), q.data(), 8);
+  vQuatf::MultiplyArray(q.data(), q.data(), q.data(), 8);
+  EXPECT_DEATH(vQuatf::SlerpArray(q.data(), q.data() + 2, 0.5f, q.data() + 1, 4), kOverlap);
+  EXPECT_DEATH(vQuatf::MultiplyArray(q.data() + 1, q.data(), q.data(), 4), kOverlap);
+  EXPECT_DEATH(vQuatf::RotateArray(q.data(), vectors.data(), vectors.data() + 1, 4), kOverlap);
+  EXPECT_DEATH(vQuatf::NlerpArray(q.data(), q.data(), reinterpret_cast<const float*>(q.data() + 1), q.data(), 4),
+               kOverlap);
+  Sin(t.data(), t.data(), 8);
+  EXPECT_DEATH(Asin(t.data(), t.data() + 1, 4), kOverlap);
+  EXPECT_DEATH(SinCos(t.data(), t.data() + 4, t.data() + 5, 3), kOverlap);
+  std::vector<vBoxVolume> boxes(4, vBoxVolume(vPoint3f(0, 0, 0), vPoint3f(1, 1, 1)));
+  EXPECT_DEATH(vBoxVolume::ComputeEnclosingSpheres(boxes.data(), reinterpret_cast<vSpheref*>(&boxes[1].center), 2),
                kOverlap);
 #endif
 }

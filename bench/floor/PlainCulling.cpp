@@ -97,7 +97,10 @@ void Classify(const float* first, std::size_t stride, std::size_t n, const float
     __m256 tb = _mm256_mul_ps(p.scale, a);
     const __m256 usable = _mm256_and_ps(_mm256_cmp_ps(a, _mm256_set1_ps(0x1p126f), _CMP_LT_OQ),
                                         _mm256_cmp_ps(tb, _mm256_set1_ps(0x1p100f), _CMP_LT_OQ));
-    tb = _mm256_blendv_ps(_mm256_set1_ps(INFINITY), tb, usable);
+    // Select by masks, not blendv: GCC 12 turns a blendv with a constant
+    // operand into a branch per lane, which made this floor slower than the
+    // kernels it bounds.
+    tb = _mm256_or_ps(_mm256_and_ps(usable, tb), _mm256_andnot_ps(usable, _mm256_set1_ps(INFINITY)));
     __m256 outside = _mm256_setzero_ps(), inside = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     for (int k = 0; k < 6; ++k) {
       __m256 s = _mm256_add_ps(_mm256_mul_ps(cx, p.nx[k]), _mm256_mul_ps(cy, p.ny[k]));

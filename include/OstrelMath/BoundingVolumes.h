@@ -255,6 +255,10 @@ class OSTREL_MATH_API vBoxVolume : public vBoundingVolume {
   /// +infinity (still holding it). Culling by this sphere never drops a
   /// visible box.
   void ComputeEnclosingSphere(vTSphere<float>& sphere) const;
+  /// out[i] = the sphere boxes[i].ComputeEnclosingSphere gives, bit for
+  /// bit, for any n (0 touches nothing); out must not overlap boxes (Debug
+  /// builds of the library assert it).
+  static void ComputeEnclosingSpheres(const vBoxVolume* boxes, vTSphere<float>* out, std::size_t n);
 
   /// The eight corners: corner i takes c + h on an axis whose bit of i is set
   /// (x: 4, y: 2, z: 1) and c - h where it is clear; corner 0 is (lo, lo, lo),

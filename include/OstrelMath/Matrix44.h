@@ -409,8 +409,10 @@ class OSTREL_MATH_API alignas(detail::kMatrixAlignment<T, Aligned>) vTMatrix44 {
                               const vTMatrix44& rootWorld) {
     return _UpdateHierarchy(world, local, parent, n, rootWorld);
   }
-  /// out[i] = FromTRS(t[i], r[i], s[i]) for i < n, the same bits. The
-  /// arrays need the alignment of their types only and must not overlap out.
+  /// out[i] = FromTRS(t[i], r[i], s[i]) for i < n, the same bits on every
+  /// kernel set (the float types through the kernel table, a node per lane;
+  /// see vRotationKernels). The arrays need the alignment of their types only
+  /// and must not overlap out.
   static void ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r, const vTVector3<T>* s,
                          std::size_t n);
 
@@ -645,3 +647,49 @@ static_assert(std::is_standard_layout<vMatrix44dA>::value, "plain value");
 // The quaternion type, for the matrix's EulerAngles (Quaternion.h includes
 // this header in turn; each is read once).
 #include "OstrelMath/Quaternion.h"
+
+namespace QTR {
+
+/// The kernel table's entries behind the float rotation arrays:
+/// vTMatrix44::ComposeTRS of both float matrix types, and
+/// vTQuaternion<float>::MultiplyArray and both RotateArray forms. The
+/// pointers are switched with the others (plain stores, at start-up); every
+/// kernel set puts a kernel with the per-call bits behind each. Callers use
+/// those calls.
+class OSTREL_MATH_API vRotationKernels {
+ public:
+  /// Signature of the kernels for the unaligned float matrix.
+  using ComposeFunction = void (*)(vTMatrix44<float, false>* out, const vTVector3<float>* t,
+                                   const vTQuaternion<float>* r, const vTVector3<float>* s, std::size_t n);
+  /// Signature of the kernels for the aligned float matrix.
+  using ComposeAlignedFunction = void (*)(vTMatrix44<float, true>* out, const vTVector3<float>* t,
+                                          const vTQuaternion<float>* r, const vTVector3<float>* s, std::size_t n);
+  /// Signature of the quaternion product kernels.
+  using ProductFunction = void (*)(const vTQuaternion<float>* a, const vTQuaternion<float>* b, vTQuaternion<float>* out,
+                                   std::size_t n);
+  /// Signature of the kernels that rotate vectors.
+  using RotateVectorsFunction = void (*)(const vTQuaternion<float>* q, const vTVector3<float>* in,
+                                         vTVector3<float>* out, std::size_t n);
+  /// Signature of the kernels that rotate points.
+  using RotatePointsFunction = void (*)(const vTQuaternion<float>* q, const vTPoint3<float>* in, vTPoint3<float>* out,
+                                        std::size_t n);
+
+ protected:
+  /// The kernel behind vMatrix44f::ComposeTRS.
+  static ComposeFunction _ComposeTRS;
+  /// The kernel behind vMatrix44fA::ComposeTRS.
+  static ComposeAlignedFunction _ComposeTRSAligned;
+  /// The kernel behind vTQuaternion<float>::MultiplyArray.
+  static ProductFunction _MultiplyArray;
+  /// The kernel behind vTQuaternion<float>::RotateArray of vectors.
+  static RotateVectorsFunction _RotateVectors;
+  /// The kernel behind vTQuaternion<float>::RotateArray of points.
+  static RotatePointsFunction _RotatePoints;
+
+  template <typename, bool>
+  friend class vTMatrix44;
+  template <typename>
+  friend struct vTQuaternion;
+};
+
+}  // namespace QTR

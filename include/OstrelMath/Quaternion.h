@@ -28,6 +28,8 @@
 /// quaternion and use no division by its length.
 #pragma once
 
+#include <cstddef>
+
 #include "OstrelMath/EulerOrder.h"
 #include "OstrelMath/Export.h"
 #include "OstrelMath/Matrix44.h"
@@ -125,6 +127,30 @@ struct OSTREL_MATH_API vTQuaternion {
   /// last angle of the order is 0 and the first takes the whole turn.
   template <bool A>
   OSTREL_MATH_MEMBER_API static vTVector3<T> EulerAngles(const vTMatrix44<T, A>& M, EEulerOrder order);
+
+  // Over arrays: element i of out is exactly the per-call function of
+  // element i (the same bits, the same NaN for bad input), for any n (0
+  // touches nothing) and any alignment. out may be an input array of its own
+  // type element over element (out == a: in place) but must not overlap the
+  // inputs otherwise; Debug builds of the library assert it.
+
+  /// out[i] = Slerp(a[i], b[i], t[i]).
+  static void SlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out, std::size_t n);
+  /// out[i] = Slerp(a[i], b[i], t): one t for every pair.
+  static void SlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n);
+  /// out[i] = Nlerp(a[i], b[i], t[i]).
+  static void NlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out, std::size_t n);
+  /// out[i] = Nlerp(a[i], b[i], t): one t for every pair.
+  static void NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n);
+  /// out[i] = a[i] * b[i]; out may be a or b. float: through the kernel
+  /// table (vRotationKernels), the same bits on every set.
+  static void MultiplyArray(const vTQuaternion* a, const vTQuaternion* b, vTQuaternion* out, std::size_t n);
+  /// out[i] = Rotate(q[i], in[i]); out may be in, element over element.
+  static void RotateArray(const vTQuaternion* q, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n);
+  /// out[i] = Rotate(q[i], in[i]) for points; out may be in, element over element.
+  static void RotateArray(const vTQuaternion* q, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n);
+  /// out[i] = ToMatrix(q[i]); out must not overlap q.
+  static void ToMatrixArray(const vTQuaternion* q, vTMatrix44<T, false>* out, std::size_t n);
 };
 
 using vQuatf = vTQuaternion<float>;   ///< float quaternion.

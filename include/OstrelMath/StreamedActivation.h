@@ -25,7 +25,8 @@
 ///   ComputeNormalMatrix;
 /// - all four matrix types: MultiplyArray, ComputeNormalMatrices and
 ///   UpdateHierarchy;
-/// - vMatrix44f and vMatrix44fA: TransformPoints;
+/// - vMatrix44f and vMatrix44fA: TransformPoints and ComposeTRS;
+/// - vTQuaternion<float>: MultiplyArray and both RotateArray forms;
 /// - vFrustum: ClassifyBoxes, ClassifySpheres and CollectVisible, over box
 ///   objects and over vBoxArrays;
 /// - vBoxVolume: both forms of TransformArray;

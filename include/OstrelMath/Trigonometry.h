@@ -11,6 +11,8 @@
 /// \endcode
 #pragma once
 
+#include <cstddef>
+
 #include "OstrelMath/Export.h"
 
 namespace QTR {
@@ -101,5 +103,41 @@ OSTREL_MATH_API float Acos(float x);
 OSTREL_MATH_API float Atan(float x);
 /// The angle of the point (x, y) in [-pi, pi], within 1 ulp.
 OSTREL_MATH_API float Atan2(float y, float x);
+
+// Over arrays, for float and double: element i of every output is exactly
+// the per-call function of element i of the inputs (the same bits, the same
+// NaN for bad input), for any n (0 touches nothing) and any alignment. An
+// output may be an input element over element (out == x: in place) but must
+// not overlap it otherwise, and the two outputs of SinCos must not overlap
+// each other; Debug builds of the library assert both rules.
+
+/// out[i] = Sin(x[i]).
+OSTREL_MATH_API void Sin(const double* x, double* out, std::size_t n);
+/// out[i] = Cos(x[i]).
+OSTREL_MATH_API void Cos(const double* x, double* out, std::size_t n);
+/// SinCos(x[i], sine[i], cosine[i]).
+OSTREL_MATH_API void SinCos(const double* x, double* sine, double* cosine, std::size_t n);
+/// out[i] = Asin(x[i]).
+OSTREL_MATH_API void Asin(const double* x, double* out, std::size_t n);
+/// out[i] = Acos(x[i]).
+OSTREL_MATH_API void Acos(const double* x, double* out, std::size_t n);
+/// out[i] = Atan(x[i]).
+OSTREL_MATH_API void Atan(const double* x, double* out, std::size_t n);
+/// out[i] = Atan2(y[i], x[i]).
+OSTREL_MATH_API void Atan2(const double* y, const double* x, double* out, std::size_t n);
+/// out[i] = Sin(x[i]).
+OSTREL_MATH_API void Sin(const float* x, float* out, std::size_t n);
+/// out[i] = Cos(x[i]).
+OSTREL_MATH_API void Cos(const float* x, float* out, std::size_t n);
+/// SinCos(x[i], sine[i], cosine[i]).
+OSTREL_MATH_API void SinCos(const float* x, float* sine, float* cosine, std::size_t n);
+/// out[i] = Asin(x[i]).
+OSTREL_MATH_API void Asin(const float* x, float* out, std::size_t n);
+/// out[i] = Acos(x[i]).
+OSTREL_MATH_API void Acos(const float* x, float* out, std::size_t n);
+/// out[i] = Atan(x[i]).
+OSTREL_MATH_API void Atan(const float* x, float* out, std::size_t n);
+/// out[i] = Atan2(y[i], x[i]).
+OSTREL_MATH_API void Atan2(const float* y, const float* x, float* out, std::size_t n);
 
 }  // namespace QTR

@@ -138,16 +138,22 @@ OSTREL_ALWAYS_INLINE VolumeLanes<D> LoadSpheres(D d, const float* const* s) {
   return v;
 }
 
-// The margin's part that grows with the volume: marginScale times
-// (((|cx| + |cy|) + |cz|) + ex) [+ ey + ez], infinite where the volume's
-// size (2^126) or the term itself (2^100) is past what the steps can take
-// without overflow (under directed rounding an overflow would stop at the
-// largest float instead of infinity).
+// The sum the margin grows with: ((|cx| + |cy|) + |cz|) + ex [+ ey + ez],
+// at least +0 (or NaN).
 template <class D, bool Sphere>
-OSTREL_ALWAYS_INLINE lanes::Vec<D> MarginBase(D d, const VolumeLanes<D>& v, lanes::Vec<D> marginScale) {
-  typedef lanes::Vec<D> V;
-  V a = lanes::Add(lanes::Add(lanes::Add(lanes::Abs(v.cx), lanes::Abs(v.cy)), lanes::Abs(v.cz)), v.ex);
+OSTREL_ALWAYS_INLINE lanes::Vec<D> MarginSum(const VolumeLanes<D>& v) {
+  lanes::Vec<D> a = lanes::Add(lanes::Add(lanes::Add(lanes::Abs(v.cx), lanes::Abs(v.cy)), lanes::Abs(v.cz)), v.ex);
   if (!Sphere) a = lanes::Add(lanes::Add(a, v.ey), v.ez);
+  return a;
+}
+
+// The margin's part that grows with the volume: marginScale times the sum a,
+// infinite where the volume's size (2^126) or the term itself (2^100) is
+// past what the steps can take without overflow (under directed rounding an
+// overflow would stop at the largest float instead of infinity).
+template <class D>
+OSTREL_ALWAYS_INLINE lanes::Vec<D> ClampedMargin(D d, lanes::Vec<D> a, lanes::Vec<D> marginScale) {
+  typedef lanes::Vec<D> V;
   const V tb = lanes::Mul(marginScale, a);
   const lanes::Mask<D> usable =
       lanes::And(lanes::Less(a, lanes::Set(d, 0x1p126f)), lanes::Less(tb, lanes::Set(d, 0x1p100f)));
@@ -155,6 +161,21 @@ OSTREL_ALWAYS_INLINE lanes::Vec<D> MarginBase(D d, const VolumeLanes<D>& v, lane
   // max(tb, inf) is inf, NaN included. A select the compiler cannot turn
   // into per-lane branches.
   return lanes::Max(tb, lanes::IfThenZeroElse(usable, lanes::Set(d, __builtin_inff())));
+}
+
+template <class D, bool Sphere>
+OSTREL_ALWAYS_INLINE lanes::Vec<D> MarginBase(D d, const VolumeLanes<D>& v, lanes::Vec<D> marginScale) {
+  return ClampedMargin(d, MarginSum<D, Sphere>(v), marginScale);
+}
+
+// The bound below which the sum a needs no clamp: a < UnclampedBelow(s) if
+// and only if a < 2^126 and s * a < 2^100, for s = marginScale (a power of
+// two in [2^-120, 2^107], or inf) and every a >= +0 or NaN. s * a is exact
+// unless it underflows (then far below 2^100) or overflows (then far
+// above), in every rounding mode; so is 2^100 / s, a power of two <= 2^125
+// for s >= 2^-25, and 0 for inf (no a is below it). Scalar, once per call.
+OSTREL_ALWAYS_INLINE float UnclampedBelow(float marginScale) {
+  return marginScale < 0x1p-25f ? 0x1p126f : 0x1p100f / marginScale;
 }
 
 // The volumes' masks so far: outside of some plane, inside of every one.
@@ -192,6 +213,7 @@ template <class D>
 struct BroadcastPlanes {
   PlaneLanes<D> plane[6];
   lanes::Vec<D> marginScale;
+  lanes::Vec<D> unclampedBelow;  ///< UnclampedBelow(marginScale)
 };
 
 template <class D>
@@ -207,12 +229,13 @@ OSTREL_ALWAYS_INLINE void Broadcast(D d, const PreparedPlanes& p, BroadcastPlane
     b.plane[i].marginD = lanes::Set(d, p.marginD[i]);
   }
   b.marginScale = lanes::Set(d, p.marginScale);
+  b.unclampedBelow = lanes::Set(d, UnclampedBelow(p.marginScale));
 }
 
-// A group of volumes (one per lane) against the six planes, unrolled.
+// A group of volumes (one per lane) against the six planes, unrolled, with
+// the margin term tb.
 template <class D, bool Sphere, bool WantInside>
-OSTREL_ALWAYS_INLINE Masks<D> ClassifyGroup(D d, const BroadcastPlanes<D>& b, const VolumeLanes<D>& v) {
-  const lanes::Vec<D> tb = MarginBase<D, Sphere>(d, v, b.marginScale);
+OSTREL_ALWAYS_INLINE Masks<D> AgainstPlanes(const BroadcastPlanes<D>& b, const VolumeLanes<D>& v, lanes::Vec<D> tb) {
   Masks<D> m;
   AgainstPlane<D, Sphere, WantInside, true>(v, b.plane[0], tb, m);
   AgainstPlane<D, Sphere, WantInside>(v, b.plane[1], tb, m);
@@ -221,6 +244,21 @@ OSTREL_ALWAYS_INLINE Masks<D> ClassifyGroup(D d, const BroadcastPlanes<D>& b, co
   AgainstPlane<D, Sphere, WantInside>(v, b.plane[4], tb, m);
   AgainstPlane<D, Sphere, WantInside>(v, b.plane[5], tb, m);
   return m;
+}
+
+// A group against the six planes. Where every lane's sum is below the
+// clamp's bound, the clamp would give tb itself (max(tb, +0) with tb >= +0):
+// the planes take s * a straight away, and the clamp leaves the path that
+// all six planes wait on. A group with a huge, infinite or NaN volume (or a
+// frustum whose normals are not finite) takes the clamped path, with the
+// same steps as the per-object calls.
+template <class D, bool Sphere, bool WantInside>
+OSTREL_ALWAYS_INLINE Masks<D> ClassifyGroup(D d, const BroadcastPlanes<D>& b, const VolumeLanes<D>& v) {
+  const lanes::Vec<D> a = MarginSum<D, Sphere>(v);
+  constexpr unsigned kAll = (1u << D::kLanes) - 1u;
+  if (__builtin_expect(lanes::MaskBits(lanes::Less(a, b.unclampedBelow)) == kAll, 1))
+    return AgainstPlanes<D, Sphere, WantInside>(b, v, lanes::Mul(b.marginScale, a));
+  return AgainstPlanes<D, Sphere, WantInside>(b, v, ClampedMargin(d, a, b.marginScale));
 }
 
 // Containment values as floats: 2 inside, 0 outside, 1 otherwise.

@@ -30,10 +30,11 @@
 // How a family owns its pointer (one convention for new families): the
 // pointer is a protected static member of the type whose operation it
 // serves, called by that type's public member (vFrustum, vBoxVolume,
-// vTMatrix44); where the operation is a free function, of a class
-// v<Family>Kernels whose protected pointer a struct of detail:: calls as
-// its friend (vEyeRelativeKernels: a friend function would redeclare the
-// exported function and lose its dllimport on Windows). A new family exports
+// vTMatrix44); where the operation is a free function or spans types, of a
+// class v<Family>Kernels whose protected pointers its callers reach as
+// friends: the types whose members call them (vRotationKernels) or a
+// struct of detail:: (vEyeRelativeKernels: a friend function would
+// redeclare the exported function and lose its dllimport on Windows). A new family exports
 // only the pointer: its kernels are the sets' (EACH), no _<Name>Default or
 // _<Name>AVX member. vRayKernels keeps its public pointers and those
 // members: they are exported names and access, which the ABI baselines hold.
@@ -75,6 +76,11 @@
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyDA, vMatrix44dA, _UpdateHierarchy, UpdateHierarchy) \
   CLASS(X, EACH, eyeRelativeArray, vEyeRelativeKernels, _ComputeEyeRelativeArray, ComputeEyeRelativeArray) \
+  CLASS(X, EACH, composeTRSF, vRotationKernels, _ComposeTRS, ComposeTRS) \
+  CLASS(X, EACH, composeTRSFA, vRotationKernels, _ComposeTRSAligned, ComposeTRS) \
+  CLASS(X, EACH, quaternionProducts, vRotationKernels, _MultiplyArray, MultiplyQuaternions) \
+  CLASS(X, EACH, rotateVectors, vRotationKernels, _RotateVectors, RotateVectors) \
+  CLASS(X, EACH, rotatePoints, vRotationKernels, _RotatePoints, RotatePoints) \
   CLASS(X, EACH, closestBox, vRayKernels, _ClosestBox, ClosestBox) \
   CLASS(X, EACH, intersectBoxes, vRayKernels, _IntersectBoxes, IntersectBoxes) \
   CLASS(X, EACH, closestTriangle, vRayKernels, _ClosestTriangle, ClosestTriangle)

@@ -49,6 +49,10 @@ OSTREL_ALWAYS_INLINE float LowFloat(Float4 v) { return ::QTR::lanes::GetLane(v);
 OSTREL_ALWAYS_INLINE int LowInt(Int4 v) { return ::QTR::lanes::GetLane(v); }
 OSTREL_ALWAYS_INLINE long long LowInt64(Int4 v) { return ::QTR::lanes::GetLane64(v); }
 OSTREL_ALWAYS_INLINE Float4 NarrowToFloats(Double2 v) { return ::QTR::lanes::DemoteToFloat(v); }
+OSTREL_ALWAYS_INLINE Double2 WidenLowToDoubles(Float4 v) { return ::QTR::lanes::PromoteLowToDouble(v); }
+/// a where mask (all-ones lanes), b elsewhere.
+OSTREL_ALWAYS_INLINE Float4 Select(Float4 mask, Float4 a, Float4 b) { return ::QTR::lanes::IfThenElse(mask, a, b); }
+OSTREL_ALWAYS_INLINE Double2 Select(Double2 mask, Double2 a, Double2 b) { return ::QTR::lanes::IfThenElse(mask, a, b); }
 /// (a0, a1, b0, b1) (movlhps) and (b2, b3, a2, a3) (movhlps).
 OSTREL_ALWAYS_INLINE Float4 MoveLowToHigh(Float4 a, Float4 b) { return ::QTR::lanes::ConcatLowPairs(a, b); }
 OSTREL_ALWAYS_INLINE Float4 MoveHighToLow(Float4 a, Float4 b) { return ::QTR::lanes::ConcatHighPairs(b, a); }

@@ -170,7 +170,7 @@ OSTREL_ALWAYS_INLINE void Transform(D d, const float* m, const float* in, float*
 // The vector array forms of types/ (baseline code) at four lanes.
 template <bool Translate, typename In, typename Out>
 inline void ThroughFloat(const float* m, const In* in, Out* out, std::size_t n) {
-  Transform<Translate>(lanes::FloatLanes<4>(), m, &in->x, &out->x, n);
+  if (n != 0) Transform<Translate>(lanes::FloatLanes<4>(), m, &in->x, &out->x, n);  // in, out may be null at n = 0
 }
 
 }  // namespace

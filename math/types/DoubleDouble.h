@@ -7,28 +7,34 @@ namespace QTR {
 namespace doubledouble {
 namespace {
 
-// A value carried as hi + lo with |lo| <= ulp(hi) / 2.
-struct DoubleDouble {
-  double hi, lo;
+// A value carried as hi + lo with |lo| <= ulp(hi) / 2; V is double, or a
+// lane type of doubles with +, - and * (the array forms), each lane the
+// same steps.
+template <typename V>
+struct PairOf {
+  V hi, lo;
 };
+using DoubleDouble = PairOf<double>;
 
 // s + e = a + b exactly, whatever the magnitudes (Knuth's two-sum).
-inline DoubleDouble TwoSum(double a, double b) {
-  const double s = a + b;
-  const double bb = s - a;
-  const double e = (a - (s - bb)) + (b - bb);
+template <typename V>
+inline PairOf<V> TwoSum(V a, V b) {
+  const V s = a + b;
+  const V bb = s - a;
+  const V e = (a - (s - bb)) + (b - bb);
   return {s, e};
 }
 
 // p + e = a * b exactly for |a|, |b| < 2^996 without underflow (Dekker, with
 // Veltkamp's split into 26 + 27 bits).
-inline DoubleDouble TwoProduct(double a, double b) {
-  const double kSplit = 134217729.0;  // 2^27 + 1
-  const double ca = kSplit * a, cb = kSplit * b;
-  const double ahi = ca - (ca - a), alo = a - ahi;
-  const double bhi = cb - (cb - b), blo = b - bhi;
-  const double p = a * b;
-  const double e = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
+template <typename V>
+inline PairOf<V> TwoProduct(V a, V b) {
+  const V kSplit = 134217729.0;  // 2^27 + 1
+  const V ca = kSplit * a, cb = kSplit * b;
+  const V ahi = ca - (ca - a), alo = a - ahi;
+  const V bhi = cb - (cb - b), blo = b - bhi;
+  const V p = a * b;
+  const V e = ((ahi * bhi - p) + ahi * blo + alo * bhi) + alo * blo;
   return {p, e};
 }
 

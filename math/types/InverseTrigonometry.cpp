@@ -12,11 +12,16 @@
 // doubles, so the one rounding that matters is the last. The float functions
 // do the same in plain double and round once to float.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "OstrelMath/detail/Layout.h"
+#include "kernels/Lanes.h"
 #include "types/DoubleDouble.h"
+#include "types/DoubleLanes.h"
 #include "types/InverseTrigonometryInternal.h"
 
 namespace QTR {
@@ -25,6 +30,7 @@ namespace {
 using bits::Bits;
 using bits::DoubleFromBits;
 using doubledouble::DoubleDouble;
+using doubledouble::PairOf;
 using doubledouble::TwoProduct;
 using doubledouble::TwoSum;
 
@@ -77,8 +83,9 @@ inline DoubleDouble AtanOfRatio(DoubleDouble n, DoubleDouble d) {
 }
 
 // base + sign * angle rounded once, sign +1 or -1.
-inline double Combine(DoubleDouble base, double sign, DoubleDouble angle) {
-  const DoubleDouble s = TwoSum(base.hi, sign * angle.hi);
+template <typename V>
+inline V Combine(DoubleDouble base, double sign, PairOf<V> angle) {
+  const PairOf<V> s = TwoSum(V(base.hi), sign * angle.hi);
   return s.hi + (s.lo + (base.lo + sign * angle.lo));
 }
 
@@ -104,7 +111,7 @@ inline double AngleOf(DoubleDouble n, DoubleDouble d, bool negativeD) {
   if (n.hi < d.hi * 0x1p-62) {
     // atan(u) = u (1 - u^2/3 + ...) rounds to u; the rounding of n / d is
     // the only error that shows.
-    return Combine(base, sign, {n.hi / d.hi, 0.0});
+    return Combine(base, sign, DoubleDouble{n.hi / d.hi, 0.0});
   }
   return Combine(base, sign, AtanOfRatio(n, d));
 }
@@ -138,24 +145,83 @@ constexpr double kAsinTail[13] = {
     0x1.1c49fbd219d64p-6, 0x1.ca1e69ee86830p-7,  0x1.758f3d1075088p-7, 0x1.6104a010d2bacp-7, 0x1.e95360548347bp-9,
     0x1.6292a56b83729p-6, -0x1.5681ab88209b2p-6, 0x1.0acf32b2ec9d2p-5};
 
-inline double AsinTail(double w) {
-  double p = kAsinTail[12];
+template <typename V>
+inline V AsinTail(V w) {
+  V p = kAsinTail[12];
   for (int k = 11; k >= 0; --k) p = p * w + kAsinTail[k];
   return w * p;
 }
 
+// The branches of Asin and Acos, each written once for double (the per-call
+// functions, which branch between them) and for lanes of doubles (the array
+// forms, which compute both and blend). V as DoubleDouble.h's.
+inline double SquareRoot(double x) { return std::sqrt(x); }
+// n / d where d > 0, else 0 (d is 0 or positive).
+inline double RatioWherePositive(double n, double d) { return d > 0.0 ? n / d : 0.0; }
+
 // For 1/2 < |x| <= 1: asin|x| = pi/2 - 2 asin(r), r = sqrt(z), z = (1 - |x|)/2
-// exactly; r is carried as hi + lo, and asin(r) = r + r * tail(z). Returns
-// 2 asin(r) as hi + lo.
-inline DoubleDouble TwiceAsinOfHalfComplement(double ax) {
-  const double z = (1.0 - ax) * 0.5;  // exact for 1/2 <= ax <= 1
-  const double r = std::sqrt(z);
-  double rLo = 0.0;
-  if (r > 0.0) {
-    const DoubleDouble square = TwoProduct(r, r);
-    rLo = ((z - square.hi) - square.lo) / (2.0 * r);
-  }
-  return {2.0 * r, 2.0 * (rLo + r * AsinTail(z))};
+// exactly, and asin(r) = r + r * tail(z). Near zero, asin x = x + x *
+// tail(x^2). Each branch below takes its tail as an argument: the array
+// forms evaluate the one polynomial once per element, on the argument of
+// the branch the element takes.
+template <typename V>
+struct Complement {
+  V z, r;
+};
+template <typename V>
+inline Complement<V> ComplementOf(V ax) {
+  const V z = (1.0 - ax) * 0.5;  // exact for 1/2 <= ax <= 1
+  return {z, SquareRoot(z)};
+}
+
+// 2 asin(r) as hi + lo, r carried as hi + lo; tail = AsinTail(c.z).
+template <typename V>
+inline PairOf<V> TwiceAsinOfHalfComplement(Complement<V> c, V tail) {
+  const PairOf<V> square = TwoProduct(c.r, c.r);
+  const V rLo = RatioWherePositive((c.z - square.hi) - square.lo, 2.0 * c.r);
+  return {2.0 * c.r, 2.0 * (rLo + c.r * tail)};
+}
+
+// Asin for |x| <= 1/2, double or the float functions' double; tail =
+// AsinTail(x * x).
+template <typename V>
+inline V AsinNearZero(V x, V tail) {
+  return x + x * tail;
+}
+// Asin(double) for 1/2 < |x| <= 1.
+template <typename V>
+inline V AsinNearOne(V x, Complement<V> c, V tail) {
+  return WithSignOf(Combine(kPiOn2, -1.0, TwiceAsinOfHalfComplement(c, tail)), x);
+}
+// Acos(double) for |x| <= 1/2.
+template <typename V>
+inline V AcosNearZero(V x, V tail) {
+  return Combine(kPiOn2, -1.0, PairOf<V>{x, x * tail});  // pi/2 - asin x
+}
+// Acos(double) for 1/2 < |x| <= 1 from twice = TwiceAsinOfHalfComplement:
+// x > 0, then x < 0.
+template <typename V>
+inline V AcosNearPlusOne(PairOf<V> twice) {
+  return twice.hi + twice.lo;
+}
+template <typename V>
+inline V AcosNearMinusOne(PairOf<V> twice) {
+  return Combine(kPi, -1.0, twice);
+}
+
+// The float functions for 1/2 < |x| <= 1 in plain double: twice asin(r)
+// of the complement, then Asin and Acos (x > 0, x < 0) from it.
+template <typename V>
+inline V TwiceAsinOfHalfComplementFloat(Complement<V> c, V tail) {
+  return 2.0 * (c.r + c.r * tail);
+}
+template <typename V>
+inline V AsinNearOneFloat(V dx, Complement<V> c, V tail) {
+  return WithSignOf(kPiOn2.hi - TwiceAsinOfHalfComplementFloat(c, tail), dx);
+}
+template <typename V>
+inline V AcosNearZeroFloat(V dx, V tail) {
+  return kPiOn2.hi - AsinNearZero(dx, tail);
 }
 
 }  // namespace
@@ -194,16 +260,18 @@ double Atan(double x) { return detail::Atan2Of(x, 1.0); }
 double Asin(double x) {
   const double ax = x < 0 ? -x : x;
   if (!(ax <= 1.0)) return (x - x) / (x - x);  // NaN for |x| > 1 and for NaN
-  if (ax <= 0.5) return x + x * AsinTail(x * x);
-  return WithSignOf(Combine(kPiOn2, -1.0, TwiceAsinOfHalfComplement(ax)), x);
+  if (ax <= 0.5) return AsinNearZero(x, AsinTail(x * x));
+  const Complement<double> c = ComplementOf(ax);
+  return AsinNearOne(x, c, AsinTail(c.z));
 }
 
 double Acos(double x) {
   const double ax = x < 0 ? -x : x;
   if (!(ax <= 1.0)) return (x - x) / (x - x);
-  if (ax <= 0.5) return Combine(kPiOn2, -1.0, {x, x * AsinTail(x * x)});  // pi/2 - asin x
-  const DoubleDouble twice = TwiceAsinOfHalfComplement(ax);
-  return x > 0 ? twice.hi + twice.lo : Combine(kPi, -1.0, twice);
+  if (ax <= 0.5) return AcosNearZero(x, AsinTail(x * x));
+  const Complement<double> c = ComplementOf(ax);
+  const DoubleDouble twice = TwiceAsinOfHalfComplement(c, AsinTail(c.z));
+  return x > 0 ? AcosNearPlusOne(twice) : AcosNearMinusOne(twice);
 }
 
 float detail::Atan2Of(float y, float x) {
@@ -232,18 +300,192 @@ float Atan(float x) { return detail::Atan2Of(x, 1.0f); }
 float Asin(float x) {
   const double dx = x, ax = dx < 0 ? -dx : dx;
   if (!(ax <= 1.0)) return (x - x) / (x - x);
-  if (ax <= 0.5) return static_cast<float>(dx + dx * AsinTail(dx * dx));
-  const double z = (1.0 - ax) * 0.5, r = std::sqrt(z);
-  return static_cast<float>(WithSignOf(kPiOn2.hi - 2.0 * (r + r * AsinTail(z)), dx));
+  if (ax <= 0.5) return static_cast<float>(AsinNearZero(dx, AsinTail(dx * dx)));
+  const Complement<double> c = ComplementOf(ax);
+  return static_cast<float>(AsinNearOneFloat(dx, c, AsinTail(c.z)));
 }
 
 float Acos(float x) {
   const double dx = x, ax = dx < 0 ? -dx : dx;
   if (!(ax <= 1.0)) return (x - x) / (x - x);
-  if (ax <= 0.5) return static_cast<float>(kPiOn2.hi - (dx + dx * AsinTail(dx * dx)));
-  const double z = (1.0 - ax) * 0.5, r = std::sqrt(z);
-  const double twice = 2.0 * (r + r * AsinTail(z));
+  if (ax <= 0.5) return static_cast<float>(AcosNearZeroFloat(dx, AsinTail(dx * dx)));
+  const Complement<double> c = ComplementOf(ax);
+  const double twice = TwiceAsinOfHalfComplementFloat(c, AsinTail(c.z));
   return static_cast<float>(dx > 0 ? twice : kPi.hi - twice);
 }
+
+// ---- over arrays. Asin and Acos run their branches above over lanes of
+// doubles, both computed and blended, each lane exactly the per-call steps
+// (the operands of the branch a lane does not take are replaced by
+// harmless ones first, so that it raises no exception the per-call form
+// does not); a tail, and Atan and Atan2, call the per-call functions.
+
+namespace {
+
+OSTREL_ALWAYS_INLINE Lane2 RatioWherePositive(Lane2 n, Lane2 d) {
+  const lanes::Double2 positive = lanes::Less(lanes::ZeroDoubles(), d.v);
+  return lanes::And(positive, lanes::Div(n.v, lanes::Select(positive, d.v, lanes::SplatDouble(1.0))));
+}
+OSTREL_ALWAYS_INLINE Lane2 WithSignOf(Lane2 r, Lane2 s) {
+  const lanes::Double2 sign = lanes::SplatDouble(-0.0);
+  return lanes::Or(lanes::AndNot(sign, r.v), lanes::And(sign, s.v));
+}
+
+// The lanes of each branch of Asin and Acos for the double argument x, the
+// complement of the branch near one, and the one tail each lane needs.
+struct Branches {
+  lanes::Double2 nearZero, nearOne;  // |x| <= 1/2; 1/2 < |x| <= 1
+  Lane2 xNearZero;                   // x where near zero, else 0
+  Lane2 xNearOne;                    // x where near one, else 1
+  Complement<Lane2> complement;      // of |x| where near one, else of 1
+  Lane2 tail;                        // AsinTail(x^2) near zero, AsinTail(z) elsewhere
+};
+OSTREL_ALWAYS_INLINE Branches BranchesOf(lanes::Double2 x) {
+  const lanes::Double2 one = lanes::SplatDouble(1.0);
+  const lanes::Double2 ax = lanes::AndNot(lanes::SplatDouble(-0.0), x);
+  const lanes::Double2 nearZero = lanes::LessEqual(ax, lanes::SplatDouble(0.5));
+  const lanes::Double2 nearOne = lanes::AndNot(nearZero, lanes::LessEqual(ax, one));
+  const Lane2 xNearZero = lanes::And(nearZero, x);
+  const Complement<Lane2> complement = ComplementOf(Lane2(lanes::Select(nearOne, ax, one)));
+  const Lane2 tail = AsinTail(Lane2(lanes::Select(nearZero, (xNearZero * xNearZero).v, complement.z.v)));
+  return {nearZero, nearOne, xNearZero, lanes::Select(nearOne, x, one), complement, tail};
+}
+
+// The per-call forms' (x - x) / (x - x) in the lanes outside [-1, 1] (NaN
+// there), result elsewhere; the other lanes compute it on a quiet NaN.
+template <typename Lanes>
+OSTREL_ALWAYS_INLINE Lanes OutsideGivesNaN(Lanes x, Lanes inRange, Lanes result, Lanes quietNaN) {
+  const Lanes bad = lanes::Select(inRange, quietNaN, x);
+  const Lanes difference = lanes::Sub(bad, bad);
+  return lanes::Select(inRange, result, lanes::Div(difference, difference));
+}
+
+OSTREL_ALWAYS_INLINE lanes::Double2 AsinLanes(lanes::Double2 x) {
+  const Branches b = BranchesOf(x);
+  const Lane2 nearZero = AsinNearZero(b.xNearZero, b.tail), nearOne = AsinNearOne(b.xNearOne, b.complement, b.tail);
+  return OutsideGivesNaN(x, lanes::Or(b.nearZero, b.nearOne), lanes::Select(b.nearZero, nearZero.v, nearOne.v),
+                         lanes::SplatDouble(std::numeric_limits<double>::quiet_NaN()));
+}
+
+OSTREL_ALWAYS_INLINE lanes::Double2 AcosLanes(lanes::Double2 x) {
+  const Branches b = BranchesOf(x);
+  const Lane2 nearZero = AcosNearZero(b.xNearZero, b.tail);
+  const PairOf<Lane2> twice = TwiceAsinOfHalfComplement(b.complement, b.tail);
+  const lanes::Double2 positive = lanes::Less(lanes::ZeroDoubles(), b.xNearOne.v);
+  const lanes::Double2 nearOne = lanes::Select(positive, AcosNearPlusOne(twice).v, AcosNearMinusOne(twice).v);
+  return OutsideGivesNaN(x, lanes::Or(b.nearZero, b.nearOne), lanes::Select(b.nearZero, nearZero.v, nearOne),
+                         lanes::SplatDouble(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// The float functions' double result for the two floats widened into x
+// (the lanes outside [-1, 1] are left to the float step).
+OSTREL_ALWAYS_INLINE lanes::Double2 AsinFloatLanes(lanes::Double2 x) {
+  const Branches b = BranchesOf(x);
+  const Lane2 nearZero = AsinNearZero(b.xNearZero, b.tail);
+  const Lane2 nearOne = AsinNearOneFloat(b.xNearOne, b.complement, b.tail);
+  return lanes::Select(b.nearZero, nearZero.v, nearOne.v);
+}
+OSTREL_ALWAYS_INLINE lanes::Double2 AcosFloatLanes(lanes::Double2 x) {
+  const Branches b = BranchesOf(x);
+  const Lane2 nearZero = AcosNearZeroFloat(b.xNearZero, b.tail);
+  const Lane2 twice = TwiceAsinOfHalfComplementFloat(b.complement, b.tail);
+  const lanes::Double2 positive = lanes::Less(lanes::ZeroDoubles(), b.xNearOne.v);
+  return lanes::Select(b.nearZero, nearZero.v, lanes::Select(positive, twice.v, (kPi.hi - twice).v));
+}
+
+// Four floats: each pair widened to double, its result rounded back once.
+template <lanes::Double2 (*Function)(lanes::Double2)>
+OSTREL_ALWAYS_INLINE lanes::Float4 FloatLanes(lanes::Float4 x) {
+  const lanes::Double2 low = Function(lanes::WidenLowToDoubles(x));
+  const lanes::Double2 high = Function(lanes::WidenLowToDoubles(lanes::MoveHighToLow(x, x)));
+  const lanes::Float4 result = lanes::MoveLowToHigh(lanes::NarrowToFloats(low), lanes::NarrowToFloats(high));
+  const lanes::Float4 inRange = lanes::LessEqual(lanes::AndNot(lanes::SplatFloat(-0.0f), x), lanes::SplatFloat(1.0f));
+  return OutsideGivesNaN(x, inRange, result, lanes::SplatFloat(std::numeric_limits<float>::quiet_NaN()));
+}
+
+// Each step takes four vectors: the polynomials are long dependency chains,
+// and four independent ones keep the arithmetic units busy. All four are
+// loaded before any is stored (out may be x).
+template <lanes::Double2 (*Function)(lanes::Double2)>
+inline std::size_t DoubleSteps(const double* x, double* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const lanes::Double2 x0 = lanes::Load(x + i), x1 = lanes::Load(x + i + 2), x2 = lanes::Load(x + i + 4),
+                         x3 = lanes::Load(x + i + 6);
+    const lanes::Double2 r0 = Function(x0), r1 = Function(x1), r2 = Function(x2), r3 = Function(x3);
+    lanes::Store(out + i, r0);
+    lanes::Store(out + i + 2, r1);
+    lanes::Store(out + i + 4, r2);
+    lanes::Store(out + i + 6, r3);
+  }
+  for (; i + 2 <= n; i += 2) lanes::Store(out + i, Function(lanes::Load(x + i)));
+  return i;
+}
+template <lanes::Double2 (*Function)(lanes::Double2)>
+inline std::size_t FloatSteps(const float* x, float* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const lanes::Float4 x0 = lanes::Load(x + i), x1 = lanes::Load(x + i + 4);
+    const lanes::Float4 r0 = FloatLanes<Function>(x0), r1 = FloatLanes<Function>(x1);
+    lanes::Store(out + i, r0);
+    lanes::Store(out + i + 4, r1);
+  }
+  for (; i + 4 <= n; i += 4) lanes::Store(out + i, FloatLanes<Function>(lanes::Load(x + i)));
+  return i;
+}
+
+inline void AsinArray(const double* x, double* out, std::size_t n) {
+  for (std::size_t i = DoubleSteps<AsinLanes>(x, out, n); i < n; ++i) out[i] = Asin(x[i]);
+}
+inline void AcosArray(const double* x, double* out, std::size_t n) {
+  for (std::size_t i = DoubleSteps<AcosLanes>(x, out, n); i < n; ++i) out[i] = Acos(x[i]);
+}
+inline void AsinArray(const float* x, float* out, std::size_t n) {
+  for (std::size_t i = FloatSteps<AsinFloatLanes>(x, out, n); i < n; ++i) out[i] = Asin(x[i]);
+}
+inline void AcosArray(const float* x, float* out, std::size_t n) {
+  for (std::size_t i = FloatSteps<AcosFloatLanes>(x, out, n); i < n; ++i) out[i] = Acos(x[i]);
+}
+
+template <typename T, typename Function>
+inline void EachElement(const T* x, T* out, std::size_t n, Function function) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = function(x[i]);
+}
+
+template <typename T>
+inline void Atan2Array(const T* y, const T* x, T* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, y, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = detail::Atan2Of(y[i], x[i]);
+}
+}  // namespace
+
+void Asin(const double* x, double* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  AsinArray(x, out, n);
+}
+void Acos(const double* x, double* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  AcosArray(x, out, n);
+}
+void Atan(const double* x, double* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  EachElement(x, out, n, [](double v) { return detail::Atan2Of(v, 1.0); });
+}
+void Atan2(const double* y, const double* x, double* out, std::size_t n) { Atan2Array(y, x, out, n); }
+
+void Asin(const float* x, float* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  AsinArray(x, out, n);
+}
+void Acos(const float* x, float* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  AcosArray(x, out, n);
+}
+void Atan(const float* x, float* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  EachElement(x, out, n, [](float v) { return detail::Atan2Of(v, 1.0f); });
+}
+void Atan2(const float* y, const float* x, float* out, std::size_t n) { Atan2Array(y, x, out, n); }
 
 }  // namespace QTR

@@ -3,6 +3,7 @@
 // Compiled under the library's rules, so the bits do not depend on the
 // caller's compiler or flags.
 #include <limits>
+#include <type_traits>
 
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Quaternion.h"
@@ -42,7 +43,14 @@ vTMatrix44<T, A> vTMatrix44<T, A>::FromTRS(const vTVector3<T>& t, const vTQuater
 template <typename T, bool A>
 void vTMatrix44<T, A>::ComposeTRS(vTMatrix44* out, const vTVector3<T>* t, const vTQuaternion<T>* r,
                                   const vTVector3<T>* s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) detail::rotation::ComposeInto(out[i], t[i], r[i], s[i]);
+  // The float types through the kernel table (a node per lane); double
+  // node by node.
+  if constexpr (std::is_same<T, float>::value && A)
+    vRotationKernels::_ComposeTRSAligned(out, t, r, s, n);
+  else if constexpr (std::is_same<T, float>::value)
+    vRotationKernels::_ComposeTRS(out, t, r, s, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) detail::rotation::ComposeInto(out[i], t[i], r[i], s[i]);
 }
 
 template <typename T, bool A>

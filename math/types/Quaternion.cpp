@@ -4,10 +4,14 @@
 // compiler, flags or C library.
 #include "OstrelMath/Quaternion.h"
 
+#include <cstddef>
 #include <limits>
+#include <type_traits>
 
+#include "OstrelMath/detail/Layout.h"
 #include "types/InverseTrigonometryInternal.h"
 #include "types/RotationBodies.h"
+#include "types/RotationLanes.h"
 
 namespace QTR {
 namespace {
@@ -173,19 +177,27 @@ vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion& q) {
   return detail::rotation::RotationMatrix<vTMatrix44<T, false>>(q);
 }
 
+namespace {
+// The bodies of Slerp and Nlerp, for the per-call functions and the array
+// forms alike: a call of the exported member would go through the PLT.
 template <typename T>
-vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
+inline T DotOf(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
+  return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
+}
+
+template <typename T>
+inline vTQuaternion<T> SlerpOf(const vTQuaternion<T>& a, const vTQuaternion<T>& b, T t) {
   // The nearer of b and -b, chosen without a branch (the sign is random
   // in practice): multiplying by -1 is the exact negation.
-  const T sign = Dot(a, b) < 0 ? T(-1) : T(1);
-  const vTQuaternion e{b.x * sign, b.y * sign, b.z * sign, b.w * sign};
+  const T sign = DotOf(a, b) < 0 ? T(-1) : T(1);
+  const vTQuaternion<T> e{b.x * sign, b.y * sign, b.z * sign, b.w * sign};
   if (t == 0) return a;
   if (t == 1) return e;
-  const vTQuaternion difference{a.x - e.x, a.y - e.y, a.z - e.z, a.w - e.w};
-  const vTQuaternion sum{a.x + e.x, a.y + e.y, a.z + e.z, a.w + e.w};
+  const vTQuaternion<T> difference{a.x - e.x, a.y - e.y, a.z - e.z, a.w - e.w};
+  const vTQuaternion<T> sum{a.x + e.x, a.y + e.y, a.z + e.z, a.w + e.w};
   // |a - e| and |a + e| are 2 sin(angle/2) and 2 cos(angle/2) (up to a
   // common length): the angle, its sine and its cosine without cancellation.
-  const T differenceSquared = Dot(difference, difference), sumSquared = Dot(sum, sum);
+  const T differenceSquared = DotOf(difference, difference), sumSquared = DotOf(sum, sum);
   const T d = std::sqrt(differenceSquared), s = std::sqrt(sumSquared);
   const T angle = 2 * Atan2Of(d, s);
   T wa, wb;
@@ -206,10 +218,23 @@ vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion
 }
 
 template <typename T>
+inline vTQuaternion<T> NlerpOf(const vTQuaternion<T>& a, const vTQuaternion<T>& b, T t) {
+  const vTQuaternion<T> e = DotOf(a, b) < 0 ? vTQuaternion<T>{-b.x, -b.y, -b.z, -b.w} : b;
+  const detail::rotation::QuaternionParts<T> q =
+      detail::rotation::NlerpParts<T>({a.x, a.y, a.z, a.w}, {e.x, e.y, e.z, e.w}, t, T(1));
+  return {q.x, q.y, q.z, q.w};
+}
+
+}  // namespace
+
+template <typename T>
+vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
+  return SlerpOf(a, b, t);
+}
+
+template <typename T>
 vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion& a, const vTQuaternion& b, T t) {
-  const vTQuaternion e = Dot(a, b) < 0 ? vTQuaternion{-b.x, -b.y, -b.z, -b.w} : b;
-  const T u = 1 - t;
-  return NormalizedOf(vTQuaternion<T>{a.x * u + e.x * t, a.y * u + e.y * t, a.z * u + e.z * t, a.w * u + e.w * t});
+  return NlerpOf(a, b, t);
 }
 
 template <typename T>
@@ -268,29 +293,139 @@ vTPoint3<T> operator*(const vTQuaternion<T>& q, const vTPoint3<T>& p) {
   return vTQuaternion<T>::Rotate(q, p);
 }
 
+// ---- over arrays: loops of the per-call bodies above, in this unit, so
+// every element has their bits.
+
+namespace {
+
+inline std::size_t RotationGroups(const vQuatf* q, vTMatrix44<float, false>* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) detail::rotation::RotationFour(out[i].m, q + i);
+  return i;
+}
+inline std::size_t RotationGroups(const vQuatd*, vTMatrix44<double, false>*, std::size_t) { return 0; }
+
+// t: one value (Each false) or one per pair.
+template <bool Each>
+inline std::size_t NlerpGroups(const vQuatf* a, const vQuatf* b, const float* t, vQuatf* out, std::size_t n) {
+  std::size_t i = 0;
+  const lanes::Float4 one = lanes::SplatFloat(*t);
+  for (; i + 4 <= n; i += 4) detail::rotation::NlerpFour(out + i, a + i, b + i, Each ? lanes::Load(t + i) : one);
+  return i;
+}
+template <bool Each>
+inline std::size_t NlerpGroups(const vQuatd*, const vQuatd*, const double*, vQuatd*, std::size_t) {
+  return 0;
+}
+
+}  // namespace
+
+template <typename T>
+void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out,
+                                 std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, t, n * sizeof *t);
+  for (std::size_t i = 0; i < n; ++i) out[i] = SlerpOf(a[i], b[i], t[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::SlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = SlerpOf(a[i], b[i], t);
+}
+
+template <typename T>
+void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, const T* t, vTQuaternion* out,
+                                 std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, t, n * sizeof *t);
+  for (std::size_t i = n >= 4 ? NlerpGroups<true>(a, b, t, out, n) : 0; i < n; ++i) out[i] = NlerpOf(a[i], b[i], t[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::NlerpArray(const vTQuaternion* a, const vTQuaternion* b, T t, vTQuaternion* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  for (std::size_t i = NlerpGroups<false>(a, b, &t, out, n); i < n; ++i) out[i] = NlerpOf(a[i], b[i], t);
+}
+
+template <typename T>
+void vTQuaternion<T>::MultiplyArray(const vTQuaternion* a, const vTQuaternion* b, vTQuaternion* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, a, n * sizeof *out);
+  detail::AssertInPlaceOrDisjoint(out, b, n * sizeof *out);
+  // float through the kernel table (a product per lane), double a loop.
+  if constexpr (std::is_same<T, float>::value)
+    vRotationKernels::_MultiplyArray(a, b, out, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) out[i] = Product(a[i], b[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTVector3<T>* in, vTVector3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
+  if constexpr (std::is_same<T, float>::value)
+    vRotationKernels::_RotateVectors(q, in, out, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) out[i] = detail::rotation::RotateVector(q[i], in[i]);
+}
+
+template <typename T>
+void vTQuaternion<T>::RotateArray(const vTQuaternion* q, const vTPoint3<T>* in, vTPoint3<T>* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, in, n * sizeof *out);
+  detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
+  if constexpr (std::is_same<T, float>::value)
+    vRotationKernels::_RotatePoints(q, in, out, n);
+  else
+    for (std::size_t i = 0; i < n; ++i) out[i] = vTPoint3<T>(detail::rotation::RotateVector(q[i], vTVector3<T>(in[i])));
+}
+
+template <typename T>
+void vTQuaternion<T>::ToMatrixArray(const vTQuaternion* q, vTMatrix44<T, false>* out, std::size_t n) {
+  detail::AssertDisjoint(out, n * sizeof *out, q, n * sizeof *q);
+  for (std::size_t i = RotationGroups(q, out, n); i < n; ++i)
+    out[i] = detail::rotation::RotationMatrix<vTMatrix44<T, false>>(q[i]);
+}
+
 // Member by member, as the matrix builders are instantiated.
-#define OSTREL_QUATERNION_FUNCTIONS(T)                                                                \
-  template vTQuaternion<T> vTQuaternion<T>::FromAxisAngle(const vTVector3<T>&, T);                    \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);          \
-  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);           \
-  template vTQuaternion<T> vTQuaternion<T>::FromTo(const vTVector3<T>&, const vTVector3<T>&);         \
-  template vTQuaternion<T> vTQuaternion<T>::LookRotation(const vTVector3<T>&, const vTVector3<T>&);   \
-  template vTQuaternion<T> vTQuaternion<T>::FromEuler(const vTVector3<T>&, EEulerOrder);              \
-  template vTQuaternion<T> vTQuaternion<T>::Conjugate(const vTQuaternion<T>&);                        \
-  template vTQuaternion<T> vTQuaternion<T>::Inverse(const vTQuaternion<T>&);                          \
-  template vTQuaternion<T> vTQuaternion<T>::Normalized(const vTQuaternion<T>&);                       \
-  template T vTQuaternion<T>::Dot(const vTQuaternion<T>&, const vTQuaternion<T>&);                    \
-  template vTVector3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTVector3<T>&);         \
-  template vTPoint3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTPoint3<T>&);           \
-  template vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion<T>&);                    \
-  template vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T); \
-  template vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T); \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTQuaternion<T>&, EEulerOrder);            \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder);       \
-  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);        \
-  template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);                 \
-  template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                       \
-  template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);
+#define OSTREL_QUATERNION_FUNCTIONS(T)                                                                                 \
+  template vTQuaternion<T> vTQuaternion<T>::FromAxisAngle(const vTVector3<T>&, T);                                     \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, false>&);                           \
+  template vTQuaternion<T> vTQuaternion<T>::FromRotationMatrix(const vTMatrix44<T, true>&);                            \
+  template vTQuaternion<T> vTQuaternion<T>::FromTo(const vTVector3<T>&, const vTVector3<T>&);                          \
+  template vTQuaternion<T> vTQuaternion<T>::LookRotation(const vTVector3<T>&, const vTVector3<T>&);                    \
+  template vTQuaternion<T> vTQuaternion<T>::FromEuler(const vTVector3<T>&, EEulerOrder);                               \
+  template vTQuaternion<T> vTQuaternion<T>::Conjugate(const vTQuaternion<T>&);                                         \
+  template vTQuaternion<T> vTQuaternion<T>::Inverse(const vTQuaternion<T>&);                                           \
+  template vTQuaternion<T> vTQuaternion<T>::Normalized(const vTQuaternion<T>&);                                        \
+  template T vTQuaternion<T>::Dot(const vTQuaternion<T>&, const vTQuaternion<T>&);                                     \
+  template vTVector3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTVector3<T>&);                          \
+  template vTPoint3<T> vTQuaternion<T>::Rotate(const vTQuaternion<T>&, const vTPoint3<T>&);                            \
+  template vTMatrix44<T, false> vTQuaternion<T>::ToMatrix(const vTQuaternion<T>&);                                     \
+  template vTQuaternion<T> vTQuaternion<T>::Slerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T);                  \
+  template vTQuaternion<T> vTQuaternion<T>::Nlerp(const vTQuaternion<T>&, const vTQuaternion<T>&, T);                  \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTQuaternion<T>&, EEulerOrder);                             \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, false>&, EEulerOrder);                        \
+  template vTVector3<T> vTQuaternion<T>::EulerAngles(const vTMatrix44<T, true>&, EEulerOrder);                         \
+  template vTQuaternion<T> operator*(const vTQuaternion<T>&, const vTQuaternion<T>&);                                  \
+  template vTVector3<T> operator*(const vTQuaternion<T>&, const vTVector3<T>&);                                        \
+  template vTPoint3<T> operator*(const vTQuaternion<T>&, const vTPoint3<T>&);                                          \
+  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,                  \
+                                            vTQuaternion<T>*, std::size_t);                                            \
+  template void vTQuaternion<T>::SlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*,       \
+                                            std::size_t);                                                              \
+  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, const T*,                  \
+                                            vTQuaternion<T>*, std::size_t);                                            \
+  template void vTQuaternion<T>::NlerpArray(const vTQuaternion<T>*, const vTQuaternion<T>*, T, vTQuaternion<T>*,       \
+                                            std::size_t);                                                              \
+  template void vTQuaternion<T>::MultiplyArray(const vTQuaternion<T>*, const vTQuaternion<T>*, vTQuaternion<T>*,       \
+                                               std::size_t);                                                           \
+  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTVector3<T>*, vTVector3<T>*, std::size_t); \
+  template void vTQuaternion<T>::RotateArray(const vTQuaternion<T>*, const vTPoint3<T>*, vTPoint3<T>*, std::size_t);   \
+  template void vTQuaternion<T>::ToMatrixArray(const vTQuaternion<T>*, vTMatrix44<T, false>*, std::size_t);
 
 OSTREL_QUATERNION_FUNCTIONS(float)
 OSTREL_QUATERNION_FUNCTIONS(double)

@@ -8,6 +8,7 @@
 #include "OstrelMath/Matrix44.h"
 #include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Trigonometry.h"
+#include "types/RotationSteps.h"
 #include "types/SinCosInternal.h"
 #include "types/VectorAlgebraBodies.h"
 
@@ -15,22 +16,27 @@ namespace QTR {
 namespace detail {
 namespace rotation {
 
-// The 3x3 rotation block of a unit quaternion, element (r, c) at b[r][c],
-// in the order of operations Matrix44.h states for Rotation(q).
+inline float SquareRoot(float x) { return std::sqrt(x); }
+inline double SquareRoot(double x) { return std::sqrt(x); }
+
+// The same block, element (r, c) at b[r][c].
 template <typename T>
 inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
-  const T xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-  const T xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-  const T wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  b[0][0] = 1 - 2 * (yy + zz);
-  b[0][1] = 2 * (xy - wz);
-  b[0][2] = 2 * (xz + wy);
-  b[1][0] = 2 * (xy + wz);
-  b[1][1] = 1 - 2 * (xx + zz);
-  b[1][2] = 2 * (yz - wx);
-  b[2][0] = 2 * (xz - wy);
-  b[2][1] = 2 * (yz + wx);
-  b[2][2] = 1 - 2 * (xx + yy);
+  const BlockParts<T> m = RotationBlock<T>({q.x, q.y, q.z, q.w}, T(1), T(2));
+  b[0][0] = m.m00, b[0][1] = m.m01, b[0][2] = m.m02;
+  b[1][0] = m.m10, b[1][1] = m.m11, b[1][2] = m.m12;
+  b[2][0] = m.m20, b[2][1] = m.m21, b[2][2] = m.m22;
+}
+
+// Nlerp of Quaternion.h from a and e, the nearer of b and -b:
+// Normalized(a * (1 - t) + e * t).
+template <typename V>
+inline QuaternionParts<V> NlerpParts(const QuaternionParts<V>& a, const QuaternionParts<V>& e, const V& t,
+                                     const V& one) {
+  const V u = one - t;
+  const QuaternionParts<V> q = {a.x * u + e.x * t, a.y * u + e.y * t, a.z * u + e.z * t, a.w * u + e.w * t};
+  const V length = SquareRoot(((q.x * q.x + q.y * q.y) + q.z * q.z) + q.w * q.w);
+  return {q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
 // Translation t * Rotation(r) * Scaling(s) as Matrix44.h states FromTRS.
@@ -38,21 +44,19 @@ inline void Block(const vTQuaternion<T>& q, T (&b)[3][3]) {
 // made GCC spill it and reload it misaligned, stalling every node.
 template <typename M, typename T>
 inline void ComposeInto(M& out, const vTVector3<T>& t, const vTQuaternion<T>& r, const vTVector3<T>& s) {
-  const T xx = r.x * r.x, yy = r.y * r.y, zz = r.z * r.z;
-  const T xy = r.x * r.y, xz = r.x * r.z, yz = r.y * r.z;
-  const T wx = r.w * r.x, wy = r.w * r.y, wz = r.w * r.z;
+  const BlockParts<T> b = ScaledBlock<T>({r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}, T(1), T(2));
   T* m = out.m;
-  m[0] = (1 - 2 * (yy + zz)) * s.x;
-  m[1] = (2 * (xy + wz)) * s.x;
-  m[2] = (2 * (xz - wy)) * s.x;
+  m[0] = b.m00;
+  m[1] = b.m10;
+  m[2] = b.m20;
   m[3] = 0;
-  m[4] = (2 * (xy - wz)) * s.y;
-  m[5] = (1 - 2 * (xx + zz)) * s.y;
-  m[6] = (2 * (yz + wx)) * s.y;
+  m[4] = b.m01;
+  m[5] = b.m11;
+  m[6] = b.m21;
   m[7] = 0;
-  m[8] = (2 * (xz + wy)) * s.z;
-  m[9] = (2 * (yz - wx)) * s.z;
-  m[10] = (1 - 2 * (xx + yy)) * s.z;
+  m[8] = b.m02;
+  m[9] = b.m12;
+  m[10] = b.m22;
   m[11] = 0;
   m[12] = t.x;
   m[13] = t.y;
@@ -102,18 +106,15 @@ inline M RotationMatrix(const vTQuaternion<T>& q) {
 // Rotate(q, v) of Quaternion.h.
 template <typename T>
 inline vTVector3<T> RotateVector(const vTQuaternion<T>& q, const vTVector3<T>& v) {
-  const vTVector3<T> u(q.x, q.y, q.z);
-  const vTVector3<T> c = algebra::Cross(u, v);
-  const vTVector3<T> t(2 * c.x, 2 * c.y, 2 * c.z);
-  const vTVector3<T> d = algebra::Cross(u, t);
-  return {(v.x + q.w * t.x) + d.x, (v.y + q.w * t.y) + d.y, (v.z + q.w * t.z) + d.z};
+  const VectorParts<T> r = RotateParts<T>({q.x, q.y, q.z, q.w}, {v.x, v.y, v.z}, T(2));
+  return {r.x, r.y, r.z};
 }
 
 // The Hamilton product a * b in the order Quaternion.h states.
 template <typename T>
 inline vTQuaternion<T> Product(const vTQuaternion<T>& a, const vTQuaternion<T>& b) {
-  return {((a.w * b.x + a.x * b.w) + a.y * b.z) - a.z * b.y, ((a.w * b.y - a.x * b.z) + a.y * b.w) + a.z * b.x,
-          ((a.w * b.z + a.x * b.y) - a.y * b.x) + a.z * b.w, ((a.w * b.w - a.x * b.x) - a.y * b.y) - a.z * b.z};
+  const QuaternionParts<T> p = ProductParts<T>({a.x, a.y, a.z, a.w}, {b.x, b.y, b.z, b.w});
+  return {p.x, p.y, p.z, p.w};
 }
 
 // The quaternion of a rotation block given by element (r, c) = at(r, c):

@@ -2,10 +2,12 @@
 // from the C library, so the bits are the same wherever the library runs.
 // Every line is plain double arithmetic under -ffp-contract=off: each
 // product and sum is rounded on its own, in the order written.
+#include <cstddef>
 #include <cstdint>
 
 #include "Bits.h"
 #include "OstrelMath/Trigonometry.h"
+#include "OstrelMath/detail/Layout.h"
 #include "types/DoubleDouble.h"
 #include "types/SinCosInternal.h"
 
@@ -165,38 +167,30 @@ inline DoubleDouble Reduce(double x, int& n) {
 
 inline bool IsFinite(double x) { return (Bits(x) & 0x7ff0000000000000ULL) != 0x7ff0000000000000ULL; }
 
+// The quadrant n (0 to 3) places sin r and cos r without a branch (n is
+// random over random arguments): sin x is sin r, cos r, -sin r, -cos r and
+// cos x is sin x of quadrant n + 1. The negation is the sign bit flipped,
+// as the unary minus is.
+inline double OfQuadrant(int n, double s, double c) {
+  const std::uint64_t odd = std::uint64_t{0} - static_cast<std::uint64_t>(n & 1);
+  const std::uint64_t flip = static_cast<std::uint64_t>(n & 2) << 62;
+  return DoubleFromBits(((Bits(s) & ~odd) | (Bits(c) & odd)) ^ flip);
+}
+
 }  // namespace
 
 double Sin(double x) {
   if (!IsFinite(x)) return x - x;  // NaN for infinities, the NaN itself for NaN
   int n;
   const DoubleDouble r = Reduce(x, n);
-  switch (n) {
-    case 0:
-      return SinPolynomial(r.hi, r.lo);
-    case 1:
-      return CosPolynomial(r.hi, r.lo);
-    case 2:
-      return -SinPolynomial(r.hi, r.lo);
-    default:
-      return -CosPolynomial(r.hi, r.lo);
-  }
+  return OfQuadrant(n, SinPolynomial(r.hi, r.lo), CosPolynomial(r.hi, r.lo));
 }
 
 double Cos(double x) {
   if (!IsFinite(x)) return x - x;
   int n;
   const DoubleDouble r = Reduce(x, n);
-  switch (n) {
-    case 0:
-      return CosPolynomial(r.hi, r.lo);
-    case 1:
-      return -SinPolynomial(r.hi, r.lo);
-    case 2:
-      return -CosPolynomial(r.hi, r.lo);
-    default:
-      return SinPolynomial(r.hi, r.lo);
-  }
+  return OfQuadrant(n + 1, SinPolynomial(r.hi, r.lo), CosPolynomial(r.hi, r.lo));
 }
 
 void detail::SinCosOf(double x, double& sine, double& cosine) {
@@ -207,20 +201,8 @@ void detail::SinCosOf(double x, double& sine, double& cosine) {
   int n;
   const DoubleDouble r = Reduce(x, n);
   const double s = SinPolynomial(r.hi, r.lo), c = CosPolynomial(r.hi, r.lo);
-  switch (n) {
-    case 0:
-      sine = s, cosine = c;
-      break;
-    case 1:
-      sine = c, cosine = -s;
-      break;
-    case 2:
-      sine = -s, cosine = -c;
-      break;
-    default:
-      sine = -c, cosine = s;
-      break;
-  }
+  sine = OfQuadrant(n, s, c);
+  cosine = OfQuadrant(n + 1, s, c);
 }
 
 float Sin(float x) { return static_cast<float>(Sin(static_cast<double>(x))); }
@@ -237,5 +219,47 @@ void detail::SinCosOf(float x, float& sine, float& cosine) {
 void SinCos(double x, double& sine, double& cosine) { detail::SinCosOf(x, sine, cosine); }
 
 void SinCos(float x, float& sine, float& cosine) { detail::SinCosOf(x, sine, cosine); }
+
+// ---- over arrays: a loop of the per-call functions above, compiled in this
+// unit, so every element has their bits.
+
+namespace {
+template <typename T>
+inline void SinCosArray(const T* x, T* sine, T* cosine, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(sine, x, n * sizeof(T));
+  detail::AssertInPlaceOrDisjoint(cosine, x, n * sizeof(T));
+  detail::AssertDisjoint(sine, n * sizeof(T), cosine, n * sizeof(T));
+  for (std::size_t i = 0; i < n; ++i) {
+    T s, c;
+    detail::SinCosOf(x[i], s, c);
+    sine[i] = s;
+    cosine[i] = c;
+  }
+}
+}  // namespace
+
+void Sin(const double* x, double* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Sin(x[i]);
+}
+
+void Cos(const double* x, double* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Cos(x[i]);
+}
+
+void SinCos(const double* x, double* sine, double* cosine, std::size_t n) { SinCosArray(x, sine, cosine, n); }
+
+void Sin(const float* x, float* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Sin(x[i]);
+}
+
+void Cos(const float* x, float* out, std::size_t n) {
+  detail::AssertInPlaceOrDisjoint(out, x, n * sizeof *out);
+  for (std::size_t i = 0; i < n; ++i) out[i] = Cos(x[i]);
+}
+
+void SinCos(const float* x, float* sine, float* cosine, std::size_t n) { SinCosArray(x, sine, cosine, n); }
 
 }  // namespace QTR

@@ -1,10 +1,13 @@
-// Text of the value types: numbers through std::to_chars (no locale, the
-// shortest decimal that reads back, or the exact hexadecimal form) and the
-// composite forms Text.h lists.
+// Text of the value types: numbers as the shortest decimal that reads back
+// (std::to_chars, no locale) or the exact hexadecimal form (written here from
+// the bits, so it is the same text everywhere), and the composite forms
+// Text.h lists.
 #include "OstrelMath/Text.h"
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -60,6 +63,73 @@ bool ParseHex(const char* first, const char* last, std::uint64_t& x) {
   return true;
 }
 
+// The exact hexadecimal form of a finite magnitude, from its bits: 1.hhh for
+// a normal number, 0.hhh times the smallest normal power for a subnormal
+// one, trailing zero digits dropped ("1.8p+1", "0.000002p-126", "0p+0").
+void AppendHexMagnitude(std::string& out, std::uint64_t field, int exponentField, int fieldBits, int bias) {
+  const int digits = (fieldBits + 3) / 4;
+  std::uint64_t fraction = field << (4 * digits - fieldBits);
+  int exponent = exponentField - bias;
+  if (exponentField == 0) {
+    out += '0';
+    exponent = field == 0 ? 0 : 1 - bias;
+  } else {
+    out += '1';
+  }
+  if (fraction != 0) {
+    out += '.';
+    int count = digits;
+    while ((fraction & 0xf) == 0) {
+      fraction >>= 4;
+      --count;
+    }
+    for (int k = count - 1; k >= 0; --k) out += "0123456789abcdef"[(fraction >> (4 * k)) & 0xf];
+  }
+  out += 'p';
+  out += exponent < 0 ? '-' : '+';
+  AppendInteger(out, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), 10);
+}
+void AppendHex(std::string& out, float x) {
+  const std::uint32_t b = bits::Bits(x);
+  AppendHexMagnitude(out, b & 0x7fffffu, static_cast<int>((b >> 23) & 0xff), 23, 127);
+}
+void AppendHex(std::string& out, double x) {
+  const std::uint64_t b = bits::Bits(x);
+  AppendHexMagnitude(out, b & 0xfffffffffffffULL, static_cast<int>((b >> 52) & 0x7ff), 52, 1023);
+}
+
+// The shortest decimal that reads back: std::to_chars where the standard
+// library has its floating-point forms; elsewhere (Emscripten's) the fewest
+// significant digits of %g that strtod reads back to the same value.
+#if defined(__cpp_lib_to_chars)
+template <typename T>
+void AppendShortest(std::string& out, T x) {
+  char text[64];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
+  out.append(text, r.ptr);
+}
+#else
+// As std::to_chars does: the fewest significant digits that read back, in
+// the shorter of the fixed and the scientific forms (fixed on a tie), each
+// correctly rounded.
+template <typename T>
+void AppendShortest(std::string& out, T x) {
+  char scientific[64];
+  const int most = std::numeric_limits<T>::max_digits10;
+  int digits = 1;
+  for (; digits <= most; ++digits) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(x));
+    if (digits == most || static_cast<T>(std::strtod(scientific, nullptr)) == x) break;
+  }
+  const char* e = std::strchr(scientific, 'e');
+  const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+  const int decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+  char fixed[400];
+  std::snprintf(fixed, sizeof fixed, "%.*f", decimals, static_cast<double>(x));
+  out += std::strlen(fixed) <= std::strlen(scientific) ? fixed : scientific;
+}
+#endif
+
 template <typename T>
 void AppendNumber(std::string& out, T x, bool exact) {
   const bool negative = SignOf(x);
@@ -73,20 +143,14 @@ void AppendNumber(std::string& out, T x, bool exact) {
     }
     return;
   }
-  char text[64];
-  char* first = text;
-  if (exact && negative) *first++ = '-';
   if (exact && x - x == 0) {
     // The hexadecimal form, with the 0x that strtod and C++ literals expect.
-    *first++ = '0';
-    *first++ = 'x';
-    const T magnitude = negative ? -x : x;
-    const std::to_chars_result r = std::to_chars(first, text + sizeof text, magnitude, std::chars_format::hex);
-    out.append(text, r.ptr);
+    if (negative) out += '-';
+    out += "0x";
+    AppendHex(out, x);
     return;
   }
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
-  out.append(text, r.ptr);
+  AppendShortest(out, x);
 }
 
 void AppendNumber(std::string& out, unsigned int x, bool) { AppendInteger(out, x, 10); }
@@ -114,15 +178,28 @@ bool Parse(const std::string& text, T& x) {
     x = NaNWith(negative, payload, T());
     return true;
   }
-  std::chars_format format = std::chars_format::general;
-  if (length > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
-    format = std::chars_format::hex;
-    first += 2;
-  }
-  if (first == last || *first == '-' || *first == '+') return false;
+  const bool hex = length > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
+  const char* digits = hex ? first + 2 : first;
+  if (digits == last || *digits == '-' || *digits == '+') return false;
   T value;
-  const std::from_chars_result r = std::from_chars(first, last, value, format);
+#if defined(__cpp_lib_to_chars)
+  const std::from_chars_result r =
+      std::from_chars(digits, last, value, hex ? std::chars_format::hex : std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != last) return false;
+#else
+  // strtod and strtof read both forms (hexadecimal after its 0x); the text
+  // must be a number and nothing else.
+  if (!(*digits == '.' || (*digits >= '0' && *digits <= '9') || (hex && std::strchr("abcdefABCDEF", *digits))))
+    return false;
+  const std::string copy(first, last);
+  char* end = nullptr;
+  if constexpr (sizeof(T) == sizeof(float)) {
+    value = std::strtof(copy.c_str(), &end);
+  } else {
+    value = std::strtod(copy.c_str(), &end);
+  }
+  if (end != copy.c_str() + copy.size() || value - value != 0) return false;
+#endif
   x = negative ? -value : value;
   return true;
 }

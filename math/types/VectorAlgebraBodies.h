@@ -17,9 +17,12 @@ namespace QTR {
 namespace detail {
 namespace algebra {
 
+// |x| with the sign bit cleared (one and with a mask, as fabs): no branch,
+// so nothing built on it costs more on random signs. Every caller only
+// compares the result, where -0 and +0, or NaN of either sign, agree.
 template <typename T>
 inline T Absolute(T x) {
-  return x < 0 ? -x : x;
+  return std::fabs(x);
 }
 
 template <typename T>
@@ -40,7 +43,7 @@ inline T ScaleToUnitRange(T (&v)[N]) {
   T m = 0;
   bool finite = true;
   for (int i = 0; i < N; ++i) {
-    finite = finite && IsFinite(v[i]);
+    finite = finite & IsFinite(v[i]);  // no short circuit: no branch per component
     const T a = Absolute(v[i]);
     if (a > m) m = a;
   }

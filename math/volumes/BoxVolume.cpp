@@ -368,10 +368,108 @@ void vBoxVolume::ComputeEnclosingSphere(vTSphere<float>& sphere) const {
   // relative in all, with the differences above); the margin of 2^-49
   // covers that before the radius is rounded up to float.
   const double reach = std::sqrt(exactBox > rounded ? exactBox : rounded);
-  float radius = static_cast<float>(reach);
-  if (std::isfinite(radius) && static_cast<double>(radius) < reach * (1 + 0x1p-49)) radius = NextUp(radius);
+  // The step up is taken on about half of all boxes, at random: added as 0
+  // or 1 to the bits rather than branched on.
+  const float nearest = static_cast<float>(reach);
+  const bool up = std::isfinite(nearest) & (static_cast<double>(nearest) < reach * (1 + 0x1p-49));
   sphere.center = center;
-  sphere.radius = radius;
+  sphere.radius = bits::FromBits(bits::Bits(nearest) + static_cast<std::uint32_t>(up));
+}
+
+namespace {
+
+// The enclosing spheres of four boxes at a time: ComputeEnclosingSphere's
+// steps in lanes, the float ones on four boxes, the double ones on each
+// pair widened, every branch computed and chosen by masks.
+OSTREL_ALWAYS_INLINE lanes::Double2 Absolute(lanes::Double2 v) { return lanes::AndNot(lanes::SplatDouble(-0.0), v); }
+OSTREL_ALWAYS_INLINE lanes::Double2 Finite(lanes::Double2 v) {
+  return lanes::LessEqual(Absolute(v), lanes::SplatDouble(std::numeric_limits<double>::max()));
+}
+// Lanes 0, 1 (half 0) or 2, 3 (half 1) as doubles.
+template <int half>
+OSTREL_ALWAYS_INLINE lanes::Double2 Widen(lanes::Float4 v) {
+  return lanes::WidenLowToDoubles(half == 0 ? v : lanes::MoveHighToLow(v, v));
+}
+
+// CornerReach of one axis for the boxes of one half: c, h and the rounded
+// faces lo = c - h, hi = c + h (float).
+template <int half>
+OSTREL_ALWAYS_INLINE lanes::Double2 CornerReachLanes(lanes::Float4 c4, lanes::Float4 h4, lanes::Float4 lo4,
+                                                     lanes::Float4 hi4) {
+  const lanes::Double2 c = Widen<half>(c4), h = Widen<half>(h4), lo = Widen<half>(lo4), hi = Widen<half>(hi4);
+  const lanes::Double2 finite = lanes::And(Finite(c), Finite(h));
+  const lanes::Double2 exact = Absolute(h);
+  const lanes::Double2 below = lanes::Select(lanes::AndNot(Finite(lo), finite), exact, Absolute(lanes::Sub(c, lo)));
+  const lanes::Double2 above = lanes::Select(lanes::AndNot(Finite(hi), finite), exact, Absolute(lanes::Sub(hi, c)));
+  return lanes::Select(lanes::Less(above, below), below, above);
+}
+
+struct BoxLanes {
+  lanes::Float4 c[3], h[3], lo[3], hi[3];
+};
+
+// The radius before its step up, and whether to step up, for one half.
+template <int half>
+OSTREL_ALWAYS_INLINE lanes::Double2 ReachLanes(const BoxLanes& b) {
+  const lanes::Double2 hx = Widen<half>(b.h[0]), hy = Widen<half>(b.h[1]), hz = Widen<half>(b.h[2]);
+  const lanes::Double2 exactBox = lanes::Add(lanes::Add(lanes::Mul(hx, hx), lanes::Mul(hy, hy)), lanes::Mul(hz, hz));
+  const lanes::Double2 rx = CornerReachLanes<half>(b.c[0], b.h[0], b.lo[0], b.hi[0]);
+  const lanes::Double2 ry = CornerReachLanes<half>(b.c[1], b.h[1], b.lo[1], b.hi[1]);
+  const lanes::Double2 rz = CornerReachLanes<half>(b.c[2], b.h[2], b.lo[2], b.hi[2]);
+  const lanes::Double2 rounded = lanes::Add(lanes::Add(lanes::Mul(rx, rx), lanes::Mul(ry, ry)), lanes::Mul(rz, rz));
+  return lanes::Sqrt(lanes::Select(lanes::Less(rounded, exactBox), exactBox, rounded));
+}
+template <int half>
+OSTREL_ALWAYS_INLINE lanes::Double2 StepUpLanes(lanes::Double2 reach, lanes::Float4 nearest) {
+  return lanes::Less(Widen<half>(nearest), lanes::Mul(reach, lanes::SplatDouble(1 + 0x1p-49)));
+}
+
+OSTREL_ALWAYS_INLINE void EnclosingSpheresFour(const vBoxVolume* boxes, vTSphere<float>* out) {
+  // cx, cy, cz, hx: the 16 bytes from the centre; hy, hz: the 8 after.
+  lanes::Float4 r0 = lanes::Load(&boxes[0].center.x), r1 = lanes::Load(&boxes[1].center.x),
+                r2 = lanes::Load(&boxes[2].center.x), r3 = lanes::Load(&boxes[3].center.x);
+  lanes::Transpose(r0, r1, r2, r3);
+  lanes::Float4 s0 = lanes::LoadLowPair(lanes::ZeroFloats(), &boxes[0].dimensions.y),
+                s1 = lanes::LoadLowPair(lanes::ZeroFloats(), &boxes[1].dimensions.y),
+                s2 = lanes::LoadLowPair(lanes::ZeroFloats(), &boxes[2].dimensions.y),
+                s3 = lanes::LoadLowPair(lanes::ZeroFloats(), &boxes[3].dimensions.y);
+  lanes::Transpose(s0, s1, s2, s3);
+  BoxLanes b{{r0, r1, r2}, {r3, s0, s1}, {}, {}};
+  for (int k = 0; k < 3; ++k) b.lo[k] = lanes::Sub(b.c[k], b.h[k]), b.hi[k] = lanes::Add(b.c[k], b.h[k]);
+  const lanes::Double2 reachLow = ReachLanes<0>(b), reachHigh = ReachLanes<1>(b);
+  const lanes::Float4 nearest = lanes::MoveLowToHigh(lanes::NarrowToFloats(reachLow), lanes::NarrowToFloats(reachHigh));
+  // The two halves' 64-bit masks as four 32-bit ones.
+  const lanes::Float4 below =
+      lanes::Shuffle<lanes::Order(2, 0, 2, 0)>(lanes::AsFloats(lanes::AsInts(StepUpLanes<0>(reachLow, nearest))),
+                                               lanes::AsFloats(lanes::AsInts(StepUpLanes<1>(reachHigh, nearest))));
+  const lanes::Float4 finite = lanes::LessEqual(lanes::AndNot(lanes::SplatFloat(-0.0f), nearest),
+                                                lanes::SplatFloat(std::numeric_limits<float>::max()));
+  const lanes::Float4 up = lanes::And(finite, below);
+  // The step up adds 1 to the bits of the lanes that take it, without a
+  // branch: the lanes have no integer addition, so through memory.
+  float steps[4];
+  lanes::Store(steps, nearest);
+  const int upBits = lanes::SignMask(up);
+  for (int k = 0; k < 4; ++k)
+    steps[k] = bits::FromBits(bits::Bits(steps[k]) + static_cast<std::uint32_t>((upBits >> k) & 1));
+  lanes::Float4 radius = lanes::Load(steps);
+  const lanes::Float4 numbers = lanes::And(lanes::Ordered(b.h[0], b.h[1]), lanes::Ordered(b.h[2], b.h[2]));
+  radius = lanes::Select(numbers, radius, lanes::SplatFloat(std::numeric_limits<float>::quiet_NaN()));
+  lanes::Float4 cx = b.c[0], cy = b.c[1], cz = b.c[2];
+  lanes::Transpose(cx, cy, cz, radius);
+  lanes::Store(&out[0].center.x, cx);
+  lanes::Store(&out[1].center.x, cy);
+  lanes::Store(&out[2].center.x, cz);
+  lanes::Store(&out[3].center.x, radius);
+}
+
+}  // namespace
+
+void vBoxVolume::ComputeEnclosingSpheres(const vBoxVolume* boxes, vTSphere<float>* out, std::size_t n) {
+  detail::AssertDisjoint(out, n * sizeof *out, boxes, n * sizeof *boxes);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) EnclosingSpheresFour(boxes + i, out + i);
+  for (; i < n; ++i) boxes[i].vBoxVolume::ComputeEnclosingSphere(out[i]);
 }
 
 }  // namespace QTR

@@ -9,6 +9,7 @@
 
 #include "OstrelMath/EyeRelative.h"
 #include "OstrelMath/Matrix44.h"
+#include "OstrelMath/Quaternion.h"
 #include "OstrelMath/Transforms.h"
 #include "golden/GoldenDigest.h"
 #include "kernels/KernelSets.h"
@@ -145,6 +146,61 @@ void Inverse(Digest& digest) {
 template <typename M>
 void Transposed(Digest& digest) {
   for (const M& m : MatricesAs<M>()) digest.Add(M::Transposed(m));
+}
+
+// ComposeTRS over the tuples as translations, rotations and scales (a
+// quaternion from every tuple, unit or not, specials included), from the
+// first and the second node, so that groups and tails fall differently.
+template <typename M>
+void ComposeTRS(Digest& digest) {
+  using T = typename M::value_type;
+  const auto& tuples = Tuples<T>();
+  std::vector<QTR::vTVector3<T>> t, s;
+  std::vector<QTR::vTQuaternion<T>> r;
+  for (std::size_t i = 0; i < tuples.size(); ++i) {
+    const auto& a = tuples[i];
+    const auto& b = tuples[(i + 1) % tuples.size()];
+    const auto& c = tuples[(i + 2) % tuples.size()];
+    t.emplace_back(a.x, a.y, a.z);
+    r.push_back({b.x, b.y, b.z, b.w});
+    s.emplace_back(c.z, c.x, c.y);
+  }
+  for (std::size_t start : {0, 1}) {
+    std::vector<M> out(t.size(), Sentinel<M>());
+    M::ComposeTRS(out.data() + start, t.data() + start, r.data() + start, s.data() + start, t.size() - start);
+    for (const M& m : out) digest.Add(m);
+  }
+}
+
+// The quaternion product and rotations over arrays: the tuples as
+// quaternions (unit or not, specials included) and as vectors and points,
+// from the first and the second element.
+template <typename T>
+void QuaternionArrays(Digest& digest) {
+  const auto& tuples = Tuples<T>();
+  const std::size_t n = tuples.size();
+  std::vector<QTR::vTQuaternion<T>> a, b;
+  std::vector<QTR::vTVector3<T>> v;
+  std::vector<QTR::vTPoint3<T>> p;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& x = tuples[i];
+    const auto& y = tuples[(i + 5) % n];
+    a.push_back({x.x, x.y, x.z, x.w});
+    b.push_back({y.w, y.x, y.z, y.y});
+    v.emplace_back(y.x, y.y, y.z);
+    p.emplace_back(x.z, y.w, x.x);
+  }
+  for (std::size_t start : {0, 1}) {
+    std::vector<QTR::vTQuaternion<T>> product(n, {-1, -2, -3, -4});
+    std::vector<QTR::vTVector3<T>> turned(n, QTR::vTVector3<T>(-1, -2, -3));
+    std::vector<QTR::vTPoint3<T>> turnedPoints(n, QTR::vTPoint3<T>(-1, -2, -3));
+    QTR::vTQuaternion<T>::MultiplyArray(a.data() + start, b.data() + start, product.data() + start, n - start);
+    QTR::vTQuaternion<T>::RotateArray(b.data() + start, v.data() + start, turned.data() + start, n - start);
+    QTR::vTQuaternion<T>::RotateArray(a.data() + start, p.data() + start, turnedPoints.data() + start, n - start);
+    for (const auto& q : product) digest.Add(q.x), digest.Add(q.y), digest.Add(q.z), digest.Add(q.w);
+    for (const auto& r : turned) digest.Add(r);
+    for (const auto& r : turnedPoints) digest.Add(r);
+  }
 }
 
 template <typename M>
@@ -294,6 +350,9 @@ const DigestEntry kMatrixDigests[] = {
     OSTREL_EVERY_MATRIX_TYPE("Inverse", Inverse),
     OSTREL_EVERY_MATRIX_TYPE("Transposed", Transposed),
     OSTREL_EVERY_MATRIX_TYPE("TranslationScaling", TranslationAndScaling),
+    OSTREL_EVERY_MATRIX_TYPE("ComposeTRS", ComposeTRS),
+    {"vQuatf.MultiplyRotateArrays", QuaternionArrays<float>},
+    {"vQuatd.MultiplyRotateArrays", QuaternionArrays<double>},
     OSTREL_EVERY_MATRIX_TYPE("RotationXYZ", Rotations),
     OSTREL_EVERY_MATRIX_TYPE("RotationAxis", RotationAxis),
     OSTREL_EVERY_MATRIX_TYPE("LookAt", LookAt),

@@ -100,6 +100,12 @@ void FloatChecks(Checker& c) {
       store(lanes::Div(va, vb));
       for (int k = 0; k < N; ++k)
         if (!IsNaN(r[k])) c.Expect("Div", N, k, BitsOf(r[k]), BitsOf(a[k] / b[k]));
+      store(lanes::Sqrt(va));
+      for (int k = 0; k < N; ++k) {
+        const float root = __builtin_sqrtf(a[k]);
+        if (!IsNaN(root)) c.Expect("Sqrt", N, k, BitsOf(r[k]), BitsOf(root));
+        c.Expect("Sqrt is NaN", N, k, IsNaN(r[k]), IsNaN(root));
+      }
       // NaN results: where they appear (their sign and payload are the
       // architecture's).
       store(lanes::Add(va, vb));
@@ -264,6 +270,12 @@ void DoubleChecks(Checker& c) {
       lanes::Store(lanes::IfThenElse(lanes::Less(va, vb), va, vb), r);
       for (int k = 0; k < N; ++k)
         c.Expect("double IfThenElse(Less)", N, k, BitsOf(r[k]), BitsOf(a[k] < b[k] ? a[k] : b[k]));
+      lanes::Store(lanes::Sqrt(va), r);
+      for (int k = 0; k < N; ++k) {
+        const double root = __builtin_sqrt(a[k]);
+        if (root == root) c.Expect("double Sqrt", N, k, BitsOf(r[k]), BitsOf(root));
+        c.Expect("double Sqrt is NaN", N, k, r[k] != r[k], root != root);
+      }
     }
     float f[N < 4 ? 4 : N];
     lanes::Store(lanes::DemoteToFloat(lanes::Load(d, a)), f);
@@ -273,6 +285,15 @@ void DoubleChecks(Checker& c) {
       c.Expect("DemoteToFloat is NaN", N, k, f[k] != f[k], expected != expected);
     }
     for (int k = N; k < 4; ++k) c.Expect("DemoteToFloat zeros", N, k, BitsOf(f[k]), 0u);
+    if constexpr (N == 2) {  // the 128-bit step: floats 0 and 1 widened exactly
+      float narrow[4] = {static_cast<float>(a[0]), static_cast<float>(a[1]), 7.0f, 7.0f};
+      lanes::Store(lanes::PromoteLowToDouble(lanes::Load(lanes::FloatLanes<4>(), narrow)), r);
+      for (int k = 0; k < 2; ++k) {
+        const double expected = narrow[k];
+        if (expected == expected) c.Expect("PromoteLowToDouble", N, k, BitsOf(r[k]), BitsOf(expected));
+        c.Expect("PromoteLowToDouble is NaN", N, k, r[k] != r[k], expected != expected);
+      }
+    }
     lanes::Store(lanes::Broadcast<1>(lanes::Load(d, a)), r);
     for (int k = 0; k < N; ++k) c.Expect("double Broadcast<1>", N, k, BitsOf(r[k]), BitsOf(a[(k & ~1) + 1]));
     lanes::Store(lanes::InterleaveLow(lanes::Load(d, a), lanes::Load(d, b)), r);

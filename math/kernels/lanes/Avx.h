@@ -81,6 +81,8 @@ OSTREL_ALWAYS_INLINE __m256 Mul(__m256 a, __m256 b) { return _mm256_mul_ps(a, b)
 OSTREL_ALWAYS_INLINE __m256d Mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
 OSTREL_ALWAYS_INLINE __m256 Div(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
 OSTREL_ALWAYS_INLINE __m256d Div(__m256d a, __m256d b) { return _mm256_div_pd(a, b); }
+OSTREL_ALWAYS_INLINE __m256 Sqrt(__m256 a) { return _mm256_sqrt_ps(a); }
+OSTREL_ALWAYS_INLINE __m256d Sqrt(__m256d a) { return _mm256_sqrt_pd(a); }
 OSTREL_ALWAYS_INLINE __m256 Min(__m256 a, __m256 b) { return _mm256_min_ps(a, b); }
 OSTREL_ALWAYS_INLINE __m256d Min(__m256d a, __m256d b) { return _mm256_min_pd(a, b); }
 OSTREL_ALWAYS_INLINE __m256 Max(__m256 a, __m256 b) { return _mm256_max_ps(a, b); }

@@ -89,6 +89,8 @@ OSTREL_ALWAYS_INLINE __m512 Mul(__m512 a, __m512 b) { return _mm512_mul_ps(a, b)
 OSTREL_ALWAYS_INLINE __m512d Mul(__m512d a, __m512d b) { return _mm512_mul_pd(a, b); }
 OSTREL_ALWAYS_INLINE __m512 Div(__m512 a, __m512 b) { return _mm512_div_ps(a, b); }
 OSTREL_ALWAYS_INLINE __m512d Div(__m512d a, __m512d b) { return _mm512_div_pd(a, b); }
+OSTREL_ALWAYS_INLINE __m512 Sqrt(__m512 a) { return _mm512_sqrt_ps(a); }
+OSTREL_ALWAYS_INLINE __m512d Sqrt(__m512d a) { return _mm512_sqrt_pd(a); }
 OSTREL_ALWAYS_INLINE __m512 Min(__m512 a, __m512 b) { return _mm512_min_ps(a, b); }
 OSTREL_ALWAYS_INLINE __m512d Min(__m512d a, __m512d b) { return _mm512_min_pd(a, b); }
 OSTREL_ALWAYS_INLINE __m512 Max(__m512 a, __m512 b) { return _mm512_max_ps(a, b); }

@@ -83,6 +83,10 @@ OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return a * b; }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return a * b; }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return a / b; }
 OSTREL_ALWAYS_INLINE Double2 Div(Double2 a, Double2 b) { return a / b; }
+OSTREL_ALWAYS_INLINE Float4 Sqrt(Float4 a) {
+  return Float4{__builtin_sqrtf(a[0]), __builtin_sqrtf(a[1]), __builtin_sqrtf(a[2]), __builtin_sqrtf(a[3])};
+}
+OSTREL_ALWAYS_INLINE Double2 Sqrt(Double2 a) { return Double2{__builtin_sqrt(a[0]), __builtin_sqrt(a[1])}; }
 
 // Bits; masks are float vectors with all-ones lanes, as at 128 bits on x86.
 OSTREL_ALWAYS_INLINE Float4 And(Float4 a, Float4 b) { return FloatsOf(Bits(a) & Bits(b)); }
@@ -159,6 +163,8 @@ OSTREL_ALWAYS_INLINE void StoreBytes(Int4 v, std::uint8_t* p) {
 OSTREL_ALWAYS_INLINE Float4 DemoteToFloat(Double2 v) {
   return Float4{static_cast<float>(v[0]), static_cast<float>(v[1]), 0.0f, 0.0f};
 }
+// Floats 0 and 1 as doubles (exact; a signalling NaN comes out quiet). 128 bits only.
+OSTREL_ALWAYS_INLINE Double2 PromoteLowToDouble(Float4 v) { return Double2{v[0], v[1]}; }
 OSTREL_ALWAYS_INLINE float GetLane(Float4 v) { return v[0]; }
 OSTREL_ALWAYS_INLINE double GetLane(Double2 v) { return v[0]; }
 OSTREL_ALWAYS_INLINE std::int32_t GetLane(Int4 v) { return v[0]; }

@@ -30,6 +30,7 @@
 //   BitCast(d, v)                   v's bits as d's lanes (same vector size)
 //   Add, Sub, Mul, Div              one IEEE operation per lane, rounded as the
 //                                   control register says; never fused (no FMA)
+//   Sqrt(v)                         the IEEE square root of each lane, rounded likewise
 //   Min(a, b), Max(a, b)            a < b ? a : b and a > b ? a : b: the second
 //                                   operand on NaN and on a tie of +0 and -0
 //   Abs(v), Negate(v)               the sign bit cleared or flipped (NaN too)
@@ -71,8 +72,8 @@
 //                                   register constraint serves)
 // The 128-bit backends also keep a few 128-bit-only steps that the baseline
 // bodies use (LoadLow, LoadLowPair, LoadHighPair, StoreLowPair, ShuffleInts,
-// the packs and the low-lane double arithmetic AddLow, SubLow, MulLow,
-// DivLow); they are stated where they are defined.
+// the packs, the low-lane double arithmetic AddLow, SubLow, MulLow, DivLow,
+// and PromoteLowToDouble); they are stated where they are defined.
 //
 // NaN sign and payload of a freshly made NaN are the architecture's (x86's
 // default NaN is negative, ARM's positive); where NaNs appear is the same.

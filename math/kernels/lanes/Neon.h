@@ -65,6 +65,8 @@ OSTREL_ALWAYS_INLINE float32x4_t Mul(float32x4_t a, float32x4_t b) { return vmul
 OSTREL_ALWAYS_INLINE float64x2_t Mul(float64x2_t a, float64x2_t b) { return vmulq_f64(a, b); }
 OSTREL_ALWAYS_INLINE float32x4_t Div(float32x4_t a, float32x4_t b) { return vdivq_f32(a, b); }
 OSTREL_ALWAYS_INLINE float64x2_t Div(float64x2_t a, float64x2_t b) { return vdivq_f64(a, b); }
+OSTREL_ALWAYS_INLINE float32x4_t Sqrt(float32x4_t a) { return vsqrtq_f32(a); }
+OSTREL_ALWAYS_INLINE float64x2_t Sqrt(float64x2_t a) { return vsqrtq_f64(a); }
 // minps/maxps: the second operand unless the comparison holds (NaN, ±0 ties).
 OSTREL_ALWAYS_INLINE float32x4_t Min(float32x4_t a, float32x4_t b) { return vbslq_f32(vcltq_f32(a, b), a, b); }
 OSTREL_ALWAYS_INLINE float64x2_t Min(float64x2_t a, float64x2_t b) { return vbslq_f64(vcltq_f64(a, b), a, b); }
@@ -154,6 +156,8 @@ OSTREL_ALWAYS_INLINE void StoreBytes(int32x4_t v, std::uint8_t* p) {
 OSTREL_ALWAYS_INLINE float32x4_t DemoteToFloat(float64x2_t v) {
   return vcombine_f32(vcvt_f32_f64(v), vdup_n_f32(0.0f));
 }
+// Floats 0 and 1 as doubles (exact; a signalling NaN comes out quiet). 128 bits only.
+OSTREL_ALWAYS_INLINE float64x2_t PromoteLowToDouble(float32x4_t v) { return vcvt_f64_f32(vget_low_f32(v)); }
 OSTREL_ALWAYS_INLINE float GetLane(float32x4_t v) { return vgetq_lane_f32(v, 0); }
 OSTREL_ALWAYS_INLINE double GetLane(float64x2_t v) { return vgetq_lane_f64(v, 0); }
 OSTREL_ALWAYS_INLINE std::int32_t GetLane(int32x4_t v) { return vgetq_lane_s32(v, 0); }

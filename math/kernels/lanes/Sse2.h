@@ -63,6 +63,8 @@ OSTREL_ALWAYS_INLINE __m128 Mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 OSTREL_ALWAYS_INLINE __m128d Mul(__m128d a, __m128d b) { return _mm_mul_pd(a, b); }
 OSTREL_ALWAYS_INLINE __m128 Div(__m128 a, __m128 b) { return _mm_div_ps(a, b); }
 OSTREL_ALWAYS_INLINE __m128d Div(__m128d a, __m128d b) { return _mm_div_pd(a, b); }
+OSTREL_ALWAYS_INLINE __m128 Sqrt(__m128 a) { return _mm_sqrt_ps(a); }
+OSTREL_ALWAYS_INLINE __m128d Sqrt(__m128d a) { return _mm_sqrt_pd(a); }
 OSTREL_ALWAYS_INLINE __m128 Min(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
 OSTREL_ALWAYS_INLINE __m128d Min(__m128d a, __m128d b) { return _mm_min_pd(a, b); }
 OSTREL_ALWAYS_INLINE __m128 Max(__m128 a, __m128 b) { return _mm_max_ps(a, b); }
@@ -125,6 +127,8 @@ OSTREL_ALWAYS_INLINE void StoreBytes(__m128i v, std::uint8_t* p) {
   __builtin_memcpy(p, &four, 4);  // any alignment; a plain store, no call
 }
 OSTREL_ALWAYS_INLINE __m128 DemoteToFloat(__m128d v) { return _mm_cvtpd_ps(v); }
+// Floats 0 and 1 as doubles (exact; a signalling NaN comes out quiet). 128 bits only.
+OSTREL_ALWAYS_INLINE __m128d PromoteLowToDouble(__m128 v) { return _mm_cvtps_pd(v); }
 OSTREL_ALWAYS_INLINE float GetLane(__m128 v) { return _mm_cvtss_f32(v); }
 OSTREL_ALWAYS_INLINE double GetLane(__m128d v) { return _mm_cvtsd_f64(v); }
 OSTREL_ALWAYS_INLINE std::int32_t GetLane(__m128i v) { return _mm_cvtsi128_si32(v); }

@@ -15,11 +15,11 @@ namespace kernels {
 namespace OSTREL_KERNEL_SET {
 
 void TransformPoints(const vMatrix44f& M, const vTPoint3<float>* in, vTPoint3<float>* out, std::size_t n) {
-  points::Transform<true>(lanes::WidestFloats(), M.m, &in->x, &out->x, n);
+  if (n != 0) points::Transform<true>(lanes::WidestFloats(), M.m, &in->x, &out->x, n);  // in, out may be null at n = 0
 }
 
 void TransformPoints(const vMatrix44fA& M, const vTPoint3<float>* in, vTPoint3<float>* out, std::size_t n) {
-  points::Transform<true>(lanes::WidestFloats(), M.m, &in->x, &out->x, n);
+  if (n != 0) points::Transform<true>(lanes::WidestFloats(), M.m, &in->x, &out->x, n);  // in, out may be null at n = 0
 }
 
 // The float vector batch of TransformVectors and TransformNormals, which no
