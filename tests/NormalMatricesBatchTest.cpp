@@ -7,6 +7,7 @@
 // answers.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -98,13 +99,14 @@ struct BatchCase {
   unsigned starts;  // array starts tried: 0, 1, ... element sizes past 64 bytes (unaligned types)
 };
 
-// Lengths around the AVX kernels' pairs and the tails; a long one for many
-// operands per call.
+// Lengths around every width's groups, their halves and the tails (29 =
+// 16 + 8 + 4 + 1 floats, 14 = 8 + 4 + 2 doubles at 512 bits); a long one for
+// many operands per call.
 const BatchCase kCases[] = {
-    {1, false, true, 4},    {1, true, false, 4},    {2, false, true, 4}, {3, false, true, 4},    {3, true, true, 4},
-    {4, false, false, 4},   {5, true, true, 4},     {7, false, true, 4}, {8, true, false, 2},    {17, false, true, 4},
-    {17, true, true, 4},    {64, false, false, 2},  {64, true, true, 2}, {1001, false, true, 2}, {1001, true, true, 2},
-    {4096, false, true, 1}, {4096, true, false, 1},
+    {1, false, true, 4},    {1, true, false, 4},   {2, false, true, 4},    {3, false, true, 4},    {3, true, true, 4},
+    {4, false, false, 4},   {5, true, true, 4},    {7, false, true, 4},    {8, true, false, 2},    {14, true, true, 4},
+    {17, false, true, 4},   {17, true, true, 4},   {29, false, true, 4},   {64, false, false, 2},  {64, true, true, 2},
+    {1001, false, true, 2}, {1001, true, true, 2}, {4096, false, true, 1}, {4096, true, false, 1},
 };
 
 class NormalMatricesBatch : public KernelSetTest {
@@ -211,6 +213,32 @@ TEST_P(NormalMatricesBatch, ZeroElementsTouchNothing) {
     EXPECT_EQ(FirstMismatch(out.m, Sentinel<M>(1).m), -1);
     EXPECT_EQ(FirstMismatch(in.m, Sentinel<M>(0).m), -1);
     EXPECT_TRUE(answer);
+  });
+}
+
+// A quiet NaN in one matrix of a group reaches its determinant: the group's
+// test must refuse it without raising the invalid flag (an ordered
+// signalling compare would), wherever in a group or a tail it sits, and the
+// matrix's answer is the refusal.
+TEST_P(NormalMatricesBatch, AQuietNaNIsRefusedWithoutRaisingInvalid) {
+  ScopedKernelSet scoped(Set());
+  ForEachMatrixType([&](auto tag) {
+    using M = typename decltype(tag)::type;
+    using T = typename M::value_type;
+    for (std::size_t n : {2u, 3u, 4u, 8u, 16u, 31u}) {
+      for (std::size_t nanAt = 0; nanAt < n; nanAt += 3) {
+        std::vector<M> in(n), out(n);
+        std::unique_ptr<bool[]> answers(new bool[n]);
+        for (M& m : in) m = M::RotationZ(T(0.5)) * M::Translation(T(1), T(2), T(3));
+        in[nanAt].m[5] = std::numeric_limits<T>::quiet_NaN();
+        std::feclearexcept(FE_ALL_EXCEPT);
+        M::ComputeNormalMatrices(out.data(), in.data(), n, answers.get());
+        const int raised = std::fetestexcept(FE_INVALID);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(raised, 0) << "n = " << n << ", NaN in " << nanAt;
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(answers[i], i != nanAt) << "n = " << n << ", element " << i;
+      }
+    }
   });
 }
 

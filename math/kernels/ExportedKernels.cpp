@@ -120,6 +120,24 @@ OSTREL_INSTANTIATE_DEFAULT_ENTRIES(double, true)
 #undef OSTREL_INSTANTIATE_DEFAULT_ENTRIES
 OSTREL_POINT_ENTRIES(vMatrix44f, Default, load)
 OSTREL_POINT_ENTRIES(vMatrix44fA, Default, load)
+template <typename T, bool Aligned>
+void vTMatrix44<T, Aligned>::_ComputeNormalMatricesDefault(vTMatrix44* out, const vTMatrix44* M, std::size_t n,
+                                                           bool* invertible) {
+  load::ComputeNormalMatrices(out, M, n, invertible);
+}
+template void vTMatrix44<float, false>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                      bool*);
+template void vTMatrix44<float, true>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                     bool*);
+template void vTMatrix44<double, false>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                       bool*);
+template void vTMatrix44<double, true>::_ComputeNormalMatricesDefault(vTMatrix44*, const vTMatrix44*, std::size_t,
+                                                                      bool*);
+#define OSTREL_NORMAL_MATRIX_ENTRIES(Matrix, Suffix, set)                                                      \
+  template <>                                                                                                  \
+  void Matrix::_ComputeNormalMatrices##Suffix(Matrix* out, const Matrix* M, std::size_t n, bool* invertible) { \
+    set::ComputeNormalMatrices(out, M, n, invertible);                                                         \
+  }
 
 #if defined(__x86_64__) || defined(_M_X64)
 OSTREL_MATRIX_ENTRIES_OF_SET(AVX, kernels::avx)
@@ -131,6 +149,10 @@ void vEyeRelativeKernels::_ComputeEyeRelativeArrayAVX(vTMatrix44<float, false>* 
 }
 OSTREL_POINT_ENTRIES(vMatrix44f, AVX, kernels::avx)
 OSTREL_POINT_ENTRIES(vMatrix44fA, AVX, kernels::avx)
+OSTREL_NORMAL_MATRIX_ENTRIES(vMatrix44f, AVX, kernels::avx)
+OSTREL_NORMAL_MATRIX_ENTRIES(vMatrix44fA, AVX, kernels::avx)
+OSTREL_NORMAL_MATRIX_ENTRIES(vMatrix44d, AVX, kernels::avx)
+OSTREL_NORMAL_MATRIX_ENTRIES(vMatrix44dA, AVX, kernels::avx)
 
 void vFrustum::_ClassifyBoxesAVX(const vFrustum& frustum, const vBoxVolume* boxes, std::size_t n, std::uint8_t* out) {
   kernels::avx::ClassifyBoxes(frustum, boxes, n, out);

@@ -26,6 +26,18 @@
 // its pointer in the owner's public header, add its EACH line(s) here. The
 // order of the lines is the order in which the switches store the pointers.
 // A new kernel set: its backend in lanes/ and its line in KernelSetList.h.
+//
+// How a family owns its pointer (one convention for new families): the
+// pointer is a protected static member of the type whose operation it
+// serves, called by that type's public member (vFrustum, vBoxVolume,
+// vTMatrix44); where the operation is a free function or spans types, of a
+// class v<Family>Kernels whose protected pointers its callers reach as
+// friends: the types whose members call them (vRotationKernels) or a
+// struct of detail:: (vEyeRelativeKernels: a friend function would
+// redeclare the exported function and lose its dllimport on Windows). A new family exports
+// only the pointer: its kernels are the sets' (EACH), no _<Name>Default or
+// _<Name>AVX member. vRayKernels keeps its public pointers and those
+// members: they are exported names and access, which the ABI baselines hold.
 #pragma once
 
 // clang-format off
@@ -55,10 +67,10 @@
   MATRIX(X, EACH, productArrayDA, vMatrix44dA, _MultiplyArray, MultiplyArray) \
   MATRIX(X, EACH, transformPointsF, vMatrix44f, _TransformPoints, TransformPoints) \
   MATRIX(X, EACH, transformPointsFA, vMatrix44fA, _TransformPoints, TransformPoints) \
-  MATRIX(X, FIXED, normalMatricesF, vMatrix44f, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
-  MATRIX(X, FIXED, normalMatricesFA, vMatrix44fA, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
-  MATRIX(X, FIXED, normalMatricesD, vMatrix44d, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
-  MATRIX(X, FIXED, normalMatricesDA, vMatrix44dA, _ComputeNormalMatrices, _ComputeNormalMatricesDefault, _ComputeNormalMatricesAVX) \
+  MATRIX(X, EACH, normalMatricesF, vMatrix44f, _ComputeNormalMatrices, ComputeNormalMatrices) \
+  MATRIX(X, EACH, normalMatricesFA, vMatrix44fA, _ComputeNormalMatrices, ComputeNormalMatrices) \
+  MATRIX(X, EACH, normalMatricesD, vMatrix44d, _ComputeNormalMatrices, ComputeNormalMatrices) \
+  MATRIX(X, EACH, normalMatricesDA, vMatrix44dA, _ComputeNormalMatrices, ComputeNormalMatrices) \
   MATRIX(X, EACH, hierarchyF, vMatrix44f, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyFA, vMatrix44fA, _UpdateHierarchy, UpdateHierarchy) \
   MATRIX(X, EACH, hierarchyD, vMatrix44d, _UpdateHierarchy, UpdateHierarchy) \

@@ -91,6 +91,16 @@ OSTREL_KERNEL_SETS(OSTREL_DECLARE_SET)
 #undef OSTREL_DECLARE_KIND_FIXED
 #undef OSTREL_DECLARE_KIND_EACH
 
+// Kernels of the sets' units that no pointer binds: the array forms of
+// types/ (baseline code) call the load-time set's, which alone defines them.
+#define OSTREL_DECLARE_UNBOUND_KERNELS(name, ...)                                                                \
+  namespace name {                                                                                               \
+  void TransformVectors(const vMatrix44f& M, const vTVector3<float>* in, vTVector3<float>* out, std::size_t n);  \
+  void TransformVectors(const vMatrix44fA& M, const vTVector3<float>* in, vTVector3<float>* out, std::size_t n); \
+  }
+OSTREL_KERNEL_SETS(OSTREL_DECLARE_UNBOUND_KERNELS)
+#undef OSTREL_DECLARE_UNBOUND_KERNELS
+
 /// Each set of KernelSetList.h, as kernels::<name>::kSet: objects of the
 /// library (KernelTable.cpp), never copies in a user's binary, whose kernel
 /// addresses would be import thunks across a Windows DLL boundary.

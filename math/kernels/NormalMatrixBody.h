@@ -1,10 +1,10 @@
 // The bodies of the normal matrix, one float and one double matrix at a
-// time: the default kernels (NormalMatrixKernels.cpp) and the AVX kernels
-// (avx/AVXNormalMatrix.cpp, built with -mavx, where the same operations get VEX
-// encodings) both compile them, so every kernel gives the same bits by
-// construction, and the batch kernels loop over them.
-//
-// Included by a unit in avx/ too, which is safe only because everything here
+// time: the default kernels (NormalMatrixKernels.cpp), the AVX double kernel
+// (avx/NormalMatrixKernels.cpp, built with -mavx, where the same operations
+// get VEX encodings) and every set's batch (units/NormalMatrixKernels.cpp,
+// for the matrices no group takes) compile them, so every kernel gives the
+// same bits by construction.//
+// Included by units of other instruction sets too, which is safe only because everything here
 // has internal linkage and is always inlined: no function of this header is
 // ever emitted as a symbol that the linker could merge across units (an AVX
 // copy standing in for a baseline one). Keep it so: intrinsics, constants and
@@ -32,16 +32,6 @@ OSTREL_ALWAYS_INLINE bool UsableDeterminant(lanes::Double2 det) {
   const unsigned long long magnitude =
       static_cast<unsigned long long>(lanes::LowInt64(lanes::AsInts(det))) & 0x7FFFFFFFFFFFFFFFull;
   return magnitude - 0x0010000000000000ull < 0x7FE0000000000000ull;
-}
-
-// A bit per lane whose det is normal and finite: the magnitude's bits in
-// [smallest normal, largest finite], as UsableDeterminant. Integer
-// compares, so a NaN raises nothing.
-OSTREL_ALWAYS_INLINE int UsableDeterminants(lanes::Float4 det) {
-  const lanes::Int4 magnitude = lanes::And(lanes::AsInts(det), lanes::SplatInt(0x7FFFFFFF));
-  const lanes::Int4 usable = lanes::And(lanes::Greater(magnitude, lanes::SplatInt(0x007FFFFF)),
-                                        lanes::Less(magnitude, lanes::SplatInt(0x7F800000)));
-  return lanes::SignMask(lanes::AsFloats(usable));
 }
 
 // Lanes of one vector rearranged by pshufd, which writes a fresh register:

@@ -1,20 +1,36 @@
 // Points, vectors and normals through matrices, one at a time and over
-// arrays. The float array forms run the point batch body
-// (kernels/PointBatchBody.h): TransformPoints through the kernel table,
-// whose kernels are in kernels/units/PointKernels.cpp, TransformVectors and
-// TransformNormals directly.
+// arrays. The float arrays go to the kernel sets' units
+// (kernels/units/PointKernels.cpp): TransformPoints through the kernel
+// table, TransformVectors and TransformNormals to the load-time set's
+// kernel; the same rows in the same order, so the bits of the forms below.
 #include "OstrelMath/Transforms.h"
 
 #include <cstddef>
 
 #include "OstrelMath/Ray.h"
-#include "kernels/PointBatchBody.h"
+#include "kernels/KernelSets.h"
 
 namespace QTR {
 namespace {
 
-using points::Row;
-using points::ThroughFloat;
+#if defined(__x86_64__) || defined(_M_X64)
+namespace load = kernels::sse2;
+#elif defined(__aarch64__)
+namespace load = kernels::neon;
+#elif defined(__wasm_simd128__)
+namespace load = kernels::simd128;
+#else
+namespace load = kernels::generic;
+#endif
+
+// Row r of M applied to (x, y, z, 1) or, without the translation, to
+// (x, y, z, 0): ((m(r,0)*x + m(r,1)*y) + m(r,2)*z) [+ m(r,3)], the order the
+// point batch body's lanes keep.
+template <bool Translate, typename T>
+inline T Row(const T* m, int r, T x, T y, T z) {
+  const T s = (m[r] * x + m[4 + r] * y) + m[8 + r] * z;
+  return Translate ? s + m[12 + r] : s;
+}
 
 template <typename T, bool A>
 inline vTPoint3<T> PointThrough(const vTMatrix44<T, A>& M, T x, T y, T z) {
@@ -53,8 +69,7 @@ struct BatchAccess : M {
   using M::_TransformPoints;
 };
 
-// Through the kernel table: the default kernel (kernels/PointKernels.cpp) or
-// the AVX one.
+// Through the kernel table: the bound set's kernel (kernels/units/PointKernels.cpp).
 template <bool A>
 inline void PointsThrough(const vTMatrix44<float, A>& M, const vTPoint3<float>* in, vTPoint3<float>* out,
                           std::size_t n) {
@@ -68,7 +83,7 @@ inline void PointsThrough(const vTMatrix44<double, A>& M, const vTPoint3<double>
 template <bool A>
 inline void VectorsThrough(const vTMatrix44<float, A>& M, const vTVector3<float>* in, vTVector3<float>* out,
                            std::size_t n) {
-  ThroughFloat<false>(M.m, in, out, n);
+  load::TransformVectors(M, in, out, n);
 }
 template <bool A>
 inline void VectorsThrough(const vTMatrix44<double, A>& M, const vTVector3<double>* in, vTVector3<double>* out,

@@ -22,6 +22,20 @@ void TransformPoints(const vMatrix44fA& M, const vTPoint3<float>* in, vTPoint3<f
   if (n != 0) points::Transform<true>(lanes::WidestFloats(), M.m, &in->x, &out->x, n);  // in, out may be null at n = 0
 }
 
+// The float vector batch of TransformVectors and TransformNormals, which no
+// pointer of the table binds: types/Transforms.cpp (baseline code) calls
+// the load-time set's, at four lanes as the point batch's tail. Only the
+// load-time sets (128-bit lanes) define it: no other set's copy is called.
+#if !defined(__AVX__)
+void TransformVectors(const vMatrix44f& M, const vTVector3<float>* in, vTVector3<float>* out, std::size_t n) {
+  points::Transform<false>(lanes::FloatLanes<4>(), M.m, &in->x, &out->x, n);
+}
+
+void TransformVectors(const vMatrix44fA& M, const vTVector3<float>* in, vTVector3<float>* out, std::size_t n) {
+  points::Transform<false>(lanes::FloatLanes<4>(), M.m, &in->x, &out->x, n);
+}
+#endif
+
 }  // namespace OSTREL_KERNEL_SET
 }  // namespace kernels
 }  // namespace QTR
