@@ -236,6 +236,10 @@ TEST(GoldenDigestCoverage, EveryPointerOfTheTableHasAnEntry) {
       {"vRayKernels::_ClosestBox", "Intersect.TrianglesClosestBoxTriangle"},
       {"vRayKernels::_IntersectBoxes", "Intersect.TrianglesClosestBoxTriangle"},
       {"vRayKernels::_ClosestTriangle", "Intersect.TrianglesClosestBoxTriangle"},
+      {"vCullingKernels::_ClassifyCones", "Culling.ClassifyCones"},
+      {"vCullingKernels::_ClassifyOrientedBoxes", "Culling.ClassifyOrientedBoxes"},
+      {"vCullingKernels::_ProjectBoxes", "Culling.ProjectBoundsBoxes"},
+      {"vCullingKernels::_BoxOfPoints", "Culling.BoxOfTransformedPoints"},
   };
   std::set<std::string> entries;
   for (const DigestEntry* entry : Registry()) entries.insert(entry->name);
