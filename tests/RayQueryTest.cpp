@@ -246,6 +246,24 @@ TEST(RayTriangle, AnEdgeFunctionRoundedToZeroIsDecidedExactly) {
   EXPECT_TRUE(first != second) << "first " << first << ", second " << second;
 }
 
+// A ray the float steps decide (its x component is the smallest subnormal):
+// t, u and v are theirs, u = V * (1 / det) one ulp from the exact path's
+// V / det. Built where the compiler vectorises the scalar steps (SIMD128),
+// one vertex's sums once read a coordinate of the next vertex from the
+// reused stack slot of its differences, and the exact path's bits came out.
+TEST(RayTriangle, FloatStepsKeepTheirBitsWhereTheCompilerVectorisesThem) {
+  const vRayf ray{{0, 0, 0}, {-0x1p-149f, 0x1.3a6b4cp+1f, 0x1.02f156p-3f}};
+  const vPoint3f a(0x1.c3e2dap-20f, -0x1.a80ap-19f, 0x1p-1f), b(-0x1.7bab56p-4f, 0x1.c21d92p-14f, -0x1.6dbef6p-12f),
+      c(0x1.acb164p+6f, 0x1.18df4cp-9f, -0x1.f987e6p-14f);
+  for (bool cull : {false, true}) {
+    vTRayHit<float> hit{};
+    ASSERT_TRUE(QTR::IntersectTriangle(ray, a, b, c, 0.0f, kInf, hit, cull));
+    EXPECT_EQ(QTR::bits::Bits(hit.t), QTR::bits::Bits(0x1.74383cp-15f)) << "cull " << cull;
+    EXPECT_EQ(QTR::bits::Bits(hit.u), QTR::bits::Bits(0x1.ff3208p-1f)) << "cull " << cull;
+    EXPECT_EQ(QTR::bits::Bits(hit.v), QTR::bits::Bits(0x1.c4bcb4p-11f)) << "cull " << cull;
+  }
+}
+
 // A parallelogram p, left, q, right in a random plane, split along pq: every
 // ray through a point of the diagonal hits at least one half, and every ray
 // through a vertex shared by a fan of four triangles hits at least one of

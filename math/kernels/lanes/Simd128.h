@@ -92,6 +92,8 @@ OSTREL_ALWAYS_INLINE Float4 Mul(Float4 a, Float4 b) { return a * b; }
 OSTREL_ALWAYS_INLINE Double2 Mul(Double2 a, Double2 b) { return a * b; }
 OSTREL_ALWAYS_INLINE Float4 Div(Float4 a, Float4 b) { return a / b; }
 OSTREL_ALWAYS_INLINE Double2 Div(Double2 a, Double2 b) { return a / b; }
+OSTREL_ALWAYS_INLINE Float4 Sqrt(Float4 a) { return F(wasm_f32x4_sqrt(V(a))); }
+OSTREL_ALWAYS_INLINE Double2 Sqrt(Double2 a) { return D(wasm_f64x2_sqrt(V(a))); }
 
 // Bits; masks are float vectors with all-ones lanes, as at 128 bits on x86.
 OSTREL_ALWAYS_INLINE Float4 And(Float4 a, Float4 b) { return FloatsOf(Bits(a) & Bits(b)); }
@@ -170,6 +172,8 @@ OSTREL_ALWAYS_INLINE void StoreBytes(Int4 v, std::uint8_t* p) {
 }
 // Rounded to nearest, as WebAssembly always rounds.
 OSTREL_ALWAYS_INLINE Float4 DemoteToFloat(Double2 v) { return F(wasm_f32x4_demote_f64x2_zero(V(v))); }
+// Floats 0 and 1 as doubles (exact; a signalling NaN comes out quiet). 128 bits only.
+OSTREL_ALWAYS_INLINE Double2 PromoteLowToDouble(Float4 v) { return D(wasm_f64x2_promote_low_f32x4(V(v))); }
 OSTREL_ALWAYS_INLINE float GetLane(Float4 v) { return v[0]; }
 OSTREL_ALWAYS_INLINE double GetLane(Double2 v) { return v[0]; }
 OSTREL_ALWAYS_INLINE std::int32_t GetLane(Int4 v) { return v[0]; }
