@@ -233,9 +233,11 @@ TEST_P(NormalMatricesBatch, AQuietNaNIsRefusedWithoutRaisingInvalid) {
         in[nanAt].m[5] = std::numeric_limits<T>::quiet_NaN();
         std::feclearexcept(FE_ALL_EXCEPT);
         M::ComputeNormalMatrices(out.data(), in.data(), n, answers.get());
+#if defined(FE_INVALID)  // WebAssembly has no floating-point flags: the answers alone there
         const int raised = std::fetestexcept(FE_INVALID);
         std::feclearexcept(FE_ALL_EXCEPT);
         EXPECT_EQ(raised, 0) << "n = " << n << ", NaN in " << nanAt;
+#endif
         for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(answers[i], i != nanAt) << "n = " << n << ", element " << i;
       }
     }
