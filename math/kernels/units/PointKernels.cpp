@@ -28,11 +28,11 @@ void TransformPoints(const vMatrix44fA& M, const vTPoint3<float>* in, vTPoint3<f
 // load-time sets (128-bit lanes) define it: no other set's copy is called.
 #if !defined(__AVX__)
 void TransformVectors(const vMatrix44f& M, const vTVector3<float>* in, vTVector3<float>* out, std::size_t n) {
-  points::Transform<false>(lanes::FloatLanes<4>(), M.m, &in->x, &out->x, n);
+  if (n != 0) points::Transform<false>(lanes::FloatLanes<4>(), M.m, &in->x, &out->x, n);  // null at n = 0
 }
 
 void TransformVectors(const vMatrix44fA& M, const vTVector3<float>* in, vTVector3<float>* out, std::size_t n) {
-  points::Transform<false>(lanes::FloatLanes<4>(), M.m, &in->x, &out->x, n);
+  if (n != 0) points::Transform<false>(lanes::FloatLanes<4>(), M.m, &in->x, &out->x, n);  // null at n = 0
 }
 #endif
 
