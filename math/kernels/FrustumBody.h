@@ -30,36 +30,6 @@ namespace QTR {
 namespace frustum {
 namespace {
 
-// ---- the widths the ray kernels name ----------------------------------------------
-
-// The ray kernels' names for four and eight float lanes, with the
-// operations they call by these names, each the vocabulary's, until they
-// take descriptors themselves.
-template <class Descriptor>
-struct WidthOps {
-  typedef Descriptor D;
-  typedef lanes::Vec<D> V;
-  enum { kLanes = D::kLanes };
-  OSTREL_ALWAYS_INLINE static V Set1(float x) { return lanes::Set(D(), x); }
-  OSTREL_ALWAYS_INLINE static V Broadcast(const float* x) { return lanes::Set(D(), *x); }
-  OSTREL_ALWAYS_INLINE static V Zero() { return lanes::Zero(D()); }
-  OSTREL_ALWAYS_INLINE static V AllOnes() { return lanes::AllOnes(D()); }
-  OSTREL_ALWAYS_INLINE static V Add(V a, V b) { return lanes::Add(a, b); }
-  OSTREL_ALWAYS_INLINE static V Mul(V a, V b) { return lanes::Mul(a, b); }
-  OSTREL_ALWAYS_INLINE static V And(V a, V b) { return lanes::And(a, b); }
-  OSTREL_ALWAYS_INLINE static V Or(V a, V b) { return lanes::Or(a, b); }
-  OSTREL_ALWAYS_INLINE static V AndNot(V a, V b) { return lanes::AndNot(a, b); }
-  OSTREL_ALWAYS_INLINE static V Xor(V a, V b) { return lanes::Xor(a, b); }
-  OSTREL_ALWAYS_INLINE static V Less(V a, V b) { return lanes::Less(a, b); }
-  OSTREL_ALWAYS_INLINE static V Max(V a, V b) { return lanes::Max(a, b); }
-  OSTREL_ALWAYS_INLINE static unsigned Signs(V mask) { return static_cast<unsigned>(lanes::SignMask(mask)); }
-  OSTREL_ALWAYS_INLINE static V Load(const float* p) { return lanes::Load(D(), p); }
-};
-struct Width4 : WidthOps<lanes::FloatLanes<4> > {};
-#if defined(__AVX__)
-struct Width8 : WidthOps<lanes::FloatLanes<8> > {};
-#endif
-
 // ---- the classification steps --------------------------------------------------
 
 // One coordinate per register: centre and |half extents| (a sphere: |r| in
@@ -103,12 +73,6 @@ OSTREL_ALWAYS_INLINE VolumeLanes<D> LoadBoxFields(D d, const float* const* b) {
   v.ey = lanes::ConcatLowPairs(u2, u3);
   v.ez = lanes::ConcatHighPairs(u2, u3);
   return v;
-}
-
-// The same for the ray kernels, which name the width by Width4 or Width8.
-template <typename W>
-OSTREL_ALWAYS_INLINE VolumeLanes<typename W::D> LoadBoxFields(const float* const* b) {
-  return LoadBoxFields(typename W::D(), b);
 }
 
 // Boxes for classification: centres and |half extents|.

@@ -41,6 +41,7 @@ constexpr std::size_t kThresholdBytes = std::size_t(16) << 20;
 constexpr std::size_t kChunkBytes = 1024;
 
 #if defined(__SSE2__)
+// Raw intrinsics, not the lane vocabulary: this moves bytes (a 4-byte tail too) under a fence, and only x86 streams.
 // Copies `bytes` (a multiple of 4) from the 16-byte aligned `from` to the
 // 16-byte aligned `to` with non-temporal stores: 16 bytes at a time, the last
 // few 4 at a time. Intrinsics only, so that no copy loop becomes a call.
